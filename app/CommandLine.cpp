@@ -1,0 +1,81 @@
+#include "CommandLine.h"
+
+#include "AccountSetName.h"
+#include "AccountSetStore.h"
+#include "ServerConfig.h"
+
+#include <QSettings>
+
+namespace tevaro {
+
+namespace {
+
+const QStringList kValueOptions = {QStringLiteral("--backend"), QStringLiteral("--server"),
+                                   QStringLiteral("--new-account-set"), QStringLiteral("--description")};
+const QStringList kFlags = {QStringLiteral("--demo")};
+
+int fail(QTextStream &err, const QString &line)
+{
+    err << "tevaro: " << line << Qt::endl;
+    return 2;
+}
+
+} // namespace
+
+bool CommandLine::wantsCommandLine(const QStringList &arguments)
+{
+    for (const QString &a : arguments.mid(1))
+        if (a.startsWith(QLatin1String("--")))
+            return true;
+    return false;
+}
+
+int CommandLine::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QMap<QString, QString> values;
+    bool demo = false;
+    const QStringList args = arguments.mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (kFlags.contains(a)) {
+            demo = true;
+            continue;
+        }
+        if (!kValueOptions.contains(a))
+            return fail(err, QStringLiteral("unknown argument %1").arg(a));
+        if (i + 1 >= args.size())
+            return fail(err, QStringLiteral("%1 needs a value").arg(a));
+        if (values.contains(a))
+            return fail(err, QStringLiteral("%1 given twice").arg(a));
+        values.insert(a, args[++i]);
+    }
+    if (!values.contains(QStringLiteral("--new-account-set")))
+        return fail(err, QStringLiteral("--new-account-set NAME is required"));
+
+    QSettings settings;
+    ServerConfig config = ServerConfig::fromSettings(settings);
+    if (values.contains(QStringLiteral("--backend"))) {
+        const auto b = backendFromKey(values.value(QStringLiteral("--backend")));
+        if (!b)
+            return fail(err, QStringLiteral("--backend must be sqlite or postgresql"));
+        config.backend = *b;
+    }
+    if (values.contains(QStringLiteral("--server")))
+        config.server = values.value(QStringLiteral("--server"));
+
+    const QString typed = values.value(QStringLiteral("--new-account-set"));
+    const auto name = AccountSetName::normalize(typed);
+    if (!name)
+        return fail(err, QStringLiteral("invalid account-set name \"%1\": %2").arg(typed, AccountSetName::invalidMessage()));
+    if (demo)
+        return fail(err, QStringLiteral("the demonstration template is not available yet"));
+
+    AccountSetStore store(config);
+    const Status st = store.create(*name, values.value(QStringLiteral("--description")), {});
+    if (!st)
+        return fail(err, st.message().simplified());
+    out << "account set " << *name << " created" << Qt::endl;
+    return 0;
+}
+
+} // namespace tevaro

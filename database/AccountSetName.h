@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace tevaro {
+
+// An account set's name is used as a file name and as a database name, so it is
+// checked before any such use: after trimming and upper-casing, 1 to 50 of
+// A-Z, 0-9 and _. Names the server keeps for itself are refused too.
+class AccountSetName
+{
+public:
+    static std::optional<QString> normalize(const QString &typed);
+    static QString invalidMessage();
+};
+
+} // namespace tevaro

@@ -1,0 +1,432 @@
+#include "AccountSetStore.h"
+
+#include "AccountSetName.h"
+#include "Connections.h"
+#include "Dialect.h"
+#include "SchemaSource.h"
+#include "SqlDate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace tevaro {
+
+namespace {
+
+QString quoted(const QString &identifier)
+{
+    // Only validated names reach here; quoting keeps names that start with a digit legal.
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+Status invalidName()
+{
+    return Status::failure(Status::Code::InvalidName, AccountSetName::invalidMessage());
+}
+
+} // namespace
+
+AccountSetStore::AccountSetStore(ServerConfig config)
+    : m_config(std::move(config)), m_catalogConnection(QLatin1String("catalog|") + m_config.key())
+{
+}
+
+AccountSetStore::~AccountSetStore()
+{
+    Connections::close(m_catalogConnection);
+}
+
+QString AccountSetStore::connectionPrefix(const QString &name) const
+{
+    return QLatin1String("acct|") + m_config.key() + QLatin1Char('|') + name.trimmed().toUpper() + QLatin1Char('|');
+}
+
+QString AccountSetStore::filePath(const QString &name) const
+{
+    return m_config.dataDir() + QLatin1Char('/') + name + QLatin1String(".db");
+}
+
+bool AccountSetStore::insideDataDir(const QString &path) const
+{
+    const QString dir = QDir::cleanPath(QFileInfo(m_config.dataDir()).absoluteFilePath()) + QLatin1Char('/');
+    const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return p.startsWith(dir) && !p.mid(dir.size()).contains(QLatin1Char('/'));
+}
+
+QStringList AccountSetStore::schemaStatements() const
+{
+    const Dialect &d = Dialect::of(m_config.backend);
+    QStringList out = d.prepareDatabase();
+    out += d.createTables(SchemaSource::accountSet(), m_config.schema);
+    out += splitStatements(readResource(QStringLiteral(":/schema/indexes.sql")));
+    out += splitStatements(readResource(QStringLiteral(":/schema/views.sql")));
+    out += splitStatements(readResource(d.triggerResource()));
+    return out;
+}
+
+QSqlDatabase AccountSetStore::catalog(Status *status)
+{
+    if (QSqlDatabase::contains(m_catalogConnection)) {
+        QSqlDatabase db = QSqlDatabase::database(m_catalogConnection, false);
+        if (db.isOpen())
+            return db;
+    }
+    QString error;
+    if (m_config.backend == Backend::Sqlite) {
+        if (!QDir().mkpath(m_config.dataDir())) {
+            *status = Status::failure(Status::Code::Io,
+                                      QStringLiteral("无法建立数据目录 %1.").arg(m_config.dataDir()));
+            return QSqlDatabase();
+        }
+        QSqlDatabase db = Connections::open(m_config, m_config.dataDir() + QLatin1String("/master.db"),
+                                            m_catalogConnection, &error);
+        if (!db.isOpen())
+            *status = Status::failure(Status::Code::Database, error);
+        return db;
+    }
+    const QString master = m_config.pgMasterDb.trimmed().toLower();
+    QSqlDatabase db = Connections::open(m_config, master, m_catalogConnection, &error);
+    if (db.isOpen())
+        return db;
+    // A missing catalog database is made once, through the maintenance database.
+    if (!error.contains(QLatin1String("does not exist"))) {
+        *status = Status::failure(Status::Code::Database, error);
+        return QSqlDatabase();
+    }
+    static const QRegularExpression ident(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    if (!ident.match(master).hasMatch()) {
+        *status = Status::failure(Status::Code::InvalidName, QStringLiteral("目录数据库名称无效: %1").arg(master));
+        return QSqlDatabase();
+    }
+    {
+        const QString maint = m_catalogConnection + QLatin1String("|maintenance");
+        QSqlDatabase m = Connections::open(m_config, QStringLiteral("postgres"), maint, &error);
+        if (!m.isOpen()) {
+            *status = Status::failure(Status::Code::Database, error);
+            return QSqlDatabase();
+        }
+        QSqlQuery q(m);
+        // Another workstation may make it at the same moment: then connecting
+        // below succeeds all the same, and only a failure there is reported.
+        QSqlError createError;
+        if (!q.exec(QLatin1String("CREATE DATABASE ") + quoted(master)))
+            createError = q.lastError();
+        q.finish();
+        m = QSqlDatabase();
+        Connections::close(maint);
+        db = Connections::open(m_config, master, m_catalogConnection, &error);
+        if (!db.isOpen())
+            *status = createError.type() != QSqlError::NoError ? Status::fromSqlError(createError, Backend::Postgres)
+                                                              : Status::failure(Status::Code::Database, error);
+    }
+    return db;
+}
+
+Status AccountSetStore::ensureCatalog()
+{
+    Status st;
+    QSqlDatabase db = catalog(&st);
+    if (!db.isOpen())
+        return st;
+    {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT 1 FROM server_db WHERE 1 = 0")))
+            return Status::success();
+    }
+    const Dialect &d = Dialect::of(m_config.backend);
+    QStringList statements = d.prepareDatabase();
+    statements += d.createTables(SchemaSource::catalog(), m_config.schema);
+    // Two workstations may find the catalog missing at once: the loser's
+    // statements fail, and a second look finds the winner's table.
+    QString error;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        {
+            Transaction tx(db);
+            if (!tx.begun())
+                return Status::failure(Status::Code::Database, tx.error());
+            if (execAll(db, statements, &error)) {
+                if (tx.commit())
+                    return Status::success();
+                error = tx.error();
+            }
+        }
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT 1 FROM server_db WHERE 1 = 0")))
+            return Status::success();
+        QThread::msleep(50 * (attempt + 1));
+    }
+    return Status::failure(Status::Code::Database, error);
+}
+
+Status AccountSetStore::list(QList<AccountSetInfo> *out)
+{
+    out->clear();
+    Status st = ensureCatalog();
+    if (!st)
+        return st;
+    QSqlDatabase db = catalog(&st);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT dbname, bz, jlrq FROM server_db ORDER BY dbname")))
+        return Status::fromSqlError(q.lastError(), m_config.backend);
+    while (q.next())
+        out->append({q.value(0).toString(), q.value(1).toString(), SqlDate::read(q.value(2))});
+    return Status::success();
+}
+
+bool AccountSetStore::exists(const QString &typed)
+{
+    const auto name = AccountSetName::normalize(typed);
+    if (!name)
+        return false;
+    Status st = ensureCatalog();
+    if (!st)
+        return false;
+    QSqlDatabase db = catalog(&st);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM server_db WHERE dbname = ?"));
+    q.addBindValue(*name);
+    if (q.exec() && q.next())
+        return true;
+    if (m_config.backend == Backend::Sqlite)
+        return QFileInfo::exists(filePath(*name));
+    QSqlQuery pg(db);
+    pg.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+    pg.addBindValue(name->toLower());
+    return pg.exec() && pg.next();
+}
+
+Status AccountSetStore::create(const QString &typed, const QString &description, const QStringList &seeds)
+{
+    const auto name = AccountSetName::normalize(typed);
+    if (!name)
+        return invalidName();
+    if (description.size() > 255)
+        return Status::failure(Status::Code::InvalidName, QStringLiteral("账套说明不能超过255个字符."));
+    Status st = ensureCatalog();
+    if (!st)
+        return st;
+    if (exists(*name))
+        return Status::failure(Status::Code::NameTaken, QStringLiteral("账套 %1 已经存在.").arg(*name));
+    st = m_config.backend == Backend::Sqlite ? createSqlite(*name, seeds) : createPostgres(*name, seeds);
+    if (!st)
+        return st;
+    if (!pass(Step::BeforeCatalogRow)) {
+        dropDatabase(*name);
+        return Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
+    }
+    st = catalogInsert(*name, description);
+    if (!st)
+        dropDatabase(*name);
+    return st;
+}
+
+Status AccountSetStore::createSqlite(const QString &name, const QStringList &seeds)
+{
+    const QString finalPath = filePath(name);
+    const QString workPath = finalPath + QLatin1String(".new");
+    if (!insideDataDir(finalPath))
+        return invalidName();
+    auto removeFiles = [](const QString &path) {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1String(suffix));
+    };
+    removeFiles(workPath); // leftovers of a creation that died half way
+    const QString conn = connectionPrefix(name) + QLatin1String("create");
+    QString error;
+    Status result = Status::success();
+    {
+        QSqlDatabase db = Connections::open(m_config, workPath, conn, &error);
+        if (!db.isOpen()) {
+            result = Status::failure(Status::Code::Database, error);
+        } else if (!pass(Step::DatabaseCreated)) {
+            result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
+        } else {
+            Transaction tx(db);
+            if (!tx.begun())
+                result = Status::failure(Status::Code::Database, tx.error());
+            else if (!execAll(db, schemaStatements(), &error))
+                result = Status::failure(Status::Code::Database, error);
+            else if (!pass(Step::SchemaApplied))
+                result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
+            else if (!execAll(db, seeds, &error))
+                result = Status::failure(Status::Code::Database, error);
+            else if (!pass(Step::SeedsApplied))
+                result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
+            else if (!tx.commit())
+                result = Status::failure(Status::Code::Database, tx.error());
+            if (result) {
+                // Fold the log into the file so one file is the whole account set.
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            }
+        }
+    }
+    Connections::close(conn);
+    if (!result) {
+        removeFiles(workPath);
+        return result;
+    }
+    removeFiles(finalPath + QLatin1String("-wal"));
+    removeFiles(finalPath + QLatin1String("-shm"));
+    if (!QFile::rename(workPath, finalPath)) {
+        removeFiles(workPath);
+        return Status::failure(Status::Code::Io, QStringLiteral("无法建立账套文件 %1.").arg(finalPath));
+    }
+    removeFiles(workPath);
+    return Status::success();
+}
+
+Status AccountSetStore::createPostgres(const QString &name, const QStringList &seeds)
+{
+    Status st;
+    QSqlDatabase cat = catalog(&st);
+    if (!cat.isOpen())
+        return st;
+    const QString dbName = name.toLower();
+    {
+        QSqlQuery q(cat);
+        if (!q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(quoted(dbName)))) {
+            const QSqlError e = q.lastError();
+            if (e.nativeErrorCode() == QLatin1String("42P04"))
+                return Status::failure(Status::Code::NameTaken, QStringLiteral("账套 %1 已经存在.").arg(name));
+            return Status::fromSqlError(e, Backend::Postgres);
+        }
+    }
+    const QString conn = connectionPrefix(name) + QLatin1String("create");
+    QString error;
+    Status result = Status::success();
+    {
+        QSqlDatabase db = Connections::open(m_config, dbName, conn, &error);
+        if (!db.isOpen()) {
+            result = Status::failure(Status::Code::Database, error);
+        } else if (!pass(Step::DatabaseCreated)) {
+            result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
+        } else {
+            Transaction tx(db);
+            if (!tx.begun())
+                result = Status::failure(Status::Code::Database, tx.error());
+            else if (!execAll(db, schemaStatements(), &error))
+                result = Status::failure(Status::Code::Database, error);
+            else if (!pass(Step::SchemaApplied))
+                result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
+            else if (!execAll(db, seeds, &error))
+                result = Status::failure(Status::Code::Database, error);
+            else if (!pass(Step::SeedsApplied))
+                result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
+            else if (!tx.commit())
+                result = Status::failure(Status::Code::Database, tx.error());
+        }
+    }
+    Connections::close(conn);
+    if (!result)
+        dropDatabase(name);
+    return result;
+}
+
+QSqlDatabase AccountSetStore::open(const QString &typed, const QString &tag, Status *status)
+{
+    Status dummy;
+    Status &st = status ? *status : dummy;
+    const auto name = AccountSetName::normalize(typed);
+    if (!name) {
+        st = invalidName();
+        return QSqlDatabase();
+    }
+    QString target;
+    if (m_config.backend == Backend::Sqlite) {
+        target = filePath(*name);
+        if (!insideDataDir(target)) {
+            st = invalidName();
+            return QSqlDatabase();
+        }
+        // Opening a missing file would silently make an empty one.
+        if (!QFileInfo::exists(target)) {
+            st = Status::failure(Status::Code::NotFound, QStringLiteral("账套 %1 不存在.").arg(*name));
+            return QSqlDatabase();
+        }
+    } else {
+        target = name->toLower();
+    }
+    QString error;
+    QSqlDatabase db = Connections::open(m_config, target, connectionPrefix(*name) + tag, &error);
+    if (!db.isOpen()) {
+        st = Status::failure(Status::Code::Database, error);
+        return QSqlDatabase();
+    }
+    st = Status::success();
+    return db;
+}
+
+Status AccountSetStore::dropDatabase(const QString &name)
+{
+    Connections::closeAll(connectionPrefix(name));
+    if (m_config.backend == Backend::Sqlite) {
+        const QString path = filePath(name);
+        if (!insideDataDir(path))
+            return invalidName();
+        for (const char *suffix : {"-wal", "-shm", "-journal", ".new", ".new-wal", ".new-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            return Status::failure(Status::Code::Io, QStringLiteral("无法删除账套文件 %1.").arg(path));
+        return Status::success();
+    }
+    Status st;
+    QSqlDatabase cat = catalog(&st);
+    if (!cat.isOpen())
+        return st;
+    QSqlQuery q(cat);
+    if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(name.toLower()))))
+        return Status::fromSqlError(q.lastError(), Backend::Postgres);
+    return Status::success();
+}
+
+Status AccountSetStore::drop(const QString &typed)
+{
+    const auto name = AccountSetName::normalize(typed);
+    if (!name)
+        return invalidName();
+    Status st = ensureCatalog();
+    if (!st)
+        return st;
+    st = dropDatabase(*name);
+    if (!st)
+        return st;
+    return catalogDelete(*name);
+}
+
+Status AccountSetStore::catalogInsert(const QString &name, const QString &description)
+{
+    Status st;
+    QSqlDatabase db = catalog(&st);
+    if (!db.isOpen())
+        return st;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO server_db (dbname, bz, jlrq, mrdb) VALUES (?, ?, ?, '1')"));
+    q.addBindValue(name);
+    q.addBindValue(description);
+    q.addBindValue(SqlDate::bind(QDateTime::currentDateTime()));
+    if (!q.exec())
+        return Status::fromSqlError(q.lastError(), m_config.backend);
+    return Status::success();
+}
+
+Status AccountSetStore::catalogDelete(const QString &name)
+{
+    Status st;
+    QSqlDatabase db = catalog(&st);
+    if (!db.isOpen())
+        return st;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM server_db WHERE dbname = ?"));
+    q.addBindValue(name);
+    if (!q.exec())
+        return Status::fromSqlError(q.lastError(), m_config.backend);
+    return Status::success();
+}
+
+} // namespace tevaro

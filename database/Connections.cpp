@@ -1,0 +1,105 @@
+#include "Connections.h"
+
+#include "Dialect.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace tevaro {
+
+QSqlDatabase Connections::open(const ServerConfig &config, const QString &database, const QString &connectionName,
+                               QString *error)
+{
+    const Dialect &dialect = Dialect::of(config.backend);
+    if (QSqlDatabase::contains(connectionName))
+        QSqlDatabase::removeDatabase(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(dialect.driverName(), connectionName);
+    db.setDatabaseName(database);
+    if (config.backend == Backend::Sqlite) {
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        // Names and ports are handed to the driver one by one, never pasted into
+        // a connection string.
+        if (!config.pgHost().isEmpty())
+            db.setHostName(config.pgHost());
+        if (config.pgPort() > 0)
+            db.setPort(config.pgPort());
+        if (!config.pgUser.isEmpty())
+            db.setUserName(config.pgUser);
+        db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return QSqlDatabase();
+    }
+    QString configureError;
+    if (!dialect.configure(db, &configureError)) {
+        if (error)
+            *error = configureError;
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return QSqlDatabase();
+    }
+    return db;
+}
+
+void Connections::close(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+void Connections::closeAll(const QString &prefix)
+{
+    for (const QString &name : QSqlDatabase::connectionNames())
+        if (name.startsWith(prefix))
+            close(name);
+}
+
+Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
+{
+    QSqlQuery q(m_db);
+    m_active = q.exec(Dialect::of(m_db).beginWrite());
+    if (!m_active)
+        m_error = q.lastError().text();
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        m_error = q.lastError().text();
+        rollback();
+        return false;
+    }
+    m_active = false;
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("ROLLBACK"));
+    m_active = false;
+}
+
+} // namespace tevaro

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ServerConfig.h"
+
+#include <QSqlDatabase>
+
+namespace tevaro {
+
+// Opens configured connections: the catalog or an account set, with the
+// per-connection set-up of the dialect already run.
+class Connections
+{
+public:
+    // `database` is a server database name or, for the embedded engine, a file
+    // path inside the data folder.
+    static QSqlDatabase open(const ServerConfig &config, const QString &database, const QString &connectionName,
+                             QString *error);
+    static void close(const QString &connectionName);
+    // Closes every connection whose name starts with `prefix`.
+    static void closeAll(const QString &prefix);
+};
+
+// Runs work as one write transaction: begun the way the dialect wants, rolled
+// back unless commit() succeeded (also when the scope is left early).
+class Transaction
+{
+public:
+    explicit Transaction(QSqlDatabase db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool begun() const { return m_active; }
+    const QString &error() const { return m_error; }
+    bool commit();
+    void rollback();
+
+private:
+    QSqlDatabase m_db;
+    bool m_active = false;
+    QString m_error;
+};
+
+} // namespace tevaro

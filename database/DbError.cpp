@@ -1,0 +1,72 @@
+#include "DbError.h"
+
+namespace tevaro {
+
+namespace {
+
+DbErrorKind classifySqlState(const QString &state)
+{
+    if (state == QLatin1String("23505"))
+        return DbErrorKind::Unique;
+    if (state == QLatin1String("23503"))
+        return DbErrorKind::Reference;
+    // deadlock, serialization failure, lock not available
+    if (state == QLatin1String("40P01") || state == QLatin1String("40001")
+        || state == QLatin1String("55P03"))
+        return DbErrorKind::Busy;
+    return DbErrorKind::Other;
+}
+
+DbErrorKind classifySqlite(int code, const QString &text)
+{
+    const int primary = code & 0xff;
+    // Extended codes when the driver reports them.
+    switch (code) {
+    case 1555: // SQLITE_CONSTRAINT_PRIMARYKEY
+    case 2067: // SQLITE_CONSTRAINT_UNIQUE
+        return DbErrorKind::Unique;
+    case 787: // SQLITE_CONSTRAINT_FOREIGNKEY
+        return DbErrorKind::Reference;
+    default:
+        break;
+    }
+    if (primary == 5 || primary == 6) // SQLITE_BUSY, SQLITE_LOCKED
+        return DbErrorKind::Busy;
+    // The driver may hand over only the primary code; the message names the constraint.
+    if (text.contains(QLatin1String("UNIQUE constraint failed"))
+        || text.contains(QLatin1String("PRIMARY KEY constraint failed")))
+        return DbErrorKind::Unique;
+    if (text.contains(QLatin1String("FOREIGN KEY constraint failed")))
+        return DbErrorKind::Reference;
+    if (text.contains(QLatin1String("database is locked")))
+        return DbErrorKind::Busy;
+    return DbErrorKind::Other;
+}
+
+} // namespace
+
+DbErrorKind classifyError(const QSqlError &error, Backend backend)
+{
+    if (error.type() == QSqlError::NoError)
+        return DbErrorKind::None;
+    const QString code = error.nativeErrorCode();
+    if (backend == Backend::Postgres)
+        return classifySqlState(code);
+    return classifySqlite(code.toInt(), error.databaseText());
+}
+
+QString errorText(const QSqlError &error)
+{
+    const QString db = error.databaseText().trimmed();
+    return db.isEmpty() ? error.text().trimmed() : db;
+}
+
+Status Status::fromSqlError(const QSqlError &e, Backend backend, const QString &context)
+{
+    QString msg = errorText(e);
+    if (!context.isEmpty())
+        msg = context + QLatin1String(": ") + msg;
+    return failure(Code::Database, msg, classifyError(e, backend));
+}
+
+} // namespace tevaro

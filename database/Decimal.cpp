@@ -1,0 +1,264 @@
+#include "Decimal.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace tevaro {
+
+namespace {
+
+__int128 pow10(int n)
+{
+    __int128 r = 1;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
+    return r;
+}
+
+// Divides and rounds half away from zero.
+__int128 divRound(__int128 value, __int128 divisor)
+{
+    __int128 q = value / divisor;
+    __int128 r = value % divisor;
+    if (r < 0)
+        r = -r;
+    __int128 d = divisor < 0 ? -divisor : divisor;
+    if (2 * r >= d)
+        q += ((value < 0) != (divisor < 0)) ? -1 : 1;
+    return q;
+}
+
+__int128 checkedMul(__int128 a, __int128 b)
+{
+    __int128 r;
+    if (__builtin_mul_overflow(a, b, &r))
+        throw std::overflow_error("decimal overflow");
+    return r;
+}
+
+__int128 checkedAdd(__int128 a, __int128 b)
+{
+    __int128 r;
+    if (__builtin_add_overflow(a, b, &r))
+        throw std::overflow_error("decimal overflow");
+    return r;
+}
+
+// Brings both operands to the larger scale.
+void align(const Decimal &a, const Decimal &b, __int128 &ma, __int128 &mb, int &scale)
+{
+    scale = std::max(a.scale(), b.scale());
+    ma = checkedMul(a.mantissa(), pow10(scale - a.scale()));
+    mb = checkedMul(b.mantissa(), pow10(scale - b.scale()));
+}
+
+} // namespace
+
+Decimal Decimal::fromMantissa(__int128 mantissa, int scale)
+{
+    Decimal d;
+    if (scale < 0) {
+        d.m_mantissa = checkedMul(mantissa, pow10(-scale));
+        d.m_scale = 0;
+    } else if (scale > MaxScale) {
+        d.m_mantissa = divRound(mantissa, pow10(scale - MaxScale));
+        d.m_scale = MaxScale;
+    } else {
+        d.m_mantissa = mantissa;
+        d.m_scale = scale;
+    }
+    return d;
+}
+
+std::optional<Decimal> Decimal::parse(const QString &input)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    int i = 0;
+    bool negative = false;
+    if (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) {
+        negative = text[0] == QLatin1Char('-');
+        ++i;
+    }
+    __int128 m = 0;
+    int scale = 0;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('.') && !point) {
+            point = true;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        digits = true;
+        if (point) {
+            if (scale == MaxScale)
+                continue; // beyond what any column keeps; truncated, then rounded by callers
+            ++scale;
+        }
+        if (__builtin_mul_overflow(m, 10, &m) || __builtin_add_overflow(m, c.unicode() - '0', &m))
+            return std::nullopt;
+    }
+    if (!digits)
+        return std::nullopt;
+    return fromMantissa(negative ? -m : m, scale);
+}
+
+Decimal Decimal::fromDouble(double v)
+{
+    if (!std::isfinite(v))
+        return Decimal();
+    QString s = QString::number(v, 'g', 15);
+    if (s.contains(QLatin1Char('e')))
+        s = QString::number(v, 'f', std::abs(v) >= 1 ? 0 : MaxScale);
+    return parse(s).value_or(Decimal()).normalized();
+}
+
+std::optional<Decimal> Decimal::fromVariant(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    if (v.canConvert<Decimal>() && v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>();
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return fromDouble(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return Decimal(v.toLongLong());
+    default: {
+        const QString s = v.toString();
+        // Scientific notation reaches us only from doubles stored as text.
+        if (s.contains(QLatin1Char('e')) || s.contains(QLatin1Char('E'))) {
+            bool ok = false;
+            const double d = s.toDouble(&ok);
+            return ok ? std::optional<Decimal>(fromDouble(d)) : std::nullopt;
+        }
+        return parse(s);
+    }
+    }
+}
+
+Decimal Decimal::rounded(int scale) const
+{
+    scale = std::clamp(scale, 0, MaxScale);
+    if (scale >= m_scale)
+        return fromMantissa(checkedMul(m_mantissa, pow10(scale - m_scale)), scale);
+    return fromMantissa(divRound(m_mantissa, pow10(m_scale - scale)), scale);
+}
+
+Decimal Decimal::normalized() const
+{
+    Decimal d = *this;
+    while (d.m_scale > 0 && d.m_mantissa % 10 == 0) {
+        d.m_mantissa /= 10;
+        --d.m_scale;
+    }
+    return d;
+}
+
+QString Decimal::toString() const
+{
+    __int128 m = m_mantissa < 0 ? -m_mantissa : m_mantissa;
+    QString digits;
+    do {
+        digits.prepend(QChar(char('0' + int(m % 10))));
+        m /= 10;
+    } while (m != 0);
+    if (m_scale > 0) {
+        while (digits.size() <= m_scale)
+            digits.prepend(QLatin1Char('0'));
+        digits.insert(digits.size() - m_scale, QLatin1Char('.'));
+    }
+    if (m_mantissa < 0)
+        digits.prepend(QLatin1Char('-'));
+    return digits;
+}
+
+QString Decimal::toString(int scale) const
+{
+    return rounded(scale).toString();
+}
+
+double Decimal::toDouble() const
+{
+    return toString().toDouble();
+}
+
+QVariant Decimal::toBindValue(bool exactText, int scale) const
+{
+    const Decimal r = rounded(scale);
+    if (exactText)
+        return r.toString();
+    return r.toDouble();
+}
+
+Decimal Decimal::operator-() const
+{
+    return fromMantissa(-m_mantissa, m_scale);
+}
+
+Decimal Decimal::operator+(const Decimal &o) const
+{
+    __int128 a, b;
+    int s;
+    align(*this, o, a, b, s);
+    return fromMantissa(checkedAdd(a, b), s);
+}
+
+Decimal Decimal::operator-(const Decimal &o) const
+{
+    return *this + (-o);
+}
+
+Decimal Decimal::operator*(const Decimal &o) const
+{
+    __int128 r;
+    if (!__builtin_mul_overflow(m_mantissa, o.m_mantissa, &r))
+        return fromMantissa(r, m_scale + o.m_scale);
+    // Shed insignificant places before giving up: products of quantities and prices
+    // never need more than MaxScale places.
+    Decimal a = normalized(), b = o.normalized();
+    while (__builtin_mul_overflow(a.m_mantissa, b.m_mantissa, &r)) {
+        if (a.m_scale == 0 && b.m_scale == 0)
+            throw std::overflow_error("decimal overflow");
+        if (a.m_scale >= b.m_scale)
+            a = a.rounded(a.m_scale - 1);
+        else
+            b = b.rounded(b.m_scale - 1);
+    }
+    return fromMantissa(r, a.m_scale + b.m_scale);
+}
+
+std::optional<Decimal> Decimal::dividedBy(const Decimal &o, int scale) const
+{
+    if (o.isZero())
+        return std::nullopt;
+    scale = std::clamp(scale, 0, MaxScale);
+    // value = (a / 10^sa) / (b / 10^sb); result mantissa at `scale` places
+    // = a * 10^(scale + sb - sa) / b.
+    const int shift = scale + o.m_scale - m_scale;
+    __int128 num = m_mantissa, den = o.m_mantissa;
+    if (shift >= 0)
+        num = checkedMul(num, pow10(shift));
+    else
+        den = checkedMul(den, pow10(-shift));
+    return fromMantissa(divRound(num, den), scale);
+}
+
+std::strong_ordering Decimal::operator<=>(const Decimal &o) const
+{
+    __int128 a, b;
+    int s;
+    align(*this, o, a, b, s);
+    return a < b ? std::strong_ordering::less
+                 : (a > b ? std::strong_ordering::greater : std::strong_ordering::equal);
+}
+
+} // namespace tevaro

@@ -1,0 +1,59 @@
+#include "Dialect.h"
+
+#include "PostgresDialect.h"
+#include "SqliteDialect.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace tevaro {
+
+const Dialect &Dialect::of(Backend backend)
+{
+    static const SqliteDialect sqlite;
+    static const PostgresDialect postgres;
+    return backend == Backend::Sqlite ? static_cast<const Dialect &>(sqlite) : postgres;
+}
+
+const Dialect &Dialect::of(const QSqlDatabase &db)
+{
+    return of(db.driverName() == QLatin1String("QPSQL") ? Backend::Postgres : Backend::Sqlite);
+}
+
+QString Dialect::defaultExpression(const ColumnDef &c, const SchemaParams &params, const QString &now) const
+{
+    const QString d = c.defaultValue;
+    if (d.isEmpty())
+        return QString();
+    if (d.compare(QLatin1String("now"), Qt::CaseInsensitive) == 0)
+        return now;
+    if (d.startsWith(QLatin1Char('$'))) {
+        // A value from settings: quoted here as a literal, never pasted raw.
+        QString value;
+        if (d == QLatin1String("$cashierDefaultPassword"))
+            value = params.cashierDefaultPassword;
+        return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    }
+    return d;
+}
+
+bool execOne(QSqlDatabase &db, const QString &statement, QString *error)
+{
+    QSqlQuery q(db);
+    if (q.exec(statement))
+        return true;
+    if (error)
+        *error = q.lastError().text() + QLatin1String("\n-- in --\n") + statement.left(400);
+    return false;
+}
+
+bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
+{
+    for (const QString &s : statements)
+        if (!execOne(db, s, error))
+            return false;
+    return true;
+}
+
+} // namespace tevaro

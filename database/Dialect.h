@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Backend.h"
+#include "TableDef.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace tevaro {
+
+class SchemaSource;
+
+// Everything SQL that differs between the embedded engine and the server:
+// column types, DDL, connection set-up, how a write transaction starts and how
+// names are handed to Qt. The rest of the program writes portable SQL.
+class Dialect
+{
+public:
+    virtual ~Dialect() = default;
+
+    static const Dialect &of(Backend backend);
+    static const Dialect &of(const QSqlDatabase &db);
+
+    virtual Backend backend() const = 0;
+    virtual QString driverName() const = 0;
+
+    // Statements creating the tables of a source (keys, uniques, foreign keys,
+    // indexes, identity seeds), in an order the engine accepts.
+    virtual QStringList createTables(const SchemaSource &source, const SchemaParams &params) const = 0;
+    // Statements run once in a new account set before its tables.
+    virtual QStringList prepareDatabase() const = 0;
+    // Per-connection set-up, run right after open.
+    virtual bool configure(QSqlDatabase &db, QString *error) const = 0;
+    // Starts a transaction that will write ("BEGIN IMMEDIATE" on the embedded
+    // engine, so two writers queue instead of failing half way).
+    virtual QString beginWrite() const = 0;
+    // The resource with this engine's triggers.
+    virtual QString triggerResource() const = 0;
+
+    // The name as the engine stores an unquoted identifier (lower case on the server).
+    virtual QString storedName(const QString &name) const = 0;
+    // Numbers bound as exact text (server) or as doubles (embedded engine).
+    virtual bool bindsExactDecimals() const = 0;
+
+    // Lists of what exists, in stored names, sorted.
+    virtual QStringList tableNames(const QSqlDatabase &db) const = 0;
+    virtual QStringList columnNames(const QSqlDatabase &db, const QString &table) const = 0;
+
+protected:
+    QString defaultExpression(const ColumnDef &c, const SchemaParams &params, const QString &now) const;
+};
+
+// Runs statements in order; stops at the first failure and says which one.
+bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error);
+bool execOne(QSqlDatabase &db, const QString &statement, QString *error);
+
+} // namespace tevaro

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Dialect.h"
+
+namespace tevaro {
+
+class PostgresDialect final : public Dialect
+{
+public:
+    Backend backend() const override { return Backend::Postgres; }
+    QString driverName() const override { return QStringLiteral("QPSQL"); }
+    QStringList createTables(const SchemaSource &source, const SchemaParams &params) const override;
+    QStringList prepareDatabase() const override;
+    bool configure(QSqlDatabase &db, QString *error) const override;
+    QString beginWrite() const override { return QStringLiteral("BEGIN"); }
+    QString triggerResource() const override { return QStringLiteral(":/schema/triggers.postgresql.sql"); }
+    QString storedName(const QString &name) const override { return name.toLower(); }
+    bool bindsExactDecimals() const override { return true; }
+    QStringList tableNames(const QSqlDatabase &db) const override;
+    QStringList columnNames(const QSqlDatabase &db, const QString &table) const override;
+};
+
+} // namespace tevaro

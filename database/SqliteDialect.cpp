@@ -1,0 +1,132 @@
+#include "SqliteDialect.h"
+
+#include "SchemaSource.h"
+
+#include <QSqlQuery>
+#include <QSqlError>
+
+namespace tevaro {
+
+namespace {
+
+QString columnDdl(const ColumnDef &c, const QString &defaultExpr)
+{
+    QString ddl = c.name + QLatin1Char(' ');
+    if (c.identity) // rowid alias: the engine's own identity
+        return ddl + QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT");
+    switch (c.type) {
+    case ColumnDef::Type::Varchar:
+        ddl += QLatin1String("TEXT COLLATE NOCASE");
+        break;
+    case ColumnDef::Type::Numeric:
+    case ColumnDef::Type::Money:
+    case ColumnDef::Type::Float:
+        ddl += QLatin1String("REAL");
+        break;
+    case ColumnDef::Type::DateTime:
+        ddl += QLatin1String("TEXT");
+        break;
+    case ColumnDef::Type::Bit:
+    case ColumnDef::Type::Int:
+        ddl += QLatin1String("INTEGER");
+        break;
+    case ColumnDef::Type::Image:
+        ddl += QLatin1String("BLOB");
+        break;
+    }
+    if (c.notNull)
+        ddl += QLatin1String(" NOT NULL");
+    if (!defaultExpr.isEmpty())
+        ddl += QLatin1String(" DEFAULT ") + defaultExpr;
+    if (c.type == ColumnDef::Type::Varchar)
+        ddl += QStringLiteral(" CHECK (length(%1) <= %2)").arg(c.name).arg(c.length);
+    return ddl;
+}
+
+} // namespace
+
+QStringList SqliteDialect::createTables(const SchemaSource &source, const SchemaParams &params) const
+{
+    static const QString now = QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))");
+    QStringList out;
+    QStringList after;
+    for (const TableDef &t : source.tables()) {
+        QStringList parts;
+        for (const ColumnDef &c : t.columns) {
+            const QString def = defaultExpression(c, params, now);
+            parts << columnDdl(c, def);
+        }
+        const ColumnDef *ident = t.identityColumn();
+        if (t.primaryKey) {
+            // With an identity column the rowid is the primary key; the declared
+            // key then keeps its name as a unique constraint over NOT NULL columns.
+            const bool pkIsIdentity = ident && t.primaryKey->columns == QStringList{ident->name};
+            if (!pkIsIdentity)
+                parts << QStringLiteral("CONSTRAINT %1 %2 (%3)")
+                             .arg(t.primaryKey->name, ident ? QStringLiteral("UNIQUE") : QStringLiteral("PRIMARY KEY"),
+                                  t.primaryKey->columns.join(QLatin1String(", ")));
+        }
+        for (const KeyDef &u : t.uniques) {
+            parts << QStringLiteral("CONSTRAINT %1 UNIQUE (%2)").arg(u.name, u.columns.join(QLatin1String(", ")));
+            // The server's unique constraint lets one row hold NULL, not many.
+            if (u.columns.size() == 1 && t.isNullable(u.columns))
+                after << QStringLiteral("CREATE UNIQUE INDEX %1_null ON %2 ((%3 IS NULL)) WHERE %3 IS NULL")
+                             .arg(u.name, t.name, u.columns.first());
+        }
+        for (const ForeignKeyDef &fk : t.foreignKeys) {
+            QString f = QStringLiteral("CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3 (%4)")
+                            .arg(fk.name, fk.columns.join(QLatin1String(", ")), fk.refTable,
+                                 fk.refColumns.join(QLatin1String(", ")));
+            if (fk.updateCascade)
+                f += QLatin1String(" ON UPDATE CASCADE");
+            if (fk.deleteCascade)
+                f += QLatin1String(" ON DELETE CASCADE");
+            parts << f;
+        }
+        out << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name, parts.join(QLatin1String(",\n  ")));
+        for (const IndexDef &ix : t.indexes)
+            after << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                         .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.name, t.name,
+                              ix.columns.join(QLatin1String(", ")));
+        if (ident && ident->identitySeed != 1)
+            after << QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('%1', %2)")
+                         .arg(t.name)
+                         .arg(ident->identitySeed - 1);
+    }
+    return out + after;
+}
+
+bool SqliteDialect::configure(QSqlDatabase &db, QString *error) const
+{
+    // Foreign keys are off by default in the engine and the cascades are part of
+    // the schema's contract; WAL lets readers go on while one writer posts.
+    return execAll(db,
+                   {QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("PRAGMA journal_mode = WAL"),
+                    QStringLiteral("PRAGMA busy_timeout = 10000"), QStringLiteral("PRAGMA synchronous = NORMAL"),
+                    QStringLiteral("PRAGMA recursive_triggers = OFF")},
+                   error);
+}
+
+QStringList SqliteDialect::tableNames(const QSqlDatabase &db) const
+{
+    QStringList names;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList SqliteDialect::columnNames(const QSqlDatabase &db, const QString &table) const
+{
+    QStringList names;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    q.addBindValue(table);
+    q.exec();
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+} // namespace tevaro

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Dialect.h"
+
+namespace tevaro {
+
+class SqliteDialect final : public Dialect
+{
+public:
+    Backend backend() const override { return Backend::Sqlite; }
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+    QStringList createTables(const SchemaSource &source, const SchemaParams &params) const override;
+    QStringList prepareDatabase() const override { return {}; }
+    bool configure(QSqlDatabase &db, QString *error) const override;
+    QString beginWrite() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QString triggerResource() const override { return QStringLiteral(":/schema/triggers.sqlite.sql"); }
+    QString storedName(const QString &name) const override { return name; }
+    bool bindsExactDecimals() const override { return false; }
+    QStringList tableNames(const QSqlDatabase &db) const override;
+    QStringList columnNames(const QSqlDatabase &db, const QString &table) const override;
+};
+
+} // namespace tevaro

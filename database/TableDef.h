@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tevaro {
+
+// One column of the neutral table source. Types are those of the documented
+// schema; each dialect maps them to its own.
+struct ColumnDef
+{
+    enum class Type { Varchar, Numeric, Money, DateTime, Bit, Int, Float, Image };
+
+    QString name;
+    Type type = Type::Varchar;
+    int length = 0;     // varchar
+    int precision = 0;  // numeric
+    int scale = 0;      // numeric; money keeps 4
+    bool notNull = false;
+    // Neutral default: a quoted text ('未审核'), a number, `now`, or `$name` for a
+    // value supplied when the account set is made (see SchemaParams).
+    QString defaultValue;
+    bool identity = false;
+    int identitySeed = 1;
+    int identityStep = 1;
+
+    bool isDecimal() const { return type == Type::Numeric || type == Type::Money; }
+    // Places every write to this column is rounded to.
+    int writeScale() const { return type == Type::Money ? 4 : (type == Type::Numeric ? scale : 0); }
+};
+
+struct KeyDef
+{
+    QString name;
+    QStringList columns;
+};
+
+struct ForeignKeyDef
+{
+    QString name;
+    QStringList columns;
+    QString refTable;
+    QStringList refColumns;
+    bool updateCascade = false;
+    bool deleteCascade = false;
+};
+
+struct IndexDef
+{
+    QString name;
+    QStringList columns;
+    bool unique = false;
+};
+
+struct TableDef
+{
+    QString name;
+    QList<ColumnDef> columns;
+    std::optional<KeyDef> primaryKey;
+    QList<KeyDef> uniques;
+    QList<ForeignKeyDef> foreignKeys;
+    QList<IndexDef> indexes;
+
+    const ColumnDef *column(const QString &name) const;
+    const ColumnDef *identityColumn() const;
+    bool isNullable(const QStringList &cols) const; // any of them accepts NULL
+};
+
+// Values an account set's DDL takes from settings rather than from the program.
+struct SchemaParams
+{
+    QString cashierDefaultPassword;
+};
+
+} // namespace tevaro

@@ -1,0 +1,210 @@
+#include "AccountSetStore.h"
+#include "Connections.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace tevaro;
+
+namespace {
+
+QStringList listedNames(AccountSetStore &store)
+{
+    QList<AccountSetInfo> sets;
+    const Status st = store.list(&sets);
+    if (!st)
+        qWarning("list: %s", qPrintable(st.message()));
+    QStringList names;
+    for (const AccountSetInfo &s : sets)
+        names << s.name;
+    return names;
+}
+
+// What the server or the data folder holds under this name, whatever the catalog says.
+bool databaseExists(AccountSetStore &store, const QString &name)
+{
+    const ServerConfig &c = store.config();
+    if (c.backend == Backend::Sqlite) {
+        const QDir dir(c.dataDir());
+        for (const QString &f : dir.entryList(QDir::Files))
+            if (f.startsWith(name + QLatin1Char('.'), Qt::CaseInsensitive))
+                return true;
+        return false;
+    }
+    Status st;
+    QSqlDatabase db = store.open(name, QStringLiteral("probe"), &st);
+    const bool open = db.isOpen();
+    db = QSqlDatabase();
+    Connections::closeAll(store.connectionPrefix(name));
+    return open;
+}
+
+} // namespace
+
+class TestAccountSets : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { TEVARO_REQUIRE_BACKEND(); }
+    void lifecycle();
+    void badNamesCreateNothing_data();
+    void badNamesCreateNothing();
+    void failureHalfWayLeavesNothing_data();
+    void failureHalfWayLeavesNothing();
+    void commandLine_data();
+    void commandLine();
+};
+
+void TestAccountSets::lifecycle()
+{
+    AccountSetStore store(test::serverConfig());
+    const QString name = test::uniqueName(QStringLiteral("life")).toUpper();
+    const Status created = store.create(name.toLower() + QLatin1String("  "), QStringLiteral("演示账套"), {});
+    QVERIFY2(created.ok(), qPrintable(created.message()));
+    QVERIFY(listedNames(store).contains(name));
+    QList<AccountSetInfo> sets;
+    QVERIFY(store.list(&sets).ok());
+    for (const AccountSetInfo &s : sets)
+        if (s.name == name) {
+            QCOMPARE(s.description, QStringLiteral("演示账套"));
+            QVERIFY(s.created.isValid());
+        }
+
+    // A second creation under the same name (any case) is refused and changes nothing.
+    const Status again = store.create(name.toLower(), QString(), {});
+    QCOMPARE(again.code(), Status::Code::NameTaken);
+
+    Status st;
+    QSqlDatabase db = store.open(name, QStringLiteral("main"), &st);
+    QVERIFY2(st.ok(), qPrintable(st.message()));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('01', 'x')")));
+    q.finish();
+    db = QSqlDatabase();
+
+    // Dropping closes our own connection first.
+    QVERIFY2(store.drop(name).ok(), "drop");
+    QVERIFY(!listedNames(store).contains(name));
+    QVERIFY(!databaseExists(store, name));
+    QCOMPARE(store.open(name, QStringLiteral("main"), &st).isOpen(), false);
+}
+
+void TestAccountSets::badNamesCreateNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("path") << "../x";
+    QTest::newRow("bracket") << "A]B";
+    QTest::newRow("empty") << "";
+    QTest::newRow("blank") << "   ";
+    QTest::newRow("51 characters") << QString(51, QLatin1Char('A'));
+    QTest::newRow("quote") << "A\"B";
+    QTest::newRow("slash") << "a/b";
+    QTest::newRow("server's own") << "postgres";
+}
+
+void TestAccountSets::badNamesCreateNothing()
+{
+    QFETCH(QString, name);
+    AccountSetStore store(test::serverConfig());
+    const QStringList before = listedNames(store);
+    const QStringList filesBefore = QDir(store.config().dataDir()).entryList(QDir::Files);
+    const Status st = store.create(name, QString(), {});
+    QCOMPARE(st.code(), Status::Code::InvalidName);
+    QCOMPARE(listedNames(store), before);
+    if (store.config().backend == Backend::Sqlite)
+        QCOMPARE(QDir(store.config().dataDir()).entryList(QDir::Files), filesBefore);
+    QCOMPARE(store.drop(name).code(), Status::Code::InvalidName);
+}
+
+void TestAccountSets::failureHalfWayLeavesNothing_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("after the database is made") << int(AccountSetStore::Step::DatabaseCreated);
+    QTest::newRow("after the schema") << int(AccountSetStore::Step::SchemaApplied);
+    QTest::newRow("after the seeds") << int(AccountSetStore::Step::SeedsApplied);
+    QTest::newRow("before the catalog row") << int(AccountSetStore::Step::BeforeCatalogRow);
+    QTest::newRow("a broken seed statement") << -1;
+}
+
+void TestAccountSets::failureHalfWayLeavesNothing()
+{
+    QFETCH(int, step);
+    AccountSetStore store(test::serverConfig());
+    const QString name = test::uniqueName(QStringLiteral("fail")).toUpper();
+    QStringList seeds = {QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('01', '主仓')")};
+    if (step < 0)
+        seeds << QStringLiteral("INSERT INTO no_such_table VALUES (1)");
+    else
+        store.setFaultHook([step](AccountSetStore::Step s) { return int(s) != step; });
+    const Status st = store.create(name, QString(), seeds);
+    QVERIFY(!st.ok());
+    QVERIFY(!listedNames(store).contains(name));
+    QVERIFY(!databaseExists(store, name));
+    // The name is free again.
+    store.setFaultHook({});
+    QVERIFY(store.create(name, QString(), {}).ok());
+    QVERIFY(store.drop(name).ok());
+}
+
+void TestAccountSets::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrHas");
+    QTest::newRow("creates") << QStringList{"--new-account-set", "@NAME@", "--description", "说明"} << 0 << "";
+    QTest::newRow("unknown option") << QStringList{"--new-account-set", "@NAME@", "--frobnicate"} << 2 << "unknown argument";
+    QTest::newRow("missing value") << QStringList{"--new-account-set"} << 2 << "needs a value";
+    QTest::newRow("bad backend") << QStringList{"--backend", "oracle", "--new-account-set", "@NAME@"} << 2 << "--backend";
+    QTest::newRow("bad name") << QStringList{"--new-account-set", "../x"} << 2 << "invalid account-set name";
+    QTest::newRow("no name") << QStringList{"--demo"} << 2 << "--new-account-set";
+}
+
+void TestAccountSets::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrHas);
+    const ServerConfig c = test::serverConfig();
+    AccountSetStore store(c);
+    const QString name = test::uniqueName(QStringLiteral("cli")).toUpper();
+    args.replaceInStrings(QStringLiteral("@NAME@"), name);
+    QStringList full = {QStringLiteral("--backend"), backendKey(c.backend), QStringLiteral("--server"),
+                        c.backend == Backend::Sqlite ? c.dataDir() : c.server};
+    if (!args.contains(QStringLiteral("--backend")))
+        full += args;
+    else
+        full = args + QStringList{QStringLiteral("--server"), c.dataDir()};
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The command line reads the server user and catalog from settings; a scratch
+    // settings folder keeps the developer's own untouched.
+    const QString configHome = QDir::tempPath() + QStringLiteral("/tevaro-cli-settings-%1").arg(QCoreApplication::applicationPid());
+    {
+        QSettings s(configHome + QLatin1String("/Tevaro/tevaro.conf"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("pg/user"), c.pgUser);
+        s.setValue(QStringLiteral("pg/masterDb"), c.pgMasterDb);
+    }
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TEVARO_BIN), full);
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), exitCode);
+    if (exitCode == 0) {
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QVERIFY(listedNames(store).contains(name));
+        QVERIFY(store.drop(name).ok());
+    } else {
+        QVERIFY2(err.contains(stderrHas), qPrintable(err));
+        QCOMPARE(err.trimmed().count(QLatin1Char('\n')), 0); // one line
+        QVERIFY(!databaseExists(store, name));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestAccountSets)
+#include "tst_accountsets.moc"

@@ -1,0 +1,120 @@
+#include "Decimal.h"
+
+#include <QTest>
+
+using tevaro::Decimal;
+
+class TestDecimal : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void parseAndFormat_data();
+    void parseAndFormat();
+    void rounding_data();
+    void rounding();
+    void arithmetic();
+    void division();
+    void fromDriverValues_data();
+    void fromDriverValues();
+};
+
+void TestDecimal::parseAndFormat_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("formatted");
+    QTest::newRow("integer") << "123" << true << "123";
+    QTest::newRow("keeps scale") << "1.50" << true << "1.50";
+    QTest::newRow("negative small") << "-0.05" << true << "-0.05";
+    QTest::newRow("plus and blanks") << " +7.0 " << true << "7.0";
+    QTest::newRow("leading point") << ".5" << true << "0.5";
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("letters") << "12a" << false << "";
+    QTest::newRow("two points") << "1.2.3" << false << "";
+    QTest::newRow("only sign") << "-" << false << "";
+}
+
+void TestDecimal::parseAndFormat()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QString, formatted);
+    const auto d = Decimal::parse(text);
+    QCOMPARE(d.has_value(), valid);
+    if (valid)
+        QCOMPARE(d->toString(), formatted);
+}
+
+void TestDecimal::rounding_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("half up") << "2.345" << 2 << "2.35";
+    QTest::newRow("half away from zero, negative") << "-2.345" << 2 << "-2.35";
+    QTest::newRow("below half") << "2.344" << 2 << "2.34";
+    QTest::newRow("to whole units") << "0.5" << 0 << "1";
+    QTest::newRow("negative to whole") << "-0.5" << 0 << "-1";
+    QTest::newRow("pads") << "3" << 2 << "3.00";
+    QTest::newRow("carry") << "9.995" << 2 << "10.00";
+    QTest::newRow("weighed sale") << "9.655" << 2 << "9.66";
+}
+
+void TestDecimal::rounding()
+{
+    QFETCH(QString, value);
+    QFETCH(int, scale);
+    QFETCH(QString, expected);
+    QCOMPARE(Decimal::parse(value)->rounded(scale).toString(), expected);
+}
+
+void TestDecimal::arithmetic()
+{
+    const Decimal a = *Decimal::parse("0.1"), b = *Decimal::parse("0.2");
+    QCOMPARE(a + b, *Decimal::parse("0.3"));
+    QVERIFY(a + b == *Decimal::parse("0.30"));
+    QCOMPARE((b - a - a).sign(), 0);
+    // A line amount: quantity x price x (1 + tax / 100), rounded once.
+    const Decimal sl = *Decimal::parse("3"), dj = *Decimal::parse("1.15"), sui = *Decimal::parse("13");
+    const Decimal factor = Decimal(1) + *sui.dividedBy(Decimal(100), 6);
+    QCOMPARE((sl * dj * factor).rounded(2).toString(), QStringLiteral("3.90"));
+    QVERIFY(*Decimal::parse("-1") < Decimal(0));
+    QVERIFY(*Decimal::parse("10.00") > *Decimal::parse("9.999"));
+    // Large but legal values: 18 digits of money times a rate keep their places.
+    const Decimal big = *Decimal::parse("9999999999999999.99");
+    QCOMPARE((big * *Decimal::parse("1.0000")).rounded(2), big);
+}
+
+void TestDecimal::division()
+{
+    QCOMPARE(Decimal(1).dividedBy(Decimal(3), 4)->toString(), QStringLiteral("0.3333"));
+    QCOMPARE(Decimal(2).dividedBy(Decimal(3), 2)->toString(), QStringLiteral("0.67"));
+    QCOMPARE(Decimal(-2).dividedBy(Decimal(3), 2)->toString(), QStringLiteral("-0.67"));
+    QVERIFY(!Decimal(1).dividedBy(Decimal(0), 2).has_value());
+}
+
+void TestDecimal::fromDriverValues_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected"); // "null" for no value
+    QTest::newRow("double sum noise") << QVariant(0.1 + 0.2) << "0.3";
+    QTest::newRow("double money") << QVariant(19.99) << "19.99";
+    QTest::newRow("server numeric text") << QVariant(QStringLiteral("12.3400")) << "12.3400";
+    QTest::newRow("integer") << QVariant(42) << "42";
+    QTest::newRow("null") << QVariant(QMetaType::fromType<double>()) << "null";
+    QTest::newRow("garbage") << QVariant(QStringLiteral("abc")) << "null";
+}
+
+void TestDecimal::fromDriverValues()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    const auto d = Decimal::fromVariant(value);
+    if (expected == QLatin1String("null"))
+        QVERIFY(!d.has_value());
+    else
+        QCOMPARE(d->toString(), expected);
+}
+
+QTEST_APPLESS_MAIN(TestDecimal)
+#include "tst_decimal.moc"

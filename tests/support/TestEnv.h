@@ -1,0 +1,65 @@
+#pragma once
+
+#include "AccountSetStore.h"
+#include "Backend.h"
+#include "Dialect.h"
+#include "ServerConfig.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+namespace tevaro::test {
+
+// The backend a suite runs on: TEVARO_TEST_BACKEND=sqlite|postgresql (CTest
+// registers every database suite once for each).
+Backend backend();
+// True when the suite can run here; otherwise the reason is in *why. The server
+// backend needs the throwaway cluster the test script starts.
+bool available(QString *why);
+// Where test account sets live: a temporary data folder per process, or the
+// throwaway server (catalog database of its own).
+ServerConfig serverConfig();
+// A fresh account-set name no other process of this run uses.
+QString uniqueName(const QString &prefix = QStringLiteral("T"));
+
+// A new account set made through the real store, dropped again at the end.
+class TestAccountSet
+{
+public:
+    explicit TestAccountSet(const QStringList &seeds = {}, const QString &prefix = QStringLiteral("T"));
+    ~TestAccountSet();
+    TestAccountSet(const TestAccountSet &) = delete;
+    TestAccountSet &operator=(const TestAccountSet &) = delete;
+
+    bool ok() const { return m_status.ok(); }
+    const Status &status() const { return m_status; }
+    QSqlDatabase db() const { return m_db; }
+    const Dialect &dialect() const { return Dialect::of(backend()); }
+    const QString &name() const { return m_name; }
+    AccountSetStore &store() { return m_store; }
+    // A second connection to the same account set, as another workstation would have.
+    QSqlDatabase openAnother(const QString &tag);
+
+    // Convenience for fixtures: runs a statement with positional parameters and
+    // fails the current test on error.
+    bool exec(const QString &sql, const QVariantList &params = {});
+    // First column of the first row (invalid when no row).
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+private:
+    AccountSetStore m_store;
+    QString m_name;
+    Status m_status;
+    QSqlDatabase m_db;
+};
+
+} // namespace tevaro::test
+
+// Skips the whole test function when the backend is not there.
+#define TEVARO_REQUIRE_BACKEND()                                                                                      \
+    do {                                                                                                              \
+        QString why_;                                                                                                 \
+        if (!tevaro::test::available(&why_))                                                                          \
+            QSKIP(qPrintable(why_));                                                                                  \
+    } while (0)
