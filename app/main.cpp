@@ -1,11 +1,14 @@
+#include "Clock.h"
 #include "CommandLine.h"
-#include "StartWindow.h"
+#include "DialogRunner.h"
+#include "Prompt.h"
+#include "Shell.h"
+#include "SeedProvider.h"
+#include "WindowRegistry.h"
 
 #include <QApplication>
-#include <QCoreApplication>
+#include <QSettings>
 #include <QTextStream>
-
-#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -24,8 +27,15 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("【Tevaro软件】"));
-    tevaro::StartWindow window;
-    window.show();
+    // The manager and the main window end the program themselves.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QSettings settings;
+    tevaro::MessageBoxPrompt prompt;
+    tevaro::ModalDialogRunner dialogs;
+    tevaro::SystemClock clock;
+    tevaro::WindowRegistry registry;
+    tevaro::Shell shell(settings, prompt, dialogs, clock, registry, tevaro::seedProvider(settings));
+    QObject::connect(&shell, &tevaro::Shell::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    shell.start();
     return app.exec();
 }

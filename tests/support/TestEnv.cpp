@@ -58,7 +58,7 @@ TestAccountSet::TestAccountSet(const QStringList &seeds, const QString &prefix)
 {
     m_status = m_store.create(m_name, QStringLiteral("测试"), seeds);
     if (m_status)
-        m_db = m_store.open(m_name, QStringLiteral("main"), &m_status);
+        m_db = m_store.open(m_name, QStringLiteral("fixture"), &m_status);
     if (!m_status)
         qWarning("test account set %s: %s", qPrintable(m_name), qPrintable(m_status.message()));
 }

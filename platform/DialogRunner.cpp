@@ -1,0 +1,12 @@
+#include "DialogRunner.h"
+
+#include <QDialog>
+
+namespace tevaro {
+
+int ModalDialogRunner::run(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
+} // namespace tevaro

@@ -1,0 +1,38 @@
+#include "Prompt.h"
+
+#include <QMessageBox>
+
+namespace tevaro {
+
+void MessageBoxPrompt::message(QWidget *parent, const QString &caption, Icon icon, const QString &text)
+{
+    QMessageBox::Icon i = QMessageBox::NoIcon;
+    switch (icon) {
+    case Icon::Information:
+        i = QMessageBox::Information;
+        break;
+    case Icon::Warning:
+        i = QMessageBox::Warning;
+        break;
+    case Icon::Error:
+        i = QMessageBox::Critical;
+        break;
+    case Icon::Question:
+        i = QMessageBox::Question;
+        break;
+    case Icon::None:
+        break;
+    }
+    QMessageBox box(i, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool MessageBoxPrompt::question(QWidget *parent, const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("是(&Y)"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("否(&N)"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace tevaro

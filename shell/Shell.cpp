@@ -1,0 +1,95 @@
+#include "Shell.h"
+
+#include "AccountSetManager.h"
+#include "DialogRunner.h"
+#include "LoginDialog.h"
+#include "MainForm.h"
+#include "Prompt.h"
+#include "Splash.h"
+#include "WindowRegistry.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSettings>
+
+namespace tevaro {
+
+namespace {
+
+// The navigation window: an empty child window kept for the operator's own use.
+class NavigationWindow : public QWidget
+{
+public:
+    NavigationWindow()
+    {
+        setWindowTitle(QStringLiteral("业务导航"));
+        setFixedSize(610, 351);
+    }
+};
+
+} // namespace
+
+Shell::Shell(QSettings &settings, Prompt &prompt, DialogRunner &dialogs, Clock &clock, WindowRegistry &registry,
+             NewAccountSetDialog::SeedProvider seeds, QObject *parent)
+    : QObject(parent), m_settings(settings), m_prompt(prompt), m_dialogs(dialogs), m_clock(clock), m_registry(registry),
+      m_seeds(std::move(seeds))
+{
+    registerOwnWindows();
+}
+
+Shell::~Shell() = default;
+
+void Shell::registerOwnWindows()
+{
+    if (!m_registry.contains(QStringLiteral("ywdh")))
+        m_registry.add(QStringLiteral("ywdh"), [](const WindowContext &) { return new NavigationWindow; });
+}
+
+void Shell::start()
+{
+    // Splash first, then the title, then the main window (hidden), the login
+    // (hidden) and the account-set manager on top.
+    m_splash = std::make_unique<Splash>();
+    m_splash->show();
+    QCoreApplication::processEvents();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("【Tevaro软件】"));
+    // The main window exists from the start, hidden until the first login.
+    m_main = std::make_unique<MainForm>(m_session, m_prompt, m_dialogs, m_clock, m_registry);
+    m_main->setChangeOperatorHandler([this] { changeOperator(); });
+    connect(m_main.get(), &MainForm::closed, this, &Shell::exitRequested);
+    m_login = std::make_unique<LoginDialog>(m_session, m_prompt);
+    m_manager = std::make_unique<AccountSetManager>(
+        m_settings, m_prompt, m_dialogs, [this](AccountSetStore &store, QWidget *parent) -> QDialog * {
+            return new NewAccountSetDialog(store, m_prompt, m_seeds, parent);
+        });
+    connect(m_manager.get(), &AccountSetManager::chooseRequested, this, &Shell::choose);
+    connect(m_manager.get(), &AccountSetManager::exitRequested, this, &Shell::exitRequested);
+    m_manager->show();
+    m_manager->openAtStart();
+}
+
+void Shell::choose()
+{
+    const QString name = m_manager->currentName();
+    if (!m_login->prepare(m_manager->store(), name))
+        return;
+    // Remembered as soon as the dialog opens, whether or not the login succeeds.
+    m_settings.setValue(QStringLiteral("server"), m_manager->serverText());
+    m_settings.setValue(QStringLiteral("dfdb"), name);
+    m_settings.sync();
+    if (m_dialogs.run(*m_login) != QDialog::Accepted)
+        return;
+    m_splash->hide();
+    m_manager->hide();
+    m_main->showMaximized();
+}
+
+void Shell::changeOperator()
+{
+    if (!m_login->prepare(m_manager->store(), m_session.accountSet()))
+        return;
+    m_dialogs.run(*m_login);
+    // A cancelled login keeps the operator who was logged in.
+}
+
+} // namespace tevaro

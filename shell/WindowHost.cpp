@@ -1,0 +1,92 @@
+#include "WindowHost.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace tevaro {
+
+WindowHost::WindowHost(QMdiArea *area, QObject *parent) : QObject(parent), m_area(area) {}
+
+QMdiSubWindow *WindowHost::subWindowOf(const QString &name) const
+{
+    for (QMdiSubWindow *sub : m_area->subWindowList())
+        if (sub->widget() && sub->widget()->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return sub;
+    return nullptr;
+}
+
+QWidget *WindowHost::find(const QString &name) const
+{
+    QMdiSubWindow *sub = subWindowOf(name);
+    return sub ? sub->widget() : nullptr;
+}
+
+QWidget *WindowHost::openOrRaise(const QString &name, const std::function<QWidget *()> &create, bool restore)
+{
+    if (QMdiSubWindow *sub = subWindowOf(name)) {
+        if (restore && (sub->isMinimized() || sub->isMaximized()))
+            sub->showNormal();
+        m_area->setActiveSubWindow(sub);
+        sub->raise();
+        sub->widget()->setFocus();
+        return sub->widget();
+    }
+    QWidget *w = create();
+    if (!w)
+        return nullptr;
+    if (w->objectName().isEmpty())
+        w->setObjectName(name);
+    QMdiSubWindow *sub = m_area->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(w->windowTitle());
+    connect(w, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+    w->show();
+    sub->show();
+    m_area->setActiveSubWindow(sub);
+    return w;
+}
+
+bool WindowHost::closeAll()
+{
+    QList<QMdiSubWindow *> subs = m_area->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (!(*it)->close())
+            return false;
+    return true;
+}
+
+QList<QWidget *> WindowHost::windows() const
+{
+    QList<QWidget *> out;
+    for (QMdiSubWindow *sub : m_area->subWindowList(QMdiArea::CreationOrder))
+        out << sub->widget();
+    return out;
+}
+
+void WindowHost::arrangeIcons()
+{
+    // Minimised children line up along the bottom edge, left to right.
+    int x = 0;
+    const int bottom = m_area->viewport()->height();
+    for (QMdiSubWindow *sub : m_area->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isMinimized())
+            continue;
+        const QSize s = sub->size();
+        if (x + s.width() > m_area->viewport()->width() && x > 0)
+            x = 0;
+        sub->move(x, bottom - s.height());
+        x += s.width();
+    }
+}
+
+void WindowHost::closeHosting(QWidget *content)
+{
+    for (QWidget *p = content; p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
+            sub->close();
+            return;
+        }
+    content->close();
+}
+
+} // namespace tevaro
