@@ -2,6 +2,7 @@
 
 #include "AccountSetName.h"
 #include "AccountSetStore.h"
+#include "AccountSetTemplate.h"
 #include "ServerConfig.h"
 
 #include <QSettings>
@@ -67,11 +68,16 @@ int CommandLine::run(const QStringList &arguments, QTextStream &out, QTextStream
     const auto name = AccountSetName::normalize(typed);
     if (!name)
         return fail(err, QStringLiteral("invalid account-set name \"%1\": %2").arg(typed, AccountSetName::invalidMessage()));
-    if (demo)
-        return fail(err, QStringLiteral("the demonstration template is not available yet"));
+    // The built-in templates: the first (with the demonstration business) with
+    // --demo, the second otherwise.
+    QString error;
+    const auto seeds = AccountSetTemplate::statements(AccountSetTemplate::forDemoFlag(demo), config.backend,
+                                                      config.schema, &error);
+    if (!seeds)
+        return fail(err, error);
 
     AccountSetStore store(config);
-    const Status st = store.create(*name, values.value(QStringLiteral("--description")), {});
+    const Status st = store.create(*name, values.value(QStringLiteral("--description")), *seeds);
     if (!st)
         return fail(err, st.message().simplified());
     out << "account set " << *name << " created" << Qt::endl;

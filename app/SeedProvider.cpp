@@ -1,13 +1,16 @@
 #include "SeedProvider.h"
 
-#include <QSettings>
+#include "AccountSetTemplate.h"
+#include "ServerConfig.h"
 
 namespace tevaro {
 
-NewAccountSetDialog::SeedProvider seedProvider(const QSettings &settings)
+NewAccountSetDialog::SeedProvider seedProvider()
 {
-    Q_UNUSED(settings)
-    return [](bool) { return QStringList(); };
+    return [](const ServerConfig &config, bool demo, QString *error) {
+        return AccountSetTemplate::statements(AccountSetTemplate::forDemoFlag(demo), config.backend, config.schema,
+                                              error);
+    };
 }
 
 } // namespace tevaro

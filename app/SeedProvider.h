@@ -2,12 +2,10 @@
 
 #include "NewAccountSetDialog.h"
 
-class QSettings;
-
 namespace tevaro {
 
 // The seed rows of the two built-in templates, with the passwords the
-// settings give.
-NewAccountSetDialog::SeedProvider seedProvider(const QSettings &settings);
+// server's settings give.
+NewAccountSetDialog::SeedProvider seedProvider();
 
 } // namespace tevaro

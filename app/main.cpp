@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
     tevaro::ModalDialogRunner dialogs;
     tevaro::SystemClock clock;
     tevaro::WindowRegistry registry;
-    tevaro::Shell shell(settings, prompt, dialogs, clock, registry, tevaro::seedProvider(settings));
+    tevaro::Shell shell(settings, prompt, dialogs, clock, registry, tevaro::seedProvider());
     QObject::connect(&shell, &tevaro::Shell::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     shell.start();
     return app.exec();

@@ -288,14 +288,19 @@ Status AccountSetStore::createPostgres(const QString &name, const QStringList &s
     if (!cat.isOpen())
         return st;
     const QString dbName = name.toLower();
-    {
+    for (int attempt = 0;; ++attempt) {
         QSqlQuery q(cat);
-        if (!q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(quoted(dbName)))) {
-            const QSqlError e = q.lastError();
-            if (e.nativeErrorCode() == QLatin1String("42P04"))
-                return Status::failure(Status::Code::NameTaken, QStringLiteral("账套 %1 已经存在.").arg(name));
-            return Status::fromSqlError(e, Backend::Postgres);
+        if (q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(quoted(dbName))))
+            break;
+        const QSqlError e = q.lastError();
+        if (e.nativeErrorCode() == QLatin1String("42P04"))
+            return Status::failure(Status::Code::NameTaken, QStringLiteral("账套 %1 已经存在.").arg(name));
+        // The template is briefly in use while another database is being made.
+        if (e.nativeErrorCode() == QLatin1String("55006") && attempt < 10) {
+            QThread::msleep(100 * (attempt + 1));
+            continue;
         }
+        return Status::fromSqlError(e, Backend::Postgres);
     }
     const QString conn = connectionPrefix(name) + QLatin1String("create");
     QString error;

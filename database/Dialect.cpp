@@ -33,7 +33,7 @@ QString Dialect::defaultExpression(const ColumnDef &c, const SchemaParams &param
         QString value;
         if (d == QLatin1String("$cashierDefaultPassword"))
             value = params.cashierDefaultPassword;
-        return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+        return textLiteral(value);
     }
     return d;
 }
@@ -43,8 +43,9 @@ bool execOne(QSqlDatabase &db, const QString &statement, QString *error)
     QSqlQuery q(db);
     if (q.exec(statement))
         return true;
+    // The statement itself is not repeated: seed rows may carry passwords.
     if (error)
-        *error = q.lastError().text() + QLatin1String("\n-- in --\n") + statement.left(400);
+        *error = q.lastError().text();
     return false;
 }
 

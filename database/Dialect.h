@@ -40,8 +40,18 @@ public:
 
     // The name as the engine stores an unquoted identifier (lower case on the server).
     virtual QString storedName(const QString &name) const = 0;
+    // A bound parameter where its type cannot be inferred (a SELECT list).
+    virtual QString typedPlaceholder(const ColumnDef &c) const = 0;
     // Numbers bound as exact text (server) or as doubles (embedded engine).
     virtual bool bindsExactDecimals() const = 0;
+
+    // A text value as a literal of this engine, every character taken as itself.
+    // Only for the compiled-in seed rows, which run as plain statements; all
+    // other values are bound. The value must hold no NUL character.
+    virtual QString textLiteral(const QString &value) const = 0;
+    // Statements after which the identity `table`.`column` hands out `next`, or
+    // the first value after the rows already stored when they reach it.
+    virtual QStringList continueIdentity(const QString &table, const QString &column, int next) const = 0;
 
     // Lists of what exists, in stored names, sorted.
     virtual QStringList tableNames(const QSqlDatabase &db) const = 0;

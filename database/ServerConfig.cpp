@@ -27,6 +27,12 @@ ServerConfig ServerConfig::fromSettings(const QSettings &s)
     // The documented default of a new cashier's password, kept as a setting.
     c.schema.cashierDefaultPassword =
         s.value(QStringLiteral("till/cashierDefaultPassword"), QStringLiteral("kelvimor")).toString();
+    // Passwords the seed rows of a new account set start with.
+    c.schema.initialOperatorPassword =
+        s.value(QStringLiteral("operators/initialPassword"), c.schema.initialOperatorPassword).toString();
+    c.schema.tillSalesPassword = s.value(QStringLiteral("till/salesPassword"), c.schema.tillSalesPassword).toString();
+    c.schema.demoCashierPassword =
+        s.value(QStringLiteral("till/demoCashierPassword"), c.schema.demoCashierPassword).toString();
     return c;
 }
 

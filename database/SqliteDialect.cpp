@@ -96,6 +96,24 @@ QStringList SqliteDialect::createTables(const SchemaSource &source, const Schema
     return out + after;
 }
 
+QString SqliteDialect::textLiteral(const QString &value) const
+{
+    return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+QStringList SqliteDialect::continueIdentity(const QString &table, const QString &column, int next) const
+{
+    // AUTOINCREMENT hands out one more than the larger of the highest id stored
+    // and the table's sqlite_sequence row, which explicit ids also raise.
+    Q_UNUSED(column);
+    const QString name = textLiteral(table);
+    return {QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) WHERE name = %2").arg(next - 1).arg(name),
+            QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT %2, %1 "
+                           "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = %2)")
+                .arg(next - 1)
+                .arg(name)};
+}
+
 bool SqliteDialect::configure(QSqlDatabase &db, QString *error) const
 {
     // Foreign keys are off by default in the engine and the cascades are part of

@@ -16,6 +16,9 @@ public:
     QString triggerResource() const override { return QStringLiteral(":/schema/triggers.sqlite.sql"); }
     QString storedName(const QString &name) const override { return name; }
     bool bindsExactDecimals() const override { return false; }
+    QString typedPlaceholder(const ColumnDef &) const override { return QStringLiteral("?"); }
+    QString textLiteral(const QString &value) const override;
+    QStringList continueIdentity(const QString &table, const QString &column, int next) const override;
     QStringList tableNames(const QSqlDatabase &db) const override;
     QStringList columnNames(const QSqlDatabase &db, const QString &table) const override;
 };

@@ -68,10 +68,18 @@ struct TableDef
     bool isNullable(const QStringList &cols) const; // any of them accepts NULL
 };
 
-// Values an account set's DDL takes from settings rather than from the program.
+// Values an account set's DDL and seed rows take from settings rather than
+// from the program. The initialisers are the documented defaults.
 struct SchemaParams
 {
     QString cashierDefaultPassword;
+    // The password the seeded operators SYSTEM and 001 start with (stored hashed).
+    QString initialOperatorPassword;
+    // The tills' sales-permission password in qx001.
+    QString tillSalesPassword = QStringLiteral("8888");
+    // The password of the demonstration cashier 001 (cashier 002 gets the
+    // default password of a new cashier).
+    QString demoCashierPassword;
 };
 
 } // namespace tevaro

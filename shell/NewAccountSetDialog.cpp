@@ -91,8 +91,14 @@ void NewAccountSetDialog::confirm()
     }
     if (!m_prompt.ask(this, QStringLiteral("是否决定建立名为 ") + *valid + QStringLiteral(" 的数据库（账套）?")))
         return;
+    QString error;
+    const auto seeds = m_seeds(m_store.config(), m_demo->isChecked(), &error);
+    if (!seeds) {
+        m_prompt.error(this, error);
+        return;
+    }
     // The description is stored as typed.
-    const Status st = m_store.create(*valid, m_description->text(), m_seeds(m_demo->isChecked()));
+    const Status st = m_store.create(*valid, m_description->text(), *seeds);
     if (!st) {
         m_prompt.error(this, st.code() == Status::Code::NameTaken ? QStringLiteral("数据库名已经存在，请重新输入.")
                                                                     : st.message());

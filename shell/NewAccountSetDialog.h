@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -10,6 +11,7 @@ class QPushButton;
 namespace tevaro {
 
 class AccountSetStore;
+struct ServerConfig;
 class Prompt;
 
 // 新建账套: makes an account set from one of the two built-in templates and
@@ -18,8 +20,9 @@ class NewAccountSetDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // The seed statements of the template: with demonstration data or without.
-    using SeedProvider = std::function<QStringList(bool demo)>;
+    // The seed statements of the template (with demonstration data or without)
+    // for the store's server; nullopt with *error when they cannot be made.
+    using SeedProvider = std::function<std::optional<QStringList>(const ServerConfig &config, bool demo, QString *error)>;
 
     NewAccountSetDialog(AccountSetStore &store, Prompt &prompt, SeedProvider seeds, QWidget *parent = nullptr);
 

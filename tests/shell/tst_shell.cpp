@@ -111,7 +111,7 @@ std::unique_ptr<AccountSetManager> TestShell::makeManager(QSettings &s, FakeProm
                                                           NewAccountSetDialog::SeedProvider seeds)
 {
     if (!seeds)
-        seeds = [](bool) { return operatorSeeds(); };
+        seeds = [](const ServerConfig &, bool, QString *) { return std::optional<QStringList>(operatorSeeds()); };
     return std::make_unique<AccountSetManager>(s, p, d, [&p, seeds](AccountSetStore &store, QWidget *parent) -> QDialog * {
         return new NewAccountSetDialog(store, p, seeds, parent);
     });
@@ -262,7 +262,7 @@ void TestShell::newAccountSetChecks()
     QVERIFY(store.create(taken, QStringLiteral("d"), {}).ok());
     name.replace(QStringLiteral("@N@"), fresh).replace(QStringLiteral("@TAKEN_LOWER@"), taken.toLower());
     FakePrompt p;
-    NewAccountSetDialog dlg(store, p, [](bool) { return operatorSeeds(); });
+    NewAccountSetDialog dlg(store, p, [](const ServerConfig &, bool, QString *) { return std::optional<QStringList>(operatorSeeds()); });
     dlg.nameBox()->setText(name);
     dlg.descriptionBox()->setText(description);
     QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
@@ -288,9 +288,9 @@ void TestShell::newAccountSetFailureLeavesNothing()
     const QString name = test::uniqueName(QStringLiteral("BROKEN")).toUpper();
     FakePrompt p;
     bool askedForDemo = false;
-    NewAccountSetDialog dlg(store, p, [&](bool demo) {
+    NewAccountSetDialog dlg(store, p, [&](const ServerConfig &, bool demo, QString *) {
         askedForDemo = demo;
-        return operatorSeeds() << QStringLiteral("INSERT INTO no_such_table VALUES (1)");
+        return std::optional<QStringList>(operatorSeeds() << QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
     });
     dlg.nameBox()->setText(name);
     dlg.descriptionBox()->setText(QStringLiteral("说明"));
