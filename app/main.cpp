@@ -3,6 +3,7 @@
 #include "DialogRunner.h"
 #include "Prompt.h"
 #include "Shell.h"
+#include "TradeWindows.h"
 #include "SeedProvider.h"
 #include "WindowRegistry.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     tevaro::ModalDialogRunner dialogs;
     tevaro::SystemClock clock;
     tevaro::WindowRegistry registry;
+    tevaro::TradeWindows::registerWindows(registry);
     tevaro::Shell shell(settings, prompt, dialogs, clock, registry, tevaro::seedProvider());
     QObject::connect(&shell, &tevaro::Shell::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     shell.start();

@@ -7,6 +7,11 @@ namespace tevaro {
 
 namespace {
 
+// Editors and exports read a Decimal held in a QVariant as its plain text.
+const bool kConverterRegistered = QMetaType::registerConverter<Decimal, QString>([](const Decimal &d) {
+    return d.toString();
+});
+
 __int128 pow10(int n)
 {
     __int128 r = 1;

@@ -1,0 +1,277 @@
+#include "LookupEdit.h"
+
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace tevaro {
+
+// The archive rows as they are, with the drop-down's own column captions:
+// the caller's model is never written to.
+class CaptionProxy final : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    void setCaptions(const QHash<int, QString> &captions)
+    {
+        m_captions = captions;
+        if (columnCount() > 0)
+            Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+            const QString caption = m_captions.value(section);
+            if (!caption.isEmpty())
+                return caption;
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+private:
+    QHash<int, QString> m_captions;
+};
+
+namespace {
+
+bool isEnter(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+bool sameKey(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.toString() == b.toString();
+}
+
+} // namespace
+
+LookupEdit::LookupEdit(QWidget *parent)
+    : QComboBox(parent)
+{
+    m_proxy = new CaptionProxy(this);
+    m_view = new QTableView;
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setWordWrap(false);
+    m_view->verticalHeader()->hide();
+    m_view->horizontalHeader()->setHighlightSections(false);
+    setView(m_view);
+    setModel(m_proxy);
+    setInsertPolicy(NoInsert);
+
+    connect(this, qOverload<int>(&QComboBox::activated), this, &LookupEdit::onActivated);
+    // Connected after the combo box's own handlers, which pick a row of their
+    // own when the list changes; the key decides.
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &LookupEdit::showKey);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &LookupEdit::showKey);
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &LookupEdit::showKey);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &LookupEdit::showKey);
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this, &LookupEdit::showKey);
+}
+
+LookupEdit::~LookupEdit() = default;
+
+void LookupEdit::setListModel(QAbstractItemModel *model)
+{
+    m_proxy->setSourceModel(model);
+    showKey();
+}
+
+void LookupEdit::setListRows(const QList<QVariantList> &rows)
+{
+    if (!m_rows)
+        m_rows = new QStandardItemModel(this);
+    m_rows->clear();
+    for (const QVariantList &row : rows) {
+        QList<QStandardItem *> items;
+        for (const QVariant &value : row) {
+            auto *item = new QStandardItem;
+            item->setData(value, Qt::EditRole);
+            items << item;
+        }
+        m_rows->appendRow(items);
+    }
+    if (m_proxy->sourceModel() != m_rows)
+        m_proxy->setSourceModel(m_rows);
+    showKey();
+}
+
+void LookupEdit::setKeyColumn(int column)
+{
+    m_keyColumn = column;
+    showKey();
+}
+
+void LookupEdit::setDisplayColumn(int column)
+{
+    m_displayColumn = column;
+    setModelColumn(column);
+    showKey();
+}
+
+void LookupEdit::setListColumns(const QList<int> &columns, const QStringList &captions)
+{
+    m_listColumns = columns;
+    QHash<int, QString> byColumn;
+    for (int i = 0; i < columns.size() && i < captions.size(); ++i)
+        byColumn.insert(columns[i], captions[i]);
+    m_proxy->setCaptions(byColumn);
+}
+
+void LookupEdit::setKey(const QVariant &key)
+{
+    m_key = key;
+    showKey();
+}
+
+void LookupEdit::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (readOnly)
+        hidePopup();
+    if (QLineEdit *line = lineEdit())
+        line->setReadOnly(readOnly);
+}
+
+void LookupEdit::setFreeText(bool freeText)
+{
+    if (freeText == m_freeText)
+        return;
+    m_freeText = freeText;
+    setEditable(freeText);
+    if (QLineEdit *line = lineEdit()) {
+        line->setReadOnly(m_readOnly);
+        connect(line, &QLineEdit::editingFinished, this, &LookupEdit::takeTypedText);
+    }
+    showKey();
+}
+
+QVariant LookupEdit::keyAt(int row) const
+{
+    return m_proxy->index(row, m_keyColumn).data(Qt::EditRole);
+}
+
+int LookupEdit::rowOfKey(const QVariant &key) const
+{
+    if (key.isNull())
+        return -1;
+    const QString wanted = key.toString();
+    for (int row = 0; row < m_proxy->rowCount(); ++row) {
+        const QVariant value = keyAt(row);
+        if (!value.isNull() && value.toString().compare(wanted, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
+int LookupEdit::rowOfDisplay(const QString &text) const
+{
+    for (int row = 0; row < m_proxy->rowCount(); ++row) {
+        if (m_proxy->index(row, m_displayColumn).data().toString().compare(text, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
+void LookupEdit::showKey()
+{
+    if (m_showing)
+        return;
+    m_showing = true;
+    const int row = rowOfKey(m_key);
+    setCurrentIndex(row);
+    if (m_freeText && row < 0)
+        setEditText(m_key.isNull() ? QString() : m_key.toString());
+    m_showing = false;
+}
+
+void LookupEdit::onActivated(int row)
+{
+    if (m_readOnly || row < 0) {
+        showKey();
+        return;
+    }
+    m_key = keyAt(row);
+    showKey();
+    Q_EMIT keyChosen(m_key);
+}
+
+void LookupEdit::takeTypedText()
+{
+    if (!m_freeText || m_readOnly || !lineEdit())
+        return;
+    const QString text = lineEdit()->text();
+    const int row = text.isEmpty() ? -1 : rowOfDisplay(text);
+    const QVariant typed = row >= 0 ? keyAt(row) : (text.isEmpty() ? QVariant() : QVariant(text));
+    if (sameKey(typed, m_key)) {
+        showKey();
+        return;
+    }
+    m_key = typed;
+    showKey();
+    Q_EMIT keyChosen(m_key);
+}
+
+void LookupEdit::arrangeListColumns()
+{
+    const int columns = m_proxy->columnCount();
+    QHeaderView *header = m_view->horizontalHeader();
+    for (int c = 0; c < columns; ++c)
+        m_view->setColumnHidden(c, !m_listColumns.isEmpty() && !m_listColumns.contains(c));
+    int position = 0;
+    for (int c : std::as_const(m_listColumns)) {
+        if (c < 0 || c >= columns || header->visualIndex(c) < position)
+            continue; // out of range, or listed twice
+        header->moveSection(header->visualIndex(c), position++);
+    }
+    m_view->resizeColumnsToContents();
+    int width = 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < columns; ++c) {
+        if (!m_view->isColumnHidden(c))
+            width += m_view->columnWidth(c);
+    }
+    m_view->setMinimumWidth(width);
+}
+
+void LookupEdit::showPopup()
+{
+    if (m_readOnly)
+        return;
+    arrangeListColumns();
+    QComboBox::showPopup();
+    const int row = rowOfKey(m_key);
+    if (row >= 0)
+        m_view->selectRow(row);
+}
+
+void LookupEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event)) {
+        takeTypedText();
+        event->accept();
+        Q_EMIT returnPressed();
+        return;
+    }
+    if (m_readOnly) {
+        event->ignore();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void LookupEdit::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}
+
+} // namespace tevaro

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QComboBox>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+class QStandardItemModel;
+class QTableView;
+
+namespace tevaro {
+
+class CaptionProxy;
+
+// A drop-down editor for a key field that shows a name: the supplier, warehouse
+// or salesman of a document header. The list holds archive rows; one column is
+// the key (written into the record), another the name shown while the editor
+// is closed, and the drop-down shows the columns asked for, with captions.
+//
+// The closed editor shows the name of the row whose key equals the current key
+// (compared without regard to case), or nothing when no row has it. The key is
+// kept even when no row matches, and the name follows when the list changes.
+// The user picks a row by click, double-click or Enter in the drop-down (or by
+// typing, which only ever selects existing rows); each pick emits keyChosen().
+// setKey() emits nothing. A read-only editor does not drop down and does not
+// change. The mouse wheel never changes the value.
+//
+// With free text on, the editor also takes typed text: on Enter or when focus
+// leaves, a text naming a row (case ignored) picks that row, other text becomes
+// the key itself. Free text is for a field that stores the chosen text, where
+// key and display column are the same.
+//
+// Fill the list with setListModel() or setListRows(), not QComboBox::setModel().
+class LookupEdit : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit LookupEdit(QWidget *parent = nullptr);
+    ~LookupEdit() override;
+
+    // Archive rows from a model the caller keeps (not owned) ...
+    void setListModel(QAbstractItemModel *model);
+    // ... or given as rows of values, held by the editor.
+    void setListRows(const QList<QVariantList> &rows);
+
+    void setKeyColumn(int column);
+    int keyColumn() const { return m_keyColumn; }
+    void setDisplayColumn(int column);
+    int displayColumn() const { return m_displayColumn; }
+    // The columns the drop-down shows, in this order, each headed by the
+    // caption at the same position (the model's own header where none is
+    // given). Empty: all columns.
+    void setListColumns(const QList<int> &columns, const QStringList &captions = {});
+
+    QVariant key() const { return m_key; }
+    void setKey(const QVariant &key);
+
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    bool isFreeText() const { return m_freeText; }
+    void setFreeText(bool freeText);
+
+    // The drop-down list (for layout and tests).
+    QTableView *listView() const { return m_view; }
+
+    void showPopup() override;
+
+Q_SIGNALS:
+    // The user picked a row (or, with free text, typed a text): its key.
+    void keyChosen(const QVariant &key);
+    // Enter on the closed editor, so the owner can move focus on.
+    void returnPressed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    int rowOfKey(const QVariant &key) const;
+    int rowOfDisplay(const QString &text) const;
+    QVariant keyAt(int row) const;
+    void showKey();
+    void onActivated(int row);
+    void takeTypedText();
+    void arrangeListColumns();
+
+    CaptionProxy *m_proxy = nullptr;
+    QStandardItemModel *m_rows = nullptr;
+    QTableView *m_view = nullptr;
+    QVariant m_key;
+    int m_keyColumn = 0;
+    int m_displayColumn = 0;
+    QList<int> m_listColumns;
+    QStringList m_captions;
+    bool m_readOnly = false;
+    bool m_freeText = false;
+    bool m_showing = false;
+};
+
+} // namespace tevaro

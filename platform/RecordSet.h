@@ -1,0 +1,138 @@
+#pragma once
+
+#include "DbError.h"
+#include "TableDef.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+namespace tevaro {
+
+// A table's rows with a current row and a one-row edit buffer, the way the
+// data-aware windows work with them: browse, edit or insert one row, post it
+// (only the columns that changed, by key) or cancel it, delete, refresh keeping
+// the current key, locate. Writes can carry a guard condition (for example
+// "the document is not posted"): a write that meets no row is refused as stale.
+class RecordSet : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    struct Config
+    {
+        QString table;               // documented name, from our own descriptors
+        QStringList keyColumns;      // how a row is written and found again
+        QString orderBy;             // e.g. "id"; empty: the key columns
+        QString where;               // fixed condition with '?' placeholders
+        QVariantList whereParams;
+        QStringList protectedColumns; // kept by the database (triggers): never written
+    };
+
+    // The guard of a write: an SQL condition (with '?' placeholders) on the row
+    // written, and its parameters.
+    struct Guard
+    {
+        QString condition;
+        QVariantList params;
+    };
+
+    RecordSet(QSqlDatabase db, Config config, QObject *parent = nullptr);
+
+    const Config &config() const { return m_config; }
+    const TableDef &table() const { return *m_table; }
+    QSqlDatabase database() const { return m_db; }
+
+    // Master-detail: only rows whose `field` equals `value` (NULL: none).
+    void setMaster(const QString &field, const QVariant &value);
+    bool open();
+    // Reads again; the current row stays on the same key when it still exists.
+    bool refresh();
+    // Reads the current row again (values kept by the database, such as totals).
+    bool refreshCurrent();
+    void close();
+
+    int count() const { return m_rows.size(); }
+    int currentIndex() const { return m_current; }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    bool atBeginning() const { return m_current <= 0; }
+    bool atEnd() const { return m_current < 0 || m_current >= m_rows.size() - 1; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+
+    void moveTo(int index);
+    void first() { moveTo(0); }
+    void prior() { moveTo(m_current - 1); }
+    void next() { moveTo(m_current + 1); }
+    void last() { moveTo(m_rows.size() - 1); }
+    // First row whose field equals (or, `prefix`, begins with) the text, without
+    // regard to case; false and no move when none does.
+    bool locate(const QString &field, const QString &text, bool prefix = false);
+
+    // Values of the current row (the edit buffer while editing). Decimal
+    // columns hold tevaro::Decimal, datetime columns QDateTime.
+    QVariant value(const QString &field) const;
+    QVariant value(int row, const QString &field) const;
+    QVariant storedValue(const QString &field) const; // before the pending edit
+    bool isNull(const QString &field) const { return value(field).isNull(); }
+    QString text(const QString &field) const { return value(field).toString(); }
+    // Puts a browsed row into Edit first; the value is normalised to the column type.
+    void setValue(const QString &field, const QVariant &value);
+    bool isModified() const { return !m_dirty.isEmpty(); }
+    bool isModified(const QString &field) const { return m_dirty.contains(field.toLower()); }
+
+    bool edit();
+    // A new row after the last one, with the given values set (as if typed).
+    bool append(const QVariantMap &values = {});
+    // Writes the pending row; false with lastError() set when the database
+    // refuses it or the guard matches no row (kind Other, stale() true).
+    bool post(const Guard &guard = {});
+    void cancel();
+    bool removeCurrent(const Guard &guard = {});
+
+    QString lastError() const { return m_error; }
+    DbErrorKind lastErrorKind() const { return m_errorKind; }
+    bool lastWriteStale() const { return m_stale; }
+
+    // Reads one scalar through this set's connection (work queries of a window).
+    QVariant scalar(const QString &sql, const QVariantList &params, bool *ok = nullptr) const;
+    bool exec(const QString &sql, const QVariantList &params, int *rowsAffected = nullptr);
+
+    QVariant bindValue(const QString &field, const QVariant &value) const;
+
+Q_SIGNALS:
+    void currentChanged();        // another row became current (or the rows were re-read)
+    void stateChanged();          // Browse / Edit / Insert
+    void valueChanged(const QString &field);
+    void rowsReset();             // rows read, appended, removed
+
+private:
+    QVariant normalise(const ColumnDef *col, const QVariant &v) const;
+    bool readRows(QVector<QVector<QVariant>> *rows) const;
+    bool readRow(const QVariantList &keyValues, QVector<QVariant> *row) const;
+    QVariantList keyOf(const QVector<QVariant> &row) const;
+    int columnIndex(const QString &field) const;
+    void fail(const QString &message, DbErrorKind kind = DbErrorKind::Other);
+
+    QSqlDatabase m_db;
+    Config m_config;
+    const TableDef *m_table = nullptr;
+    QStringList m_columns;                 // lower-cased names, table order
+    QString m_masterField;
+    QVariant m_masterValue;
+    bool m_hasMaster = false;
+    QVector<QVector<QVariant>> m_rows;
+    int m_current = -1;
+    State m_state = State::Inactive;
+    QVector<QVariant> m_buffer;
+    QSet<QString> m_dirty;
+    QString m_error;
+    DbErrorKind m_errorKind = DbErrorKind::None;
+    bool m_stale = false;
+};
+
+} // namespace tevaro

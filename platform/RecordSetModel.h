@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <functional>
+
+namespace tevaro {
+
+class RecordSet;
+
+// A grid's view of a record set: the listed fields as columns, decimals shown
+// at their column's scale, edits handed to the owner as typed text.
+class RecordSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct Column
+    {
+        QString field;
+        QString caption;
+        int scale = -1; // decimals shown; -1: as stored
+    };
+    // Receives what was typed into a cell; the owner decides what is stored.
+    using TextHandler = std::function<void(int row, const QString &field, const QString &text)>;
+
+    RecordSetModel(RecordSet &rs, QList<Column> columns, QObject *parent = nullptr);
+
+    void setEditable(int column, bool editable);
+    void setTextHandler(TextHandler h) { m_handler = std::move(h); }
+    const QList<Column> &columns() const { return m_columns; }
+    int columnOf(const QString &field) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+private:
+    RecordSet &m_rs;
+    QList<Column> m_columns;
+    QList<bool> m_editable;
+    TextHandler m_handler;
+};
+
+} // namespace tevaro

@@ -1,0 +1,508 @@
+#include "DocumentController.h"
+
+#include "Decimal.h"
+#include "GoodsLookup.h"
+#include "LineArithmetic.h"
+#include "Numbering.h"
+#include "Prompt.h"
+#include "Session.h"
+#include "SqlDate.h"
+#include "TypedText.h"
+
+namespace tevaro {
+
+namespace {
+
+const QString kPostedRefusal = QStringLiteral("单据已经入账,不能再做修改.");
+
+Decimal dec(const QVariant &v)
+{
+    return Decimal::fromVariant(v).value_or(Decimal(0));
+}
+
+} // namespace
+
+DocumentController::DocumentController(const DocumentKind &kind, const WindowContext &context, QObject *parent)
+    : QObject(parent), m_kind(kind), m_context(context)
+{
+    const QSqlDatabase db = context.session.db();
+    m_header = std::make_unique<RecordSet>(
+        db, RecordSet::Config{kind.headerTable, {QStringLiteral("code")}, QStringLiteral("code"), QString(), {},
+                              // kept by the database: totals and amounts paid
+                              {QStringLiteral("zje"), QStringLiteral("yfje")}});
+    m_lines = std::make_unique<RecordSet>(
+        // Lines are written by document and id, which the (code, id) index serves.
+        db, RecordSet::Config{kind.lineTable, {QStringLiteral("code"), QStringLiteral("id")}, QStringLiteral("id"),
+                              QString(), {}, {}});
+    connect(m_header.get(), &RecordSet::currentChanged, this, [this] {
+        loadLines();
+        Q_EMIT changed();
+    });
+    connect(m_header.get(), &RecordSet::stateChanged, this, [this] {
+        if (!m_header->isEditing())
+            m_newLocked = false;
+        Q_EMIT changed();
+    });
+    connect(m_header.get(), &RecordSet::valueChanged, this, &DocumentController::changed);
+    connect(m_lines.get(), &RecordSet::stateChanged, this, &DocumentController::changed);
+}
+
+DocumentController::~DocumentController() = default;
+
+bool DocumentController::open()
+{
+    if (!m_header->open())
+        return false;
+    m_header->last();
+    loadLines();
+    Q_EMIT changed();
+    return true;
+}
+
+void DocumentController::loadLines()
+{
+    const QVariant code = m_header->state() == RecordSet::State::Insert ? QVariant() : m_header->storedValue(QStringLiteral("code"));
+    if (m_lines->isEditing())
+        m_lines->cancel();
+    m_lines->setMaster(QStringLiteral("code"), hasDocument() ? code : QVariant());
+    m_lines->open();
+}
+
+bool DocumentController::hasDocument() const
+{
+    return !m_header->isEmpty() && m_header->currentIndex() >= 0;
+}
+
+bool DocumentController::isPosted() const
+{
+    // The exact state text, as the window last read it.
+    return hasDocument() && m_header->storedValue(QStringLiteral("zt")).toString() == m_kind.postedState;
+}
+
+QString DocumentController::currentCode() const
+{
+    return m_header->storedValue(QStringLiteral("code")).toString();
+}
+
+NavigatorState DocumentController::navigator() const
+{
+    return NavigatorState::compute(m_header->count(), m_header->currentIndex(), m_header->isEditing());
+}
+
+RecordSet::Guard DocumentController::headerGuard() const
+{
+    return {QStringLiteral("zt IS NULL OR zt <> ?"), {m_kind.postedState}};
+}
+
+RecordSet::Guard DocumentController::lineGuard() const
+{
+    return {QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE code = ? AND (zt IS NULL OR zt <> ?))").arg(m_kind.headerTable),
+            {currentCode(), m_kind.postedState}};
+}
+
+void DocumentController::showDbError(const QString &text)
+{
+    m_context.prompt.error(nullptr, text);
+}
+
+void DocumentController::refuseStale()
+{
+    m_context.prompt.error(nullptr, kPostedRefusal);
+    refreshAll();
+}
+
+bool DocumentController::refusePosted()
+{
+    if (!isPosted())
+        return false;
+    m_context.prompt.error(nullptr, kPostedRefusal);
+    return true;
+}
+
+void DocumentController::refreshAll()
+{
+    if (m_header->isEditing())
+        m_header->cancel();
+    m_header->refresh(); // errors are not shown; the lines follow the current header
+    loadLines();
+    Q_EMIT changed();
+}
+
+bool DocumentController::askSaveBeforeLeaving()
+{
+    storePendingLine();
+    if (!m_header->isEditing())
+        return true;
+    if (m_context.prompt.question(nullptr, QStringLiteral("提示"), QStringLiteral("单据已修改,是否要保存?")))
+        return save();
+    cancel();
+    return true;
+}
+
+void DocumentController::moveTo(int index)
+{
+    if (!askSaveBeforeLeaving())
+        return;
+    m_header->moveTo(index);
+}
+
+void DocumentController::first()
+{
+    moveTo(0);
+}
+
+void DocumentController::prior()
+{
+    if (!askSaveBeforeLeaving())
+        return;
+    m_header->prior();
+}
+
+void DocumentController::next()
+{
+    if (!askSaveBeforeLeaving())
+        return;
+    m_header->next();
+}
+
+void DocumentController::last()
+{
+    if (!askSaveBeforeLeaving())
+        return;
+    m_header->last();
+}
+
+bool DocumentController::newDocument()
+{
+    storePendingLine();
+    // Changes typed into the header before are kept, as leaving an edited row keeps them.
+    if (m_header->isEditing()) {
+        if (m_header->isModified()) {
+            if (!save())
+                return false;
+        } else {
+            m_header->cancel();
+        }
+    }
+    const QDate day = m_context.session.workingDate();
+    QString error;
+    const auto code = Numbering::next(m_context.session.db(), m_kind.headerTable, day, &error);
+    if (!code) {
+        showDbError(error);
+        return false;
+    }
+    QVariantMap values = m_kind.newDefaults;
+    values.insert(QStringLiteral("code"), *code);
+    values.insert(QStringLiteral("kdrq"), SqlDate::startOfDay(day));
+    values.insert(m_kind.authorField, m_context.session.operatorId());
+    values.insert(QStringLiteral("zt"), QStringLiteral("未审核"));
+    m_header->append(values);
+    if (!m_header->post()) {
+        const bool taken = m_header->lastErrorKind() == DbErrorKind::Unique;
+        const QString text = m_header->lastError();
+        m_header->cancel();
+        // Only a taken number means "try again"; anything else is said as it is.
+        showDbError(taken ? QStringLiteral("单号被占用,请重试一次.") : text);
+        Q_EMIT changed();
+        return false;
+    }
+    m_header->refresh();
+    loadLines();
+    m_header->edit();
+    m_newLocked = true;
+    Q_EMIT changed();
+    return true;
+}
+
+bool DocumentController::save()
+{
+    if (!m_header->isEditing())
+        return true;
+    if (!m_header->post(headerGuard())) {
+        if (m_header->lastWriteStale()) {
+            refuseStale();
+            return false;
+        }
+        m_context.prompt.error(nullptr, QStringLiteral("您的操作不正确,导致单据异常,不能保存."));
+        return false;
+    }
+    m_newLocked = false;
+    m_header->refresh();
+    loadLines();
+    Q_EMIT changed();
+    return true;
+}
+
+void DocumentController::cancel()
+{
+    m_header->cancel();
+    m_newLocked = false;
+    Q_EMIT changed();
+}
+
+bool DocumentController::deleteDocument()
+{
+    storePendingLine();
+    if (refusePosted())
+        return false;
+    if (!hasDocument())
+        return false;
+    if (!m_context.prompt.question(nullptr, QStringLiteral("提示"), QStringLiteral("删除后将不能恢复,是否删除此单据?")))
+        return false;
+    if (m_header->isEditing())
+        m_header->cancel();
+    if (!m_header->removeCurrent(headerGuard())) {
+        if (m_header->lastWriteStale())
+            refuseStale();
+        else
+            showDbError(m_header->lastError());
+        return false;
+    }
+    m_header->refresh();
+    loadLines();
+    Q_EMIT changed();
+    return true;
+}
+
+bool DocumentController::deleteLine()
+{
+    if (refusePosted())
+        return false;
+    if (m_lines->currentIndex() < 0 || m_lines->text(QStringLiteral("spname")).isEmpty()
+        || m_lines->text(QStringLiteral("spcode")).isEmpty())
+        return false;
+    if (!m_context.prompt.question(nullptr, QStringLiteral("提示"),
+                                   QStringLiteral("是否要删除当前货品? 品名：") + m_lines->text(QStringLiteral("spname"))))
+        return false;
+    if (m_lines->state() == RecordSet::State::Insert) {
+        m_lines->cancel();
+    } else if (!m_lines->removeCurrent(lineGuard())) {
+        if (m_lines->lastWriteStale())
+            refuseStale();
+        else
+            showDbError(m_lines->lastError());
+        return false;
+    }
+    if (m_kind.keepsTotal)
+        recomputeTotal();
+    Q_EMIT changed();
+    return true;
+}
+
+bool DocumentController::recomputeTotal()
+{
+    // The line table has no delete trigger: the total is the sum of what is left.
+    const QString sql = QStringLiteral("UPDATE %1 SET zje = COALESCE((SELECT ROUND(SUM(je), 2) FROM %2 WHERE code = ?), 0) "
+                                       "WHERE code = ? AND (zt IS NULL OR zt <> ?)")
+                            .arg(m_kind.headerTable, m_kind.lineTable);
+    const QString code = currentCode();
+    if (!m_lines->exec(sql, {code, code, m_kind.postedState}))
+        return false;
+    m_header->refreshCurrent();
+    return true;
+}
+
+bool DocumentController::mayApprove()
+{
+    storePendingLine();
+    if (!hasDocument() && !m_kind.approvalChecks.isEmpty()) {
+        m_context.prompt.warn(nullptr, m_kind.approvalChecks.first().message);
+        return false;
+    }
+    if (refusePosted())
+        return false;
+    for (const RequiredField &f : m_kind.approvalChecks)
+        if (m_header->text(f.field).trimmed().isEmpty()) {
+            m_context.prompt.warn(nullptr, f.message);
+            return false;
+        }
+    if (m_kind.approvalNeedsLine && m_lines->text(QStringLiteral("spname")).isEmpty()) {
+        m_context.prompt.warn(nullptr, QStringLiteral("请录入货品明细."));
+        return false;
+    }
+    return hasDocument();
+}
+
+bool DocumentController::mayPick()
+{
+    storePendingLine();
+    if (refusePosted())
+        return false;
+    if (!m_kind.warehouseField.isEmpty() && m_header->text(m_kind.warehouseField).trimmed().isEmpty()) {
+        m_context.prompt.error(nullptr, m_kind.warehouseMessage);
+        return false;
+    }
+    return hasDocument();
+}
+
+bool DocumentController::mayCopySource()
+{
+    return mayPick();
+}
+
+bool DocumentController::mayRenumber()
+{
+    storePendingLine();
+    if (refusePosted())
+        return false;
+    return hasDocument();
+}
+
+bool DocumentController::mayFind()
+{
+    return askSaveBeforeLeaving();
+}
+
+bool DocumentController::mayPrint()
+{
+    storePendingLine();
+    return hasDocument();
+}
+
+void DocumentController::setHeaderValue(const QString &field, const QVariant &value)
+{
+    if (!headerEditorsEditable())
+        return;
+    storePendingLine();
+    if (m_header->value(field) == value)
+        return;
+    m_header->setValue(field, value);
+}
+
+bool DocumentController::appendLine()
+{
+    if (!lineColumnsEditable())
+        return false;
+    if (!storePendingLine())
+        return false;
+    return m_lines->append();
+}
+
+void DocumentController::lineRowChanged(int row)
+{
+    if (row == m_lines->currentIndex())
+        return;
+    storePendingLine();
+    m_lines->moveTo(row);
+}
+
+bool DocumentController::storePendingLine()
+{
+    if (!m_lines->isEditing())
+        return true;
+    const QString code = m_lines->text(QStringLiteral("spcode"));
+    // A line whose goods code is no goods record is not stored.
+    if (code.isEmpty() || !GoodsLookup::codeExists(m_context.session.db(), code)) {
+        m_lines->cancel();
+        return true;
+    }
+    if (!m_lines->post(lineGuard())) {
+        if (m_lines->lastWriteStale())
+            refuseStale();
+        else
+            showDbError(m_lines->lastError());
+        m_lines->cancel();
+        return false;
+    }
+    if (m_kind.keepsTotal)
+        m_header->refreshCurrent(); // the total kept by the line trigger
+    Q_EMIT changed();
+    return true;
+}
+
+void DocumentController::fillGoods(const QVariantMap &goods, const QString &priceField)
+{
+    m_lines->setValue(QStringLiteral("spname"), goods.value(QStringLiteral("name")));
+    m_lines->setValue(QStringLiteral("jldw"), goods.value(QStringLiteral("jldw")));
+    m_lines->setValue(m_kind.priceField, goods.value(priceField));
+    m_lines->setValue(QStringLiteral("bzgg"), goods.value(QStringLiteral("bzgg")));
+    for (const char *zero : {"js", "ss", "sl", "je"})
+        m_lines->setValue(QLatin1String(zero), 0);
+    if (!m_kind.taxField.isEmpty())
+        m_lines->setValue(m_kind.taxField, 0);
+    m_lines->setValue(QStringLiteral("spcode"), goods.value(QStringLiteral("code")));
+}
+
+void DocumentController::lineTextTyped(int row, const QString &field, const QString &text)
+{
+    if (!lineColumnsEditable())
+        return;
+    if (row != m_lines->currentIndex())
+        lineRowChanged(row);
+    const QString f = field.toLower();
+    if (f == QLatin1String("spcode")) {
+        // An empty code cancels the line edit; one that finds no single goods
+        // record drops the pending changes, silently.
+        const auto goods = TypedText::code(text).isEmpty()
+                               ? std::nullopt
+                               : GoodsLookup::byCodeOrBarcode(m_context.session.db(), text);
+        if (!goods) {
+            m_lines->cancel();
+            Q_EMIT changed();
+            return;
+        }
+        fillGoods(*goods, m_kind.goodsPriceField);
+        Q_EMIT changed();
+        return;
+    }
+    // Quantities and prices count only on a line that has goods.
+    if (m_lines->text(QStringLiteral("spname")).isEmpty())
+        return;
+    const auto g = TypedText::number(text, true);
+    if (!g) {
+        m_context.prompt.error(nullptr, QStringLiteral("“%1”不是有效的数字.").arg(text));
+        return;
+    }
+    LineValues v;
+    v.packSize = Decimal::fromVariant(m_lines->value(QStringLiteral("bzgg")));
+    v.packs = dec(m_lines->value(QStringLiteral("js")));
+    v.loose = dec(m_lines->value(QStringLiteral("ss")));
+    v.quantity = dec(m_lines->value(QStringLiteral("sl")));
+    v.price = dec(m_lines->value(m_kind.priceField));
+    v.tax = m_kind.taxField.isEmpty() ? Decimal(0) : dec(m_lines->value(m_kind.taxField));
+    if (f == QLatin1String("js"))
+        v.packsTyped(*g);
+    else if (f == QLatin1String("ss"))
+        v.looseTyped(*g);
+    else if (f == QLatin1String("sl"))
+        v.quantityTyped(*g);
+    else if (f == m_kind.priceField)
+        v.priceTyped(*g);
+    else if (!m_kind.taxField.isEmpty() && f == m_kind.taxField)
+        v.taxTyped(*g);
+    else
+        return;
+    m_lines->setValue(QStringLiteral("js"), QVariant::fromValue(v.packs));
+    m_lines->setValue(QStringLiteral("ss"), QVariant::fromValue(v.loose));
+    m_lines->setValue(QStringLiteral("sl"), QVariant::fromValue(v.quantity));
+    m_lines->setValue(m_kind.priceField, QVariant::fromValue(v.price));
+    if (!m_kind.taxField.isEmpty())
+        m_lines->setValue(m_kind.taxField, QVariant::fromValue(v.tax));
+    m_lines->setValue(QStringLiteral("je"), QVariant::fromValue(v.amount));
+    Q_EMIT changed();
+}
+
+bool DocumentController::addGoodsLine(const QVariantMap &goods, const QString &priceField)
+{
+    if (!storePendingLine())
+        return false;
+    m_lines->append();
+    fillGoods(goods, priceField);
+    return storePendingLine();
+}
+
+bool DocumentController::replaceCurrentLineGoods(const QVariantMap &goods, const QString &priceField)
+{
+    if (m_lines->currentIndex() >= 0 && !m_lines->text(QStringLiteral("spname")).isEmpty()) {
+        m_lines->edit();
+        fillGoods(goods, priceField);
+        return storePendingLine();
+    }
+    if (m_lines->state() == RecordSet::State::Insert) {
+        fillGoods(goods, priceField);
+        return storePendingLine();
+    }
+    return addGoodsLine(goods, priceField);
+}
+
+} // namespace tevaro

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "DocumentKind.h"
+#include "NavigatorState.h"
+#include "RecordSet.h"
+#include "WindowContext.h"
+
+#include <QObject>
+#include <memory>
+
+namespace tevaro {
+
+// The document form's logic without widgets: the header table at one
+// document, its lines, the commands and their guards and messages. Every write
+// of a document is conditional on its state: a document posted meanwhile (at
+// another workstation) is refused with "单据已经入账,不能再做修改." and re-read.
+class DocumentController : public QObject
+{
+    Q_OBJECT
+public:
+    DocumentController(const DocumentKind &kind, const WindowContext &context, QObject *parent = nullptr);
+    ~DocumentController() override;
+
+    const DocumentKind &kind() const { return m_kind; }
+    const WindowContext &context() const { return m_context; }
+    RecordSet &header() { return *m_header; }
+    RecordSet &lines() { return *m_lines; }
+
+    // Opens the header table at its last document.
+    bool open();
+
+    bool hasDocument() const;
+    bool isPosted() const;
+    bool headerEditing() const { return m_header->isEditing(); }
+    NavigatorState navigator() const;
+    bool newEnabled() const { return navigator().insert && !m_newLocked; }
+    bool headerEditorsEditable() const { return hasDocument() && !isPosted(); }
+    bool lineColumnsEditable() const { return hasDocument() && !isPosted() && !headerEditing(); }
+    bool approveEnabled() const { return !isPosted(); }
+    QString currentCode() const;
+
+    // Movement; asks "单据已修改,是否要保存?" while the header is being edited.
+    void first();
+    void prior();
+    void next();
+    void last();
+    void moveTo(int index);
+    bool newDocument();
+    bool save();
+    void cancel();
+    bool deleteDocument();
+    bool deleteLine();
+    // True when the satellite may open (its guards passed).
+    bool mayApprove();
+    bool mayPick();
+    bool mayCopySource();
+    bool mayRenumber();
+    bool mayFind();
+    bool mayPrint();
+
+    // Header editors write here (puts the header into editing).
+    void setHeaderValue(const QString &field, const QVariant &value);
+
+    // Lines: what was typed into a cell of the current line.
+    void lineTextTyped(int row, const QString &field, const QString &text);
+    // The grid moved to another line: the line left is stored first.
+    void lineRowChanged(int row);
+    // A new empty line at the end (Enter past the last line).
+    bool appendLine();
+    // Stores a pending line edit, or drops it when its goods code is not a goods
+    // record; false when a store was refused.
+    bool storePendingLine();
+    // From the item picker: a new line with the goods, or the current line
+    // (when it holds goods) given the goods; quantities 0, priced by `priceField`.
+    bool addGoodsLine(const QVariantMap &goods, const QString &priceField);
+    bool replaceCurrentLineGoods(const QVariantMap &goods, const QString &priceField);
+    // Re-reads header and lines; errors are not shown.
+    void refreshAll();
+    // The header total again as the sum of the lines (0 without lines).
+    bool recomputeTotal();
+
+    RecordSet::Guard headerGuard() const;
+    RecordSet::Guard lineGuard() const;
+    // Says the document was posted meanwhile and re-reads it.
+    void refuseStale();
+
+Q_SIGNALS:
+    void changed(); // state, position or values: the form recomputes what it shows
+
+private:
+    bool askSaveBeforeLeaving();
+    void showDbError(const QString &text);
+    bool refusePosted();
+    void loadLines();
+    void fillGoods(const QVariantMap &goods, const QString &priceField);
+
+    const DocumentKind &m_kind;
+    WindowContext m_context;
+    std::unique_ptr<RecordSet> m_header;
+    std::unique_ptr<RecordSet> m_lines;
+    bool m_newLocked = false;
+};
+
+} // namespace tevaro

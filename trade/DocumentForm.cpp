@@ -1,0 +1,469 @@
+#include "DocumentForm.h"
+
+#include "Clock.h"
+#include "DialogRunner.h"
+#include "LineGrid.h"
+#include "LookupEdit.h"
+#include "Prompt.h"
+#include "QueryRowsModel.h"
+#include "RecordSetModel.h"
+#include "Satellites.h"
+#include "Session.h"
+#include "SqlDate.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tevaro {
+
+namespace {
+
+struct CommandDef
+{
+    const char *name;
+    const char *caption;
+    QKeySequence key;
+};
+
+const QList<CommandDef> &commandDefs()
+{
+    static const QList<CommandDef> defs = {
+        {"N2", "修改单号", QKeySequence(Qt::Key_F5)},
+        {"Bit1", "第 一 单", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {"Bit4", "最后一单", QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {"N4", "选择订单", QKeySequence(Qt::Key_F9)},
+        {"N9", "选择货品", QKeySequence(Qt::Key_F8)},
+        {"N10", "删除货品", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"N11", "历史价格", QKeySequence(Qt::CTRL | Qt::Key_J)},
+        {"N3", "审核入账", QKeySequence(Qt::Key_F10)},
+        {"N13", "单据查找", QKeySequence(Qt::Key_F3)},
+    };
+    return defs;
+}
+
+} // namespace
+
+DocumentForm::DocumentForm(const DocumentKind &kind, const WindowContext &context, const Satellites &satellites,
+                           QWidget *parent)
+    : QWidget(parent), m_kind(kind), m_context(context), m_satellites(satellites)
+{
+    setObjectName(kind.window);
+    setWindowTitle(kind.caption);
+    setMinimumSize(567, 350);
+    resize(567, 388);
+    m_controller = std::make_unique<DocumentController>(kind, context);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    buildHeader(outer);
+    buildGrid(outer);
+    buildCommands();
+
+    connect(m_controller.get(), &DocumentController::changed, this, &DocumentForm::refreshView);
+    m_controller->open();
+    refreshView();
+}
+
+DocumentForm::~DocumentForm() = default;
+
+QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
+{
+    switch (def.kind) {
+    case HeaderEditorDef::Kind::Number: {
+        auto *box = new QWidget(this);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *edit = new QLineEdit(box);
+        edit->setObjectName(def.name + QLatin1String("Text"));
+        edit->setReadOnly(true);
+        auto *find = new QToolButton(box);
+        find->setText(QStringLiteral("…"));
+        find->setObjectName(def.name + QLatin1String("Button"));
+        find->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(edit);
+        row->addWidget(find);
+        connect(find, &QToolButton::clicked, this, [this] { commandTriggered(QStringLiteral("N13")); });
+        return box;
+    }
+    case HeaderEditorDef::Kind::Date: {
+        auto *edit = new QDateEdit(this);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        const QString field = def.field;
+        connect(edit, &QDateEdit::dateChanged, this, [this, field](const QDate &d) {
+            if (!m_refreshing)
+                m_controller->setHeaderValue(field, SqlDate::startOfDay(d.isValid() ? d : m_context.clock.today()));
+        });
+        return edit;
+    }
+    case HeaderEditorDef::Kind::Lookup:
+    case HeaderEditorDef::Kind::Choice: {
+        auto *edit = new LookupEdit(this);
+        QList<QueryRowsModel::Column> cols;
+        for (const QString &c : def.listColumns)
+            cols.append({c, c});
+        auto *list = new QueryRowsModel(cols, this);
+        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(def.listColumns.join(QLatin1String(", ")), def.listTable);
+        if (!def.listWhere.isEmpty())
+            sql += QLatin1String(" WHERE ") + def.listWhere;
+        sql += QLatin1String(" ORDER BY ") + def.listKey;
+        list->load(m_context.session.db(), sql);
+        m_lists.insert(def.name, list);
+        edit->setListModel(list);
+        edit->setKeyColumn(def.listColumns.indexOf(def.listKey));
+        edit->setDisplayColumn(def.listColumns.indexOf(def.listDisplay));
+        edit->setFreeText(def.kind == HeaderEditorDef::Kind::Choice);
+        const QString field = def.field;
+        connect(edit, &LookupEdit::keyChosen, this, [this, field](const QVariant &key) {
+            if (!m_refreshing)
+                m_controller->setHeaderValue(field, key);
+        });
+        return edit;
+    }
+    case HeaderEditorDef::Kind::Text: {
+        auto *edit = new QLineEdit(this);
+        if (def.maxLength > 0)
+            edit->setMaxLength(def.maxLength);
+        const QString field = def.field;
+        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &t) {
+            if (!m_refreshing)
+                m_controller->setHeaderValue(field, t);
+        });
+        return edit;
+    }
+    }
+    return nullptr;
+}
+
+void DocumentForm::buildHeader(QVBoxLayout *outer)
+{
+    auto *top = new QWidget(this);
+    top->setObjectName(QStringLiteral("Panel1"));
+    auto *topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new QWidget(top);
+    panel->setObjectName(QStringLiteral("Panel4"));
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    int slot = 0;
+    QWidget *remark = nullptr;
+    QString remarkLabel;
+    QWidget *previous = nullptr;
+    for (const HeaderEditorDef &def : m_kind.editors) {
+        QWidget *w = makeEditor(def);
+        w->setObjectName(def.name);
+        m_editors.insert(def.name, w);
+        w->installEventFilter(this);
+        for (QWidget *child : w->findChildren<QWidget *>())
+            child->installEventFilter(this);
+        if (def.kind == HeaderEditorDef::Kind::Text && def.field == QLatin1String("bz")) {
+            remark = w;
+            remarkLabel = def.label;
+            continue;
+        }
+        const int row = slot / 3, col = (slot % 3) * 2;
+        auto *label = new QLabel(def.label, panel);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(label, row, col);
+        grid->addWidget(w, row, col + 1);
+        w->setMinimumWidth(110);
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+        ++slot;
+    }
+    m_state = new QLabel(panel);
+    m_state->setObjectName(QStringLiteral("DBText1"));
+    m_state->setAlignment(Qt::AlignCenter);
+    m_state->setMinimumWidth(80);
+    m_state->setStyleSheet(QStringLiteral("color: red; border: 2px solid red; border-radius: 12px; padding: 2px 8px;"));
+    grid->addWidget(m_state, 0, 6, 2, 1);
+
+    auto *buttons = new QHBoxLayout;
+    const QList<std::pair<const char *, const char *>> defs = {
+        {"Bit2", "上单&U"}, {"Bit3", "下单&D"}, {"Bit5", "新开单&N"}, {"Bit6", "保存&S"},
+        // Alt+D belongs to 下单; 删除 keeps its button without a second accelerator.
+        {"Bit8", "删除"},   {"Bit7", "取消&C"}, {"BitBtn6", "打印&P"}, {"BitBtn3", "退出&X"}};
+    for (const auto &[name, caption] : defs) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), panel);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
+        m_buttons.insert(QLatin1String(name), b);
+        buttons->addWidget(b);
+    }
+    grid->addLayout(buttons, (slot + 2) / 3, 0, 1, 7);
+    topRow->addStretch();
+    topRow->addWidget(panel);
+    topRow->addStretch();
+    outer->addWidget(top);
+
+    connect(m_buttons.value(QStringLiteral("Bit2")), &QPushButton::clicked, this, [this] { m_controller->prior(); });
+    connect(m_buttons.value(QStringLiteral("Bit3")), &QPushButton::clicked, this, [this] { m_controller->next(); });
+    connect(m_buttons.value(QStringLiteral("Bit5")), &QPushButton::clicked, this, [this] {
+        if (m_controller->newDocument())
+            if (QWidget *first = m_editors.value(m_kind.editors.value(1).name))
+                first->setFocus();
+    });
+    connect(m_buttons.value(QStringLiteral("Bit6")), &QPushButton::clicked, this, [this] { m_controller->save(); });
+    connect(m_buttons.value(QStringLiteral("Bit7")), &QPushButton::clicked, this, [this] { m_controller->cancel(); });
+    connect(m_buttons.value(QStringLiteral("Bit8")), &QPushButton::clicked, this, [this] {
+        if (QWidget *number = m_editors.value(QStringLiteral("Ed1")))
+            number->setFocus();
+        m_controller->deleteDocument();
+    });
+    connect(m_buttons.value(QStringLiteral("BitBtn6")), &QPushButton::clicked, this, [this] {
+        if (m_controller->mayPrint())
+            runSatellite(m_kind.print);
+    });
+    connect(m_buttons.value(QStringLiteral("BitBtn3")), &QPushButton::clicked, this, [this] {
+        // Inside the main window the child window around the form closes (and frees both).
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
+
+    if (remark) {
+        auto *bottom = new QWidget(this);
+        bottom->setObjectName(QStringLiteral("Panel2"));
+        auto *row = new QHBoxLayout(bottom);
+        row->setContentsMargins(4, 0, 4, 0);
+        row->addWidget(new QLabel(remarkLabel, bottom));
+        row->addWidget(remark, 1);
+        m_editors.insert(QStringLiteral("__remarkPanel"), bottom);
+    }
+}
+
+void DocumentForm::buildGrid(QVBoxLayout *outer)
+{
+    QList<RecordSetModel::Column> cols;
+    for (const LineColumnDef &c : m_kind.columns)
+        cols.append({c.field, c.caption, c.scale});
+    m_lineModel = new RecordSetModel(m_controller->lines(), cols, this);
+    for (int i = 0; i < m_kind.columns.size(); ++i)
+        m_lineModel->setEditable(i, m_kind.columns[i].switchable);
+    m_lineModel->setTextHandler([this](int row, const QString &field, const QString &text) {
+        m_controller->lineTextTyped(row, field, text);
+    });
+    m_grid = new LineGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setModel(m_lineModel);
+    for (int i = 0; i < m_kind.columns.size(); ++i) {
+        const LineColumnDef &c = m_kind.columns[i];
+        if (c.footer == LineColumnDef::Footer::Text)
+            m_grid->setFooterText(i, c.footerText);
+        else if (c.footer == LineColumnDef::Footer::Sum)
+            m_grid->setFooterSum(i, c.scale < 0 ? 2 : c.scale);
+    }
+    outer->addWidget(m_grid, 1);
+    if (QWidget *bottom = m_editors.take(QStringLiteral("__remarkPanel")))
+        outer->addWidget(bottom);
+
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &) {
+                if (!m_refreshing && current.isValid())
+                    m_controller->lineRowChanged(current.row());
+            });
+    connect(m_grid, &LineGrid::appendRequested, this, [this] { m_controller->appendLine(); });
+    connect(m_grid, &LineGrid::cellDoubleClicked, this, [this](int, int) { commandTriggered(QStringLiteral("N9")); });
+    connect(m_grid, &LineGrid::keyPressedInGrid, this, [this](QKeyEvent *e) {
+        // The main keyboard's minus deletes the line, never while a cell is being typed.
+        if (e->key() == Qt::Key_Minus && !(e->modifiers() & Qt::KeypadModifier) && !m_grid->isEditing()) {
+            e->accept();
+            commandTriggered(QStringLiteral("N10"));
+        }
+    });
+}
+
+void DocumentForm::buildCommands()
+{
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    for (const CommandDef &def : commandDefs()) {
+        auto *a = new QAction(QString::fromUtf8(def.caption), this);
+        a->setObjectName(QLatin1String(def.name));
+        a->setShortcut(def.key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a); // the shortcuts work from any control of the window
+        const QString name = QLatin1String(def.name);
+        connect(a, &QAction::triggered, this, [this, name] { commandTriggered(name); });
+        m_commands.insert(name, a);
+    }
+    for (const QString &item : m_kind.popupOrder) {
+        if (item == QLatin1String("-"))
+            m_popup->addSeparator();
+        else if (QAction *a = m_commands.value(item))
+            m_popup->addAction(a);
+    }
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { m_popup->popup(mapToGlobal(p)); });
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { m_popup->popup(m_grid->viewport()->mapToGlobal(p)); });
+}
+
+int DocumentForm::runSatellite(const QString &window)
+{
+    std::unique_ptr<QDialog> dialog(m_satellites.create(window, *this));
+    if (!dialog)
+        return 0;
+    const int result = m_context.dialogs.run(*dialog);
+    dialog.reset();
+    m_controller->refreshAll();
+    return result;
+}
+
+void DocumentForm::commandTriggered(const QString &name)
+{
+    DocumentController &c = *m_controller;
+    if (name == QLatin1String("Bit1"))
+        c.first();
+    else if (name == QLatin1String("Bit4"))
+        c.last();
+    else if (name == QLatin1String("N2")) {
+        if (c.mayRenumber())
+            runSatellite(m_kind.renumber);
+    } else if (name == QLatin1String("N4")) {
+        if (c.mayCopySource())
+            runSatellite(m_kind.source);
+    } else if (name == QLatin1String("N9")) {
+        if (m_satellites.contains(m_kind.picker) && c.mayPick())
+            runSatellite(m_kind.picker);
+    } else if (name == QLatin1String("N10")) {
+        c.deleteLine();
+    } else if (name == QLatin1String("N3")) {
+        if (c.approveEnabled() && m_satellites.contains(m_kind.approve) && c.mayApprove())
+            runSatellite(m_kind.approve);
+    } else if (name == QLatin1String("N13")) {
+        if (m_satellites.contains(m_kind.find) && c.mayFind())
+            runSatellite(m_kind.find);
+    }
+    // 历史价格 (N11) has no behaviour.
+}
+
+void DocumentForm::refreshView()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    DocumentController &c = *m_controller;
+    RecordSet &h = c.header();
+    const bool editable = c.headerEditorsEditable();
+    for (const HeaderEditorDef &def : m_kind.editors) {
+        QWidget *w = m_editors.value(def.name);
+        if (!w)
+            continue;
+        const QVariant v = c.hasDocument() ? h.value(def.field) : QVariant();
+        switch (def.kind) {
+        case HeaderEditorDef::Kind::Number:
+            if (auto *e = w->findChild<QLineEdit *>())
+                e->setText(v.toString());
+            break;
+        case HeaderEditorDef::Kind::Date:
+            if (auto *e = qobject_cast<QDateEdit *>(w)) {
+                const QDateTime dt = v.toDateTime();
+                e->setDate(dt.isValid() ? dt.date() : m_context.clock.today());
+                e->setReadOnly(!editable);
+            }
+            break;
+        case HeaderEditorDef::Kind::Lookup:
+        case HeaderEditorDef::Kind::Choice:
+            if (auto *e = qobject_cast<LookupEdit *>(w)) {
+                e->setKey(v);
+                e->setReadOnly(!editable);
+            }
+            break;
+        case HeaderEditorDef::Kind::Text:
+            if (auto *e = qobject_cast<QLineEdit *>(w)) {
+                if (e->text() != v.toString())
+                    e->setText(v.toString());
+                e->setReadOnly(!editable);
+            }
+            break;
+        }
+    }
+    m_state->setText(c.hasDocument() ? h.value(QStringLiteral("zt")).toString() : QString());
+
+    const NavigatorState n = c.navigator();
+    m_buttons.value(QStringLiteral("Bit2"))->setEnabled(n.prior);
+    m_buttons.value(QStringLiteral("Bit3"))->setEnabled(n.next);
+    m_buttons.value(QStringLiteral("Bit5"))->setEnabled(c.newEnabled());
+    m_buttons.value(QStringLiteral("Bit6"))->setEnabled(n.post);
+    m_buttons.value(QStringLiteral("Bit7"))->setEnabled(n.cancel);
+    m_buttons.value(QStringLiteral("Bit8"))->setEnabled(n.remove);
+    m_buttons.value(QStringLiteral("BitBtn6"))->setEnabled(m_satellites.contains(m_kind.print));
+    m_commands.value(QStringLiteral("Bit1"))->setEnabled(n.first);
+    m_commands.value(QStringLiteral("Bit4"))->setEnabled(n.last);
+    m_commands.value(QStringLiteral("N3"))->setEnabled(c.approveEnabled() && m_satellites.contains(m_kind.approve));
+    // Commands whose dialogs are not there are not offered.
+    m_commands.value(QStringLiteral("N2"))->setEnabled(m_satellites.contains(m_kind.renumber));
+    m_commands.value(QStringLiteral("N4"))->setEnabled(m_satellites.contains(m_kind.source));
+    m_commands.value(QStringLiteral("N4"))->setVisible(!m_kind.source.isEmpty());
+    m_commands.value(QStringLiteral("N9"))->setEnabled(m_satellites.contains(m_kind.picker));
+    m_commands.value(QStringLiteral("N13"))->setEnabled(m_satellites.contains(m_kind.find));
+
+    const bool linesOpen = c.lineColumnsEditable();
+    for (int i = 0; i < m_kind.columns.size(); ++i)
+        if (m_kind.columns[i].switchable)
+            m_grid->setColumnLocked(i, !linesOpen);
+    const int line = c.lines().currentIndex();
+    if (line >= 0 && line < m_lineModel->rowCount()) {
+        const QModelIndex current = m_grid->currentIndex();
+        if (!current.isValid() || current.row() != line)
+            m_grid->setCurrentIndex(m_lineModel->index(line, current.isValid() ? current.column() : 0));
+    }
+    m_refreshing = false;
+}
+
+bool DocumentForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            for (const HeaderEditorDef &def : m_kind.editors) {
+                QWidget *editor = m_editors.value(def.name);
+                auto *target = qobject_cast<QWidget *>(watched);
+                if (!editor || !target || (editor != target && !editor->isAncestorOf(target)))
+                    continue;
+                if (auto *lookup = qobject_cast<LookupEdit *>(editor); lookup && lookup->view()->isVisible())
+                    return false; // Enter in an open drop-down picks a row
+                // Enter moves on: to the next editor, or from the last ones to the lines.
+                if (def.enterToGrid)
+                    m_grid->setFocus();
+                else
+                    focusNextChild();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DocumentForm::closeEvent(QCloseEvent *event)
+{
+    // Closing asks nothing: unsaved header and line edits are dropped.
+    if (m_controller->lines().isEditing())
+        m_controller->lines().cancel();
+    if (m_controller->header().isEditing())
+        m_controller->header().cancel();
+    event->accept();
+}
+
+} // namespace tevaro

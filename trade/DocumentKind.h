@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace tevaro {
+
+// One header editor of a document form.
+struct HeaderEditorDef
+{
+    enum class Kind { Number, Date, Lookup, Choice, Text };
+
+    QString name;          // component name ("Ed3")
+    QString field;         // the header field written (a lookup writes its key)
+    Kind kind = Kind::Text;
+    QString label;         // "供货商："
+    // Lookup and choice lists: an archive table, its key, what is shown, the
+    // drop-down columns and a fixed condition.
+    QString listTable;
+    QString listKey;
+    QString listDisplay;
+    QStringList listColumns;
+    QString listWhere;
+    bool enterToGrid = false; // Enter moves to the line grid instead of the next editor
+    int maxLength = 0;
+};
+
+// One column of the line grid.
+struct LineColumnDef
+{
+    enum class Footer { None, Text, Sum };
+
+    QString field;
+    QString caption;
+    int scale = -1;            // decimals shown; -1 for text
+    bool switchable = false;   // locked and unlocked by the state rules; the others are always read-only
+    Footer footer = Footer::None;
+    QString footerText;
+};
+
+// A header field that must be filled before approval, with its warning.
+struct RequiredField
+{
+    QString field;
+    QString message;
+};
+
+// Everything that tells one document window from another: tables, texts,
+// editors, columns, checks and the satellites it opens. The document form is
+// built once and configured by these.
+struct DocumentKind
+{
+    QString window;           // "cgrkd"
+    QString caption;          // "采购收货单"
+    QString headerTable;      // "CGSH001"
+    QString lineTable;        // "CGSH002"
+    QString authorField;      // "kdr" (trade) or "dkr" (stock)
+    QString postedState = QStringLiteral("审核入账");
+    QVariantMap newDefaults;  // set on a new header besides number, date, author
+    QList<HeaderEditorDef> editors; // in tab order
+    QList<LineColumnDef> columns;
+
+    QString priceField = QStringLiteral("dj");     // the line's price column
+    QString taxField = QStringLiteral("sui");      // empty: no tax on the lines
+    QString goodsPriceField = QStringLiteral("jhj"); // goods price copied into a typed line
+    bool keepsTotal = true;   // the header total follows the lines (zje)
+
+    // Picking goods and copying a source document need this header field
+    // (the warehouse); empty: no such check.
+    QString warehouseField;
+    QString warehouseMessage;
+
+    QList<RequiredField> approvalChecks; // in order
+    bool approvalNeedsLine = true;       // "请录入货品明细." on an empty current line
+
+    // The context menu in order: item names (N2 …), "-" for a separator.
+    QStringList popupOrder = {QStringLiteral("N2"),  QStringLiteral("Bit1"), QStringLiteral("Bit4"),
+                              QStringLiteral("-"),   QStringLiteral("N4"),   QStringLiteral("N9"),
+                              QStringLiteral("N10"), QStringLiteral("N11"),  QStringLiteral("N3"),
+                              QStringLiteral("-"),   QStringLiteral("N13")};
+
+    // Satellites by window name; empty: the command is not offered.
+    QString picker;
+    QString source;
+    QString renumber;
+    QString find;
+    QString print;
+    QString approve;
+};
+
+} // namespace tevaro

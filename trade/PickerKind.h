@@ -1,0 +1,33 @@
+#pragma once
+
+#include "QueryRowsModel.h"
+
+#include <QList>
+#include <QString>
+
+namespace tevaro {
+
+class DocumentController;
+
+// One goods picker: what it lists (a query whose parameters come from the
+// document) and which price the picked goods bring into the line.
+struct PickerKind
+{
+    QString window;    // "cgshdxzsp"
+    QString caption;   // "选择货品--采购收货单"
+    QString sql;       // fixed text; '?' parameters from `params`
+    std::function<QVariantList(const DocumentController &)> params;
+    QList<QueryRowsModel::Column> columns;
+    QString priceField = QStringLiteral("jhj"); // the listed field copied into the line's price
+    // The search boxes locate by these listed fields.
+    QString codeField = QStringLiteral("code");
+    QString nameField = QStringLiteral("name");
+    QString barcodeField = QStringLiteral("barcode");
+};
+
+namespace PickerKinds {
+// Goods in use, for the purchase and sales documents.
+PickerKind goodsInUse(const QString &window, const QString &caption, const QString &priceField);
+} // namespace PickerKinds
+
+} // namespace tevaro

@@ -1,0 +1,134 @@
+#include "TradeKinds.h"
+
+namespace tevaro::TradeKinds {
+
+namespace {
+
+using Ed = HeaderEditorDef;
+using Col = LineColumnDef;
+
+HeaderEditorDef number()
+{
+    return {QStringLiteral("Ed1"), QStringLiteral("code"), Ed::Kind::Number, QStringLiteral("订单号：")};
+}
+
+HeaderEditorDef date()
+{
+    return {QStringLiteral("Ed2"), QStringLiteral("kdrq"), Ed::Kind::Date, QStringLiteral("开单日期：")};
+}
+
+HeaderEditorDef warehouse(const QString &label)
+{
+    return {QStringLiteral("Ed5"), QStringLiteral("ck"), Ed::Kind::Lookup, label, QStringLiteral("CKDA"),
+            QStringLiteral("code"), QStringLiteral("name"),
+            {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("dz"), QStringLiteral("dh"),
+             QStringLiteral("cz"), QStringLiteral("lxr")}};
+}
+
+HeaderEditorDef invoiceType()
+{
+    return {QStringLiteral("Ed6"), QStringLiteral("fplx"), Ed::Kind::Choice, QStringLiteral("发票类型："),
+            QStringLiteral("FPLX"), QStringLiteral("fpname"), QStringLiteral("fpname"), {QStringLiteral("fpname")}};
+}
+
+HeaderEditorDef salesman()
+{
+    HeaderEditorDef e{QStringLiteral("Ed4"), QStringLiteral("ywy"), Ed::Kind::Lookup, QStringLiteral("业务员："),
+                      QStringLiteral("RYDA"), QStringLiteral("code"), QStringLiteral("name"),
+                      {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("bm"), QStringLiteral("xb"),
+                       QStringLiteral("csrq"), QStringLiteral("dh"), QStringLiteral("zz")},
+                      QStringLiteral("ywybz = 1")};
+    e.enterToGrid = true;
+    return e;
+}
+
+HeaderEditorDef remark()
+{
+    HeaderEditorDef e{QStringLiteral("Ed7"), QStringLiteral("bz"), Ed::Kind::Text, QStringLiteral("备注：")};
+    e.enterToGrid = true;
+    e.maxLength = 200;
+    return e;
+}
+
+QList<LineColumnDef> tradeColumns()
+{
+    return {
+        {QStringLiteral("spcode"), QStringLiteral("货品编码"), -1, true, Col::Footer::Text, QStringLiteral("合计")},
+        {QStringLiteral("spname"), QStringLiteral("货品名称")},
+        {QStringLiteral("jldw"), QStringLiteral("单位")},
+        {QStringLiteral("bzgg"), QStringLiteral("包装"), 0},
+        {QStringLiteral("js"), QStringLiteral("件数"), 2, true, Col::Footer::Sum},
+        {QStringLiteral("ss"), QStringLiteral("散数"), 2, true},
+        {QStringLiteral("sl"), QStringLiteral("数量"), 2, true, Col::Footer::Sum},
+        {QStringLiteral("dj"), QStringLiteral("单价"), 2, true},
+        {QStringLiteral("sui"), QStringLiteral("税率"), 2, true},
+        {QStringLiteral("je"), QStringLiteral("金额"), 2, false, Col::Footer::Sum},
+        {QStringLiteral("ddcode"), QStringLiteral("订单号")},
+    };
+}
+
+DocumentKind trade(const QString &window, const QString &caption, const QString &prefix, const HeaderEditorDef &partner,
+                   const QString &warehouseLabel, const QString &partnerMessage, const QString &warehouseMessage)
+{
+    DocumentKind k;
+    k.window = window;
+    k.caption = caption;
+    k.headerTable = prefix + QLatin1String("001");
+    k.lineTable = prefix + QLatin1String("002");
+    k.authorField = QStringLiteral("kdr");
+    k.newDefaults = {{QStringLiteral("fplx"), QStringLiteral("增值税发票")}};
+    k.editors = {number(), date(), partner, warehouse(warehouseLabel), invoiceType(), salesman(), remark()};
+    k.columns = tradeColumns();
+    k.warehouseField = QStringLiteral("ck");
+    k.warehouseMessage = warehouseMessage;
+    k.approvalChecks = {{partner.field, partnerMessage},
+                        {QStringLiteral("ck"), warehouseMessage},
+                        {QStringLiteral("ywy"), QStringLiteral("请选择业务员.")}};
+    return k;
+}
+
+} // namespace
+
+const DocumentKind &purchaseReceipt()
+{
+    static const DocumentKind k = [] {
+        DocumentKind d = trade(QStringLiteral("cgrkd"), QStringLiteral("采购收货单"), QStringLiteral("CGSH"),
+                               {QStringLiteral("Ed3"), QStringLiteral("ghs"), Ed::Kind::Lookup, QStringLiteral("供货商："),
+                                QStringLiteral("GHSDA"), QStringLiteral("code"), QStringLiteral("name"),
+                                {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("dq"),
+                                 QStringLiteral("lxr"), QStringLiteral("lxdh"), QStringLiteral("cz"),
+                                 QStringLiteral("lxdz")}},
+                               QStringLiteral("进货仓："), QStringLiteral("请选择供货商."), QStringLiteral("请选择进货仓."));
+        d.picker = QStringLiteral("cgshdxzsp");
+        d.source = QStringLiteral("cgshxzcgdd");
+        d.renumber = QStringLiteral("xgcgshdh");
+        d.find = QStringLiteral("cgshdcx");
+        d.print = QStringLiteral("dycgshd");
+        d.approve = QStringLiteral("cgshshrz");
+        return d;
+    }();
+    return k;
+}
+
+const DocumentKind &salesShipment()
+{
+    static const DocumentKind k = [] {
+        DocumentKind d = trade(QStringLiteral("xschd"), QStringLiteral("销售出货单"), QStringLiteral("XSCH"),
+                               {QStringLiteral("Ed3"), QStringLiteral("KH"), Ed::Kind::Lookup, QStringLiteral("客  户："),
+                                QStringLiteral("KHDA"), QStringLiteral("code"), QStringLiteral("name"),
+                                {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("dq"),
+                                 QStringLiteral("lxr"), QStringLiteral("lxdh"), QStringLiteral("cz"),
+                                 QStringLiteral("lxdz")}},
+                               QStringLiteral("出货仓："), QStringLiteral("请选择客户."), QStringLiteral("请选择出货仓."));
+        d.picker = QStringLiteral("xschxzsp");
+        d.source = QStringLiteral("xschxzxsdd");
+        d.renumber = QStringLiteral("xgxschdh");
+        d.find = QStringLiteral("xschdcx");
+        d.print = QStringLiteral("dyxschd");
+        d.approve = QStringLiteral("xschshrz");
+        return d;
+    }();
+    return k;
+}
+
+} // namespace tevaro::TradeKinds

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "DocumentKind.h"
+
+namespace tevaro {
+
+// The purchase and sales documents, as data for the one document form.
+namespace TradeKinds {
+
+const DocumentKind &purchaseReceipt();
+const DocumentKind &salesShipment();
+
+} // namespace TradeKinds
+} // namespace tevaro
