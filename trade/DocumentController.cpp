@@ -1,5 +1,6 @@
 #include "DocumentController.h"
 
+#include "Connections.h"
 #include "Decimal.h"
 #include "GoodsLookup.h"
 #include "LineArithmetic.h"
@@ -503,6 +504,118 @@ bool DocumentController::replaceCurrentLineGoods(const QVariantMap &goods, const
         return storePendingLine();
     }
     return addGoodsLine(goods, priceField);
+}
+
+} // namespace tevaro
+
+namespace tevaro {
+
+DocumentController::RenumberResult DocumentController::renumber(const QString &typed, QString *dbError)
+{
+    // Numbers are stored without blanks around them.
+    const QString code = typed.trimmed().left(20);
+    if (code.isEmpty())
+        return RenumberResult::Empty;
+    if (!hasDocument())
+        return RenumberResult::Failed;
+    storePendingLine();
+    if (m_header->isEditing())
+        m_header->cancel();
+    m_header->setValue(QStringLiteral("code"), code);
+    if (m_header->post(headerGuard())) {
+        loadLines();
+        Q_EMIT changed();
+        return RenumberResult::Done;
+    }
+    const bool stale = m_header->lastWriteStale();
+    const DbErrorKind kind = m_header->lastErrorKind();
+    if (dbError)
+        *dbError = m_header->lastError();
+    m_header->cancel();
+    if (stale) {
+        refuseStale();
+        return RenumberResult::Stale;
+    }
+    Q_EMIT changed();
+    return kind == DbErrorKind::Unique ? RenumberResult::Taken : RenumberResult::Failed;
+}
+
+bool DocumentController::locate(const QString &code)
+{
+    if (code.isEmpty())
+        return false;
+    return m_header->locate(QStringLiteral("code"), code);
+}
+
+bool DocumentController::copySourceLines(const QString &partnerField, const QVariant &partner,
+                                         const QList<QVariantMap> &lines)
+{
+    if (!hasDocument() || isPosted())
+        return false;
+    if (m_lines->isEditing())
+        m_lines->cancel();
+    if (m_header->isEditing())
+        m_header->cancel();
+    const QString code = currentCode();
+    QSqlDatabase db = m_context.session.db();
+    Transaction tx(db);
+    if (!tx.begun()) {
+        showDbError(tx.error());
+        return false;
+    }
+    int changedRows = 0;
+    // The partner goes first: its guard finds a document posted meanwhile.
+    if (!m_lines->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE code = ? AND (zt IS NULL OR zt <> ?)")
+                           .arg(m_kind.headerTable, partnerField),
+                       {m_header->bindValue(partnerField, partner), code, m_kind.postedState}, &changedRows)) {
+        showDbError(m_lines->lastError());
+        return false;
+    }
+    if (changedRows == 0) {
+        tx.rollback();
+        refuseStale();
+        return false;
+    }
+    if (!m_lines->exec(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.lineTable), {code})) {
+        showDbError(m_lines->lastError());
+        return false;
+    }
+    for (const QVariantMap &line : lines) {
+        QStringList cols{QStringLiteral("code")};
+        QVariantList values{code};
+        for (auto it = line.begin(); it != line.end(); ++it) {
+            if (!m_lines->table().column(it.key()) || it.key().compare(QLatin1String("code"), Qt::CaseInsensitive) == 0
+                || it.key().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+                continue;
+            cols << it.key();
+            values << m_lines->bindValue(it.key(), it.value());
+        }
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i)
+            marks << QStringLiteral("?");
+        if (!m_lines->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(m_kind.lineTable, cols.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+                           values)) {
+            showDbError(m_lines->lastError());
+            return false; // the transaction rolls back: the old lines stay
+        }
+    }
+    if (m_kind.keepsTotal
+        && !m_lines->exec(QStringLiteral("UPDATE %1 SET zje = COALESCE((SELECT ROUND(SUM(je), 2) FROM %2 WHERE code = ?), 0) "
+                                         "WHERE code = ?")
+                              .arg(m_kind.headerTable, m_kind.lineTable),
+                          {code, code})) {
+        showDbError(m_lines->lastError());
+        return false;
+    }
+    if (!tx.commit()) {
+        showDbError(tx.error());
+        return false;
+    }
+    m_header->refreshCurrent();
+    loadLines();
+    Q_EMIT changed();
+    return true;
 }
 
 } // namespace tevaro

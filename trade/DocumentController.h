@@ -58,6 +58,17 @@ public:
     bool mayFind();
     bool mayPrint();
 
+    // Renumbering the current document (its lines follow by the cascade).
+    enum class RenumberResult { Done, Empty, Taken, Stale, Failed };
+    RenumberResult renumber(const QString &typed, QString *dbError = nullptr);
+    // Moves to the document with this number (without regard to case); false
+    // and no move when this window does not hold it.
+    bool locate(const QString &code);
+    // Replaces the lines with those copied from a source document and sets the
+    // partner, as one transaction; the total is recomputed even without lines.
+    // `lines` hold line columns by name. False (nothing changed) on failure.
+    bool copySourceLines(const QString &partnerField, const QVariant &partner, const QList<QVariantMap> &lines);
+
     // Header editors write here (puts the header into editing).
     void setHeaderValue(const QString &field, const QVariant &value);
 

@@ -266,6 +266,7 @@ void DocumentForm::buildGrid(QVBoxLayout *outer)
     m_grid->setModel(m_lineModel);
     for (int i = 0; i < m_kind.columns.size(); ++i) {
         const LineColumnDef &c = m_kind.columns[i];
+        m_grid->setColumnWidth(i, c.width);
         if (c.footer == LineColumnDef::Footer::Text)
             m_grid->setFooterText(i, c.footerText);
         else if (c.footer == LineColumnDef::Footer::Sum)

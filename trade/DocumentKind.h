@@ -38,6 +38,7 @@ struct LineColumnDef
     bool switchable = false;   // locked and unlocked by the state rules; the others are always read-only
     Footer footer = Footer::None;
     QString footerText;
+    int width = 70;            // initial share of the grid's width
 };
 
 // A header field that must be filled before approval, with its warning.

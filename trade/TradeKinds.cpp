@@ -53,8 +53,8 @@ HeaderEditorDef remark()
 QList<LineColumnDef> tradeColumns()
 {
     return {
-        {QStringLiteral("spcode"), QStringLiteral("货品编码"), -1, true, Col::Footer::Text, QStringLiteral("合计")},
-        {QStringLiteral("spname"), QStringLiteral("货品名称")},
+        {QStringLiteral("spcode"), QStringLiteral("货品编码"), -1, true, Col::Footer::Text, QStringLiteral("合计"), 90},
+        {QStringLiteral("spname"), QStringLiteral("货品名称"), -1, false, Col::Footer::None, QString(), 150},
         {QStringLiteral("jldw"), QStringLiteral("单位")},
         {QStringLiteral("bzgg"), QStringLiteral("包装"), 0},
         {QStringLiteral("js"), QStringLiteral("件数"), 2, true, Col::Footer::Sum},
@@ -63,7 +63,7 @@ QList<LineColumnDef> tradeColumns()
         {QStringLiteral("dj"), QStringLiteral("单价"), 2, true},
         {QStringLiteral("sui"), QStringLiteral("税率"), 2, true},
         {QStringLiteral("je"), QStringLiteral("金额"), 2, false, Col::Footer::Sum},
-        {QStringLiteral("ddcode"), QStringLiteral("订单号")},
+        {QStringLiteral("ddcode"), QStringLiteral("订单号"), -1, false, Col::Footer::None, QString(), 100},
     };
 }
 
