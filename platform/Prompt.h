@@ -18,10 +18,20 @@ public:
     // A Yes/No question with the question icon; true for Yes.
     virtual bool question(QWidget *parent, const QString &caption, const QString &text) = 0;
 
-    // Shorthands for the captions the program uses.
-    void info(QWidget *p, const QString &text) { message(p, QStringLiteral("提示"), Icon::Information, text); }
-    void warn(QWidget *p, const QString &text) { message(p, QStringLiteral("提示"), Icon::Warning, text); }
-    void error(QWidget *p, const QString &text) { message(p, QStringLiteral("错误"), Icon::Error, text); }
+    // Shorthands: messages are titled "提示" unless a window titles its own
+    // (the account-set windows and the login use "错误").
+    void info(QWidget *p, const QString &text, const QString &caption = QStringLiteral("提示"))
+    {
+        message(p, caption, Icon::Information, text);
+    }
+    void warn(QWidget *p, const QString &text, const QString &caption = QStringLiteral("提示"))
+    {
+        message(p, caption, Icon::Warning, text);
+    }
+    void error(QWidget *p, const QString &text, const QString &caption = QStringLiteral("提示"))
+    {
+        message(p, caption, Icon::Error, text);
+    }
     bool ask(QWidget *p, const QString &text) { return question(p, QStringLiteral("提示"), text); }
 };
 

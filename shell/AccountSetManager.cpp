@@ -118,7 +118,7 @@ bool AccountSetManager::connectAndList(bool preselect)
     const Status st = m_store->list(&sets);
     if (!st) {
         fill({}, false);
-        m_prompt.error(this, kConnectFailed);
+        m_prompt.error(this, kConnectFailed, QStringLiteral("错误"));
         return false;
     }
     fill(sets, preselect);
@@ -181,12 +181,12 @@ void AccountSetManager::deleteCurrent()
         return;
     // The listed name is used as a file or database name only once it is valid.
     if (!AccountSetName::normalize(shown)) {
-        m_prompt.error(this, AccountSetName::invalidMessage());
+        m_prompt.error(this, AccountSetName::invalidMessage(), QStringLiteral("错误"));
         return;
     }
     const Status st = m_store->drop(shown);
     if (!st) {
-        m_prompt.error(this, st.message());
+        m_prompt.error(this, st.message(), QStringLiteral("错误"));
         connectAndList(false);
         return;
     }

@@ -63,7 +63,7 @@ bool LoginDialog::prepare(AccountSetStore &store, const QString &accountSet)
     const QString connectionFailed = QStringLiteral("连接数据服务器失败,请检查服务器名是否正确或服务器是否已启动.");
     if (accountSet.isEmpty()) {
         m_login->setEnabled(false);
-        m_prompt.error(this, connectionFailed);
+        m_prompt.error(this, connectionFailed, QStringLiteral("错误"));
         return false;
     }
     // The session's connection is made anew for the chosen account set.
@@ -74,7 +74,7 @@ bool LoginDialog::prepare(AccountSetStore &store, const QString &accountSet)
     const auto ops = db.isOpen() ? LoginService::operators(db) : std::nullopt;
     if (!ops) {
         m_login->setEnabled(false);
-        m_prompt.error(this, connectionFailed);
+        m_prompt.error(this, connectionFailed, QStringLiteral("错误"));
         return false;
     }
     m_session.setConnection(accountSet.trimmed().toUpper(), db.connectionName());
@@ -93,7 +93,7 @@ void LoginDialog::tryLogin()
     const QString id = LoginService::idFromBox(m_operator->currentText());
     const auto canonical = LoginService::authenticate(m_session.db(), id, m_password->text());
     if (!canonical) {
-        m_prompt.error(this, QStringLiteral("输入的操作员编码或密码不正确."));
+        m_prompt.error(this, QStringLiteral("输入的操作员编码或密码不正确."), QStringLiteral("错误"));
         m_operator->setFocus();
         return;
     }

@@ -69,24 +69,24 @@ void NewAccountSetDialog::confirm()
 {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        m_prompt.error(this, QStringLiteral("请输入数据库名."));
+        m_prompt.error(this, QStringLiteral("请输入数据库名."), QStringLiteral("错误"));
         m_name->setFocus();
         return;
     }
     if (m_description->text().trimmed().isEmpty()) {
-        m_prompt.error(this, QStringLiteral("请输入账套说明."));
+        m_prompt.error(this, QStringLiteral("请输入账套说明."), QStringLiteral("错误"));
         m_description->setFocus();
         return;
     }
     // The name becomes a file or database name: only letters, digits and _.
     const auto valid = AccountSetName::normalize(name);
     if (!valid) {
-        m_prompt.error(this, AccountSetName::invalidMessage());
+        m_prompt.error(this, AccountSetName::invalidMessage(), QStringLiteral("错误"));
         m_name->setFocus();
         return;
     }
     if (m_store.exists(*valid)) {
-        m_prompt.error(this, QStringLiteral("数据库名已经存在，请重新输入."));
+        m_prompt.error(this, QStringLiteral("数据库名已经存在，请重新输入."), QStringLiteral("错误"));
         return;
     }
     if (!m_prompt.ask(this, QStringLiteral("是否决定建立名为 ") + *valid + QStringLiteral(" 的数据库（账套）?")))
@@ -94,14 +94,14 @@ void NewAccountSetDialog::confirm()
     QString error;
     const auto seeds = m_seeds(m_store.config(), m_demo->isChecked(), &error);
     if (!seeds) {
-        m_prompt.error(this, error);
+        m_prompt.error(this, error, QStringLiteral("错误"));
         return;
     }
     // The description is stored as typed.
     const Status st = m_store.create(*valid, m_description->text(), *seeds);
     if (!st) {
         m_prompt.error(this, st.code() == Status::Code::NameTaken ? QStringLiteral("数据库名已经存在，请重新输入.")
-                                                                    : st.message());
+                                                                    : st.message(), QStringLiteral("错误"));
         return;
     }
     m_prompt.info(this, QStringLiteral("数据库建立完成."));

@@ -111,11 +111,12 @@ void TestAccountSets::badNamesCreateNothing()
 {
     QFETCH(QString, name);
     AccountSetStore store(test::serverConfig());
-    const QStringList before = listedNames(store);
     const QStringList filesBefore = QDir(store.config().dataDir()).entryList(QDir::Files);
     const Status st = store.create(name, QString(), {});
     QCOMPARE(st.code(), Status::Code::InvalidName);
-    QCOMPARE(listedNames(store), before);
+    // The server's catalog is shared with other suites running at the same
+    // time: only this name's absence is ours to check.
+    QVERIFY(!listedNames(store).contains(name.trimmed().toUpper()));
     if (store.config().backend == Backend::Sqlite)
         QCOMPARE(QDir(store.config().dataDir()).entryList(QDir::Files), filesBefore);
     QCOMPARE(store.drop(name).code(), Status::Code::InvalidName);

@@ -168,6 +168,7 @@ void TestDocument::guardsOfAPostedDocument()
     QVERIFY(!f.doc->deleteDocument());
     QCOMPARE(f.prompt.texts(), QStringList{refusal}); // refused without asking
     QCOMPARE(f.prompt.shown.last().icon, Prompt::Icon::Error);
+    QCOMPARE(f.prompt.shown.last().caption, QStringLiteral("提示")); // document forms title every message so
     f.prompt.clear();
     QVERIFY(!f.doc->mayRenumber());
     QVERIFY(!f.doc->mayPick());
