@@ -2,6 +2,7 @@
 
 #include "Connections.h"
 #include "Decimal.h"
+#include "Dialect.h"
 #include "GoodsLookup.h"
 #include "LineArithmetic.h"
 #include "Numbering.h"
@@ -33,7 +34,7 @@ DocumentController::DocumentController(const DocumentKind &kind, const WindowCon
                               {QStringLiteral("zje"), QStringLiteral("yfje")}});
     m_lines = std::make_unique<RecordSet>(
         // Lines are written by document and id, which the (code, id) index serves.
-        db, RecordSet::Config{kind.lineTable, {QStringLiteral("code"), QStringLiteral("id")}, QStringLiteral("id"),
+        db, RecordSet::Config{kind.lineTable, {QStringLiteral("code"), QStringLiteral("id")}, kind.lineOrder,
                               QString(), {}, {}});
     connect(m_header.get(), &RecordSet::currentChanged, this, [this] {
         loadLines();
@@ -269,12 +270,19 @@ bool DocumentController::deleteLine()
 {
     if (refusePosted())
         return false;
-    if (m_lines->currentIndex() < 0 || m_lines->text(QStringLiteral("spname")).isEmpty()
-        || m_lines->text(QStringLiteral("spcode")).isEmpty())
-        return false;
-    if (!m_context.prompt.question(nullptr, QStringLiteral("提示"),
-                                   QStringLiteral("是否要删除当前货品? 品名：") + m_lines->text(QStringLiteral("spname"))))
-        return false;
+    if (m_kind.lines == DocumentKind::Lines::Payment) {
+        if (m_lines->currentIndex() < 0 || m_lines->isNull(QStringLiteral("id")))
+            return false;
+        if (!m_context.prompt.question(nullptr, QStringLiteral("提示"), QStringLiteral("是否要删除当前记录?")))
+            return false;
+    } else {
+        if (m_lines->currentIndex() < 0 || m_lines->text(QStringLiteral("spname")).isEmpty()
+            || m_lines->text(QStringLiteral("spcode")).isEmpty())
+            return false;
+        if (!m_context.prompt.question(nullptr, QStringLiteral("提示"),
+                                       QStringLiteral("是否要删除当前货品? 品名：") + m_lines->text(QStringLiteral("spname"))))
+            return false;
+    }
     if (m_lines->state() == RecordSet::State::Insert) {
         m_lines->cancel();
     } else if (!m_lines->removeCurrent(lineGuard())) {
@@ -391,11 +399,13 @@ bool DocumentController::storePendingLine()
 {
     if (!m_lines->isEditing())
         return true;
-    const QString code = m_lines->text(QStringLiteral("spcode"));
-    // A line whose goods code is no goods record is not stored.
-    if (code.isEmpty() || !GoodsLookup::codeExists(m_context.session.db(), code)) {
-        m_lines->cancel();
-        return true;
+    if (m_kind.lines == DocumentKind::Lines::Goods) {
+        const QString code = m_lines->text(QStringLiteral("spcode"));
+        // A line whose goods code is no goods record is not stored.
+        if (code.isEmpty() || !GoodsLookup::codeExists(m_context.session.db(), code)) {
+            m_lines->cancel();
+            return true;
+        }
     }
     if (!m_lines->post(lineGuard())) {
         if (m_lines->lastWriteStale())
@@ -431,6 +441,27 @@ void DocumentController::lineTextTyped(int row, const QString &field, const QStr
     if (row != m_lines->currentIndex())
         lineRowChanged(row);
     const QString f = field.toLower();
+    if (m_kind.lines == DocumentKind::Lines::Payment) {
+        if (f == QLatin1String("bz")) {
+            m_lines->setValue(f, text.left(200));
+        } else if (f == QLatin1String("fkje")) {
+            const auto g = TypedText::number(text, true);
+            if (!g) {
+                m_context.prompt.error(nullptr, QStringLiteral("“%1”不是有效的数字.").arg(text));
+                return;
+            }
+            // Settled now: between 0 and what is still open on the document.
+            const Decimal open = dec(m_lines->value(QStringLiteral("djje"))) - dec(m_lines->value(QStringLiteral("yfje")));
+            Decimal v = g->rounded(2);
+            if (v.isNegative())
+                v = Decimal(0);
+            if (v > open)
+                v = open.isNegative() ? Decimal(0) : open;
+            m_lines->setValue(f, QVariant::fromValue(v));
+        }
+        Q_EMIT changed();
+        return;
+    }
     if (f == QLatin1String("spcode")) {
         // An empty code cancels the line edit; one that finds no single goods
         // record drops the pending changes, silently.
@@ -616,6 +647,171 @@ bool DocumentController::copySourceLines(const QString &partnerField, const QVar
     loadLines();
     Q_EMIT changed();
     return true;
+}
+
+} // namespace tevaro
+
+namespace tevaro {
+
+bool DocumentController::approveDirect()
+{
+    storePendingLine();
+    if (!hasDocument()) {
+        if (!m_kind.approvalChecks.isEmpty())
+            m_context.prompt.warn(nullptr, m_kind.approvalChecks.first().message);
+        return false;
+    }
+    if (refusePosted())
+        return false;
+    for (const RequiredField &f : m_kind.approvalChecks)
+        if (m_header->text(f.field).trimmed().isEmpty()) {
+            m_context.prompt.warn(nullptr, f.message);
+            return false;
+        }
+    const bool payment = m_kind.lines == DocumentKind::Lines::Payment;
+    if (payment) {
+        Decimal settled(0);
+        for (int i = 0; i < m_lines->count(); ++i)
+            settled += dec(m_lines->value(i, QStringLiteral("fkje")));
+        const Decimal amount = dec(m_header->value(QStringLiteral("fkje")));
+        if (settled > amount && !settled.isZero()) {
+            m_context.prompt.warn(nullptr, QStringLiteral("付款金额不能小于明细金额."));
+            return false;
+        }
+    }
+    if (!m_context.prompt.question(nullptr, QStringLiteral("提示"), QStringLiteral("审核入账后将不能修改单据,是否继续?")))
+        return false;
+    Transaction tx(m_context.session.db());
+    if (!tx.begun()) {
+        showDbError(tx.error());
+        return false;
+    }
+    if (payment) {
+        // What is still open on each settled document, read again now: a line
+        // may not settle more than that.
+        const QString sql = QStringLiteral("SELECT ROUND(zje - COALESCE(yfje, 0), 2) FROM %1 WHERE code = ?").arg(m_kind.settledTable);
+        QHash<QString, Decimal> open;
+        for (int i = 0; i < m_lines->count(); ++i) {
+            const QString doc = m_lines->value(i, QStringLiteral("cgdh")).toString();
+            if (!open.contains(doc)) {
+                bool ok = false;
+                const QVariant v = m_lines->scalar(sql, {doc}, &ok);
+                if (!ok) {
+                    showDbError(m_lines->lastError());
+                    return false;
+                }
+                if (v.isNull())
+                    continue; // names no document: its trigger leaves it alone
+                open.insert(doc, dec(v));
+            }
+        }
+        QHash<QString, Decimal> asked;
+        for (int i = 0; i < m_lines->count(); ++i) {
+            const QString doc = m_lines->value(i, QStringLiteral("cgdh")).toString();
+            asked[doc] += dec(m_lines->value(i, QStringLiteral("fkje")));
+        }
+        for (auto it = asked.begin(); it != asked.end(); ++it)
+            if (open.contains(it.key()) && it.value() > open.value(it.key())) {
+                tx.rollback();
+                m_context.prompt.error(nullptr, QStringLiteral("结算金额大于单据金额."));
+                refreshAll();
+                return false;
+            }
+    }
+    // Edits not yet saved are stored with the state.
+    m_header->setValue(QStringLiteral("zt"), m_kind.postedState);
+    if (!m_header->post(headerGuard())) {
+        const bool stale = m_header->lastWriteStale();
+        const QString text = m_header->lastError();
+        tx.rollback();
+        if (stale) {
+            refuseStale();
+        } else {
+            showDbError(text);
+            m_header->setValue(QStringLiteral("zt"), m_header->storedValue(QStringLiteral("zt")));
+        }
+        return false;
+    }
+    if (!tx.commit()) {
+        showDbError(tx.error());
+        refreshAll();
+        return false;
+    }
+    m_context.prompt.info(nullptr, QStringLiteral("此单据已审核入账成功."));
+    refreshAll();
+    return true;
+}
+
+bool DocumentController::changePaymentPartner(const QVariant &partner)
+{
+    if (!headerEditorsEditable() || m_kind.lines != DocumentKind::Lines::Payment)
+        return false;
+    storePendingLine();
+    // The same partner chosen again keeps the lines and what was typed into them.
+    if (m_header->value(m_kind.partnerField).toString() == partner.toString())
+        return true;
+    const QString code = currentCode();
+    Transaction tx(m_context.session.db());
+    if (!tx.begun()) {
+        showDbError(tx.error());
+        return false;
+    }
+    m_header->setValue(m_kind.partnerField, partner);
+    auto fail = [&](const QString &text, bool stale) {
+        tx.rollback();
+        if (stale) {
+            refuseStale();
+        } else {
+            showDbError(text);
+            refreshAll();
+        }
+        return false;
+    };
+    if (!m_header->post(headerGuard()))
+        return fail(m_header->lastError(), m_header->lastWriteStale());
+    if (!m_lines->exec(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.lineTable), {code}))
+        return fail(m_lines->lastError(), false);
+    // The partner's posted documents with something still open, by its code
+    // (a name prefix would take in other partners' documents).
+    const ColumnDef *codeColumn = m_lines->table().column(QStringLiteral("code"));
+    const QString fill = QStringLiteral("INSERT INTO %1 (code, cgdh, djje, yfje, fkje) "
+                                        "SELECT %2, code, zje, COALESCE(yfje, 0), ROUND(zje - COALESCE(yfje, 0), 2) FROM %3 "
+                                        "WHERE %4 = ? AND zt = ? AND ROUND(zje - COALESCE(yfje, 0), 2) > 0 ORDER BY code")
+                             .arg(m_kind.lineTable, Dialect::of(m_context.session.db()).typedPlaceholder(*codeColumn),
+                                  m_kind.settledTable, m_kind.settledPartnerField);
+    if (!partner.isNull()
+        && !m_lines->exec(fill, {code, m_header->bindValue(m_kind.partnerField, partner), m_kind.postedState}))
+        return fail(m_lines->lastError(), false);
+    if (!tx.commit())
+        return fail(tx.error(), false);
+    loadLines();
+    Q_EMIT changed();
+    return true;
+}
+
+} // namespace tevaro
+
+namespace tevaro {
+
+DocumentController::PostResult DocumentController::postState(QString *dbError)
+{
+    storePendingLine();
+    if (!hasDocument())
+        return PostResult::Failed;
+    m_header->setValue(QStringLiteral("zt"), m_kind.postedState);
+    if (m_header->post(headerGuard())) {
+        refreshAll();
+        return PostResult::Done;
+    }
+    const bool stale = m_header->lastWriteStale();
+    if (dbError)
+        *dbError = m_header->lastError();
+    m_header->cancel();
+    if (stale) {
+        refuseStale();
+        return PostResult::Stale;
+    }
+    return PostResult::Failed;
 }
 
 } // namespace tevaro

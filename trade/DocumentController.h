@@ -69,6 +69,19 @@ public:
     // `lines` hold line columns by name. False (nothing changed) on failure.
     bool copySourceLines(const QString &partnerField, const QVariant &partner, const QList<QVariantMap> &lines);
 
+    // Sets the posted state of the current document (the approve dialog's
+    // step): conditional, so a document posted meanwhile is not posted again.
+    enum class PostResult { Done, Stale, Failed };
+    PostResult postState(QString *dbError = nullptr);
+
+    // Approval by the window itself (payments, stock documents): checks,
+    // question, the state set conditionally, "此单据已审核入账成功.".
+    bool approveDirect();
+    // Payments: choosing another partner replaces the lines with that
+    // partner's posted, still open documents (by partner code), together
+    // with the header, as one transaction. The same partner again keeps them.
+    bool changePaymentPartner(const QVariant &partner);
+
     // Header editors write here (puts the header into editing).
     void setHeaderValue(const QString &field, const QVariant &value);
 

@@ -1,6 +1,7 @@
 #include "DocumentForm.h"
 
 #include "Clock.h"
+#include "Decimal.h"
 #include "DialogRunner.h"
 #include "LineGrid.h"
 #include "LookupEdit.h"
@@ -10,6 +11,7 @@
 #include "Satellites.h"
 #include "Session.h"
 #include "SqlDate.h"
+#include "TypedText.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,9 +39,19 @@ struct CommandDef
     QKeySequence key;
 };
 
-const QList<CommandDef> &commandDefs()
+// The document commands; payments delete a line with N4 and have no goods commands.
+QList<CommandDef> commandDefs(DocumentKind::Lines lines)
 {
-    static const QList<CommandDef> defs = {
+    if (lines == DocumentKind::Lines::Payment)
+        return {
+            {"N2", "修改单号", QKeySequence(Qt::Key_F5)},
+            {"Bit1", "第 一 单", QKeySequence(Qt::CTRL | Qt::Key_F)},
+            {"Bit4", "最后一单", QKeySequence(Qt::CTRL | Qt::Key_L)},
+            {"N13", "单据查找", QKeySequence(Qt::Key_F3)},
+            {"N4", "删除记录", QKeySequence(Qt::CTRL | Qt::Key_D)},
+            {"N3", "审核入账", QKeySequence(Qt::Key_F10)},
+        };
+    return {
         {"N2", "修改单号", QKeySequence(Qt::Key_F5)},
         {"Bit1", "第 一 单", QKeySequence(Qt::CTRL | Qt::Key_F)},
         {"Bit4", "最后一单", QKeySequence(Qt::CTRL | Qt::Key_L)},
@@ -50,7 +62,6 @@ const QList<CommandDef> &commandDefs()
         {"N3", "审核入账", QKeySequence(Qt::Key_F10)},
         {"N13", "单据查找", QKeySequence(Qt::Key_F3)},
     };
-    return defs;
 }
 
 } // namespace
@@ -127,9 +138,27 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
         edit->setDisplayColumn(def.listColumns.indexOf(def.listDisplay));
         edit->setFreeText(def.kind == HeaderEditorDef::Kind::Choice);
         const QString field = def.field;
-        connect(edit, &LookupEdit::keyChosen, this, [this, field](const QVariant &key) {
-            if (!m_refreshing)
+        const bool fillsLines = m_kind.lines == DocumentKind::Lines::Payment && field == m_kind.partnerField;
+        connect(edit, &LookupEdit::keyChosen, this, [this, field, fillsLines](const QVariant &key) {
+            if (m_refreshing)
+                return;
+            if (fillsLines)
+                m_controller->changePaymentPartner(key);
+            else
                 m_controller->setHeaderValue(field, key);
+        });
+        return edit;
+    }
+    case HeaderEditorDef::Kind::Amount: {
+        auto *edit = new QLineEdit(this);
+        edit->setAlignment(Qt::AlignRight);
+        const QString field = def.field;
+        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &t) {
+            if (m_refreshing)
+                return;
+            // Only numbers are taken; anything else keeps the amount stored.
+            if (const auto d = TypedText::number(t, true))
+                m_controller->setHeaderValue(field, QVariant::fromValue(d->rounded(2)));
         });
         return edit;
     }
@@ -285,7 +314,8 @@ void DocumentForm::buildGrid(QVBoxLayout *outer)
     connect(m_grid, &LineGrid::cellDoubleClicked, this, [this](int, int) { commandTriggered(QStringLiteral("N9")); });
     connect(m_grid, &LineGrid::keyPressedInGrid, this, [this](QKeyEvent *e) {
         // The main keyboard's minus deletes the line, never while a cell is being typed.
-        if (e->key() == Qt::Key_Minus && !(e->modifiers() & Qt::KeypadModifier) && !m_grid->isEditing()) {
+        if (m_kind.lines == DocumentKind::Lines::Goods && e->key() == Qt::Key_Minus
+            && !(e->modifiers() & Qt::KeypadModifier) && !m_grid->isEditing()) {
             e->accept();
             commandTriggered(QStringLiteral("N10"));
         }
@@ -296,7 +326,7 @@ void DocumentForm::buildCommands()
 {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    for (const CommandDef &def : commandDefs()) {
+    for (const CommandDef &def : commandDefs(m_kind.lines)) {
         auto *a = new QAction(QString::fromUtf8(def.caption), this);
         a->setObjectName(QLatin1String(def.name));
         a->setShortcut(def.key);
@@ -342,7 +372,9 @@ void DocumentForm::commandTriggered(const QString &name)
         if (c.mayRenumber())
             runSatellite(m_kind.renumber);
     } else if (name == QLatin1String("N4")) {
-        if (c.mayCopySource())
+        if (m_kind.lines == DocumentKind::Lines::Payment)
+            c.deleteLine();
+        else if (m_satellites.contains(m_kind.source) && c.mayCopySource())
             runSatellite(m_kind.source);
     } else if (name == QLatin1String("N9")) {
         if (m_satellites.contains(m_kind.picker) && c.mayPick())
@@ -350,7 +382,9 @@ void DocumentForm::commandTriggered(const QString &name)
     } else if (name == QLatin1String("N10")) {
         c.deleteLine();
     } else if (name == QLatin1String("N3")) {
-        if (c.approveEnabled() && m_satellites.contains(m_kind.approve) && c.mayApprove())
+        if (m_kind.approval == DocumentKind::Approval::Direct)
+            c.approveDirect();
+        else if (c.approveEnabled() && m_satellites.contains(m_kind.approve) && c.mayApprove())
             runSatellite(m_kind.approve);
     } else if (name == QLatin1String("N13")) {
         if (m_satellites.contains(m_kind.find) && c.mayFind())
@@ -391,6 +425,16 @@ void DocumentForm::refreshView()
                 e->setReadOnly(!editable);
             }
             break;
+        case HeaderEditorDef::Kind::Amount:
+            if (auto *e = qobject_cast<QLineEdit *>(w)) {
+                const auto d = Decimal::fromVariant(v);
+                const QString shown = d ? d->toString(2) : QString();
+                const auto typed = TypedText::number(e->text(), true);
+                if (!e->hasFocus() || !typed || !d || *typed != *d)
+                    e->setText(shown);
+                e->setReadOnly(!editable);
+            }
+            break;
         case HeaderEditorDef::Kind::Text:
             if (auto *e = qobject_cast<QLineEdit *>(w)) {
                 if (e->text() != v.toString())
@@ -412,13 +456,21 @@ void DocumentForm::refreshView()
     m_buttons.value(QStringLiteral("BitBtn6"))->setEnabled(m_satellites.contains(m_kind.print));
     m_commands.value(QStringLiteral("Bit1"))->setEnabled(n.first);
     m_commands.value(QStringLiteral("Bit4"))->setEnabled(n.last);
-    m_commands.value(QStringLiteral("N3"))->setEnabled(c.approveEnabled() && m_satellites.contains(m_kind.approve));
+    const bool direct = m_kind.approval == DocumentKind::Approval::Direct;
+    m_commands.value(QStringLiteral("N3"))->setEnabled(c.approveEnabled()
+                                                       && (direct || m_satellites.contains(m_kind.approve)));
     // Commands whose dialogs are not there are not offered.
-    m_commands.value(QStringLiteral("N2"))->setEnabled(m_satellites.contains(m_kind.renumber));
-    m_commands.value(QStringLiteral("N4"))->setEnabled(m_satellites.contains(m_kind.source));
-    m_commands.value(QStringLiteral("N4"))->setVisible(!m_kind.source.isEmpty());
-    m_commands.value(QStringLiteral("N9"))->setEnabled(m_satellites.contains(m_kind.picker));
-    m_commands.value(QStringLiteral("N13"))->setEnabled(m_satellites.contains(m_kind.find));
+    auto offer = [this](const char *command, const QString &satellite) {
+        if (QAction *a = m_commands.value(QLatin1String(command)))
+            a->setEnabled(m_satellites.contains(satellite));
+    };
+    offer("N2", m_kind.renumber);
+    offer("N13", m_kind.find);
+    if (m_kind.lines == DocumentKind::Lines::Goods) {
+        offer("N4", m_kind.source);
+        m_commands.value(QStringLiteral("N4"))->setVisible(!m_kind.source.isEmpty());
+        offer("N9", m_kind.picker);
+    }
 
     const bool linesOpen = c.lineColumnsEditable();
     for (int i = 0; i < m_kind.columns.size(); ++i)

@@ -10,7 +10,7 @@ namespace tevaro {
 // One header editor of a document form.
 struct HeaderEditorDef
 {
-    enum class Kind { Number, Date, Lookup, Choice, Text };
+    enum class Kind { Number, Date, Lookup, Choice, Text, Amount };
 
     QString name;          // component name ("Ed3")
     QString field;         // the header field written (a lookup writes its key)
@@ -53,6 +53,12 @@ struct RequiredField
 // built once and configured by these.
 struct DocumentKind
 {
+    // Goods lines (typed by goods code, priced) or payment lines (the settled
+    // documents of the partner, filled by the window).
+    enum class Lines { Goods, Payment };
+    // Approval through the approve-and-post dialog, or by the window itself.
+    enum class Approval { Dialog, Direct };
+
     QString window;           // "cgrkd"
     QString caption;          // "采购收货单"
     QString headerTable;      // "CGSH001"
@@ -62,6 +68,10 @@ struct DocumentKind
     QVariantMap newDefaults;  // set on a new header besides number, date, author
     QList<HeaderEditorDef> editors; // in tab order
     QList<LineColumnDef> columns;
+
+    Lines lines = Lines::Goods;
+    Approval approval = Approval::Dialog;
+    QString lineOrder = QStringLiteral("id");      // order of the lines shown
 
     QString priceField = QStringLiteral("dj");     // the line's price column
     QString taxField = QStringLiteral("sui");      // empty: no tax on the lines
@@ -75,6 +85,11 @@ struct DocumentKind
 
     QList<RequiredField> approvalChecks; // in order
     bool approvalNeedsLine = true;       // "请录入货品明细." on an empty current line
+
+    // Payments: the partner column, and the documents its lines settle.
+    QString partnerField;
+    QString settledTable;     // "CGSH001" / "XSCH001"
+    QString settledPartnerField; // the partner column there ("ghs" / "KH")
 
     // The context menu in order: item names (N2 …), "-" for a separator.
     QStringList popupOrder = {QStringLiteral("N2"),  QStringLiteral("Bit1"), QStringLiteral("Bit4"),

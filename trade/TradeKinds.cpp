@@ -87,7 +87,86 @@ DocumentKind trade(const QString &window, const QString &caption, const QString 
     return k;
 }
 
+DocumentKind payment(const QString &window, const QString &caption, const QString &prefix, const HeaderEditorDef &partner,
+                     const QString &partnerMessage, const QString &settledTable, const QString &settledPartnerField,
+                     const QString &settledCaption)
+{
+    DocumentKind k;
+    k.window = window;
+    k.caption = caption;
+    k.headerTable = prefix + QLatin1String("001");
+    k.lineTable = prefix + QLatin1String("002");
+    k.authorField = QStringLiteral("kdr");
+    k.lines = DocumentKind::Lines::Payment;
+    k.approval = DocumentKind::Approval::Direct;
+    k.lineOrder = QStringLiteral("cgdh DESC, id");
+    k.newDefaults = {{QStringLiteral("fkfs"), QStringLiteral("现金")}};
+    HeaderEditorDef method{QStringLiteral("Ed6"), QStringLiteral("fkfs"), Ed::Kind::Choice, QStringLiteral("付款方式："),
+                           QStringLiteral("FKFS"), QStringLiteral("FKFS"), QStringLiteral("FKFS"), {QStringLiteral("FKFS")}};
+    HeaderEditorDef amount{QStringLiteral("ED5"), QStringLiteral("fkje"), Ed::Kind::Amount, QStringLiteral("金 额：")};
+    amount.enterToGrid = true;
+    HeaderEditorDef staff = salesman();
+    staff.enterToGrid = false;
+    k.editors = {number(), date(), partner, staff, method, amount, remark()};
+    k.columns = {
+        {QStringLiteral("cgdh"), settledCaption, -1, false, Col::Footer::None, QString(), 110},
+        {QStringLiteral("djje"), QStringLiteral("总金额"), 2, false, Col::Footer::Sum},
+        {QStringLiteral("yfje"), QStringLiteral("已结金额"), 2, false, Col::Footer::Sum},
+        {QStringLiteral("fkje"), QStringLiteral("本次结算"), 2, true, Col::Footer::Sum},
+        {QStringLiteral("bz"), QStringLiteral("备注"), -1, true, Col::Footer::None, QString(), 150},
+    };
+    k.keepsTotal = false;
+    k.taxField.clear();
+    k.approvalChecks = {{partner.field, partnerMessage}, {QStringLiteral("ywy"), QStringLiteral("请选择业务员.")}};
+    k.approvalNeedsLine = false;
+    k.partnerField = partner.field;
+    k.settledTable = settledTable;
+    k.settledPartnerField = settledPartnerField;
+    return k;
+}
+
+HeaderEditorDef partnerEditor(const QString &field, const QString &label, const QString &table)
+{
+    return {QStringLiteral("Ed3"), field, Ed::Kind::Lookup, label, table, QStringLiteral("code"), QStringLiteral("name"),
+            {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("dq"), QStringLiteral("lxr"),
+             QStringLiteral("lxdh"), QStringLiteral("cz"), QStringLiteral("lxdz")}};
+}
+
 } // namespace
+
+const DocumentKind &purchasePayment()
+{
+    static const DocumentKind k = [] {
+        DocumentKind d = payment(QStringLiteral("cgfkd"), QStringLiteral("采购付款单"), QStringLiteral("CGFK"),
+                                 partnerEditor(QStringLiteral("ghs"), QStringLiteral("供货商："), QStringLiteral("GHSDA")),
+                                 QStringLiteral("请选择供货商."), QStringLiteral("CGSH001"), QStringLiteral("ghs"),
+                                 QStringLiteral("进货单号"));
+        d.popupOrder = {QStringLiteral("N2"),  QStringLiteral("Bit1"), QStringLiteral("Bit4"), QStringLiteral("N13"),
+                        QStringLiteral("N4"),  QStringLiteral("-"),    QStringLiteral("N3")};
+        d.renumber = QStringLiteral("xgcgfkdh");
+        d.find = QStringLiteral("cgfkdcx");
+        d.print = QStringLiteral("dycgfkd");
+        return d;
+    }();
+    return k;
+}
+
+const DocumentKind &salesCollection()
+{
+    static const DocumentKind k = [] {
+        DocumentKind d = payment(QStringLiteral("xsskd"), QStringLiteral("销售收款单"), QStringLiteral("XSSK"),
+                                 partnerEditor(QStringLiteral("kh"), QStringLiteral("客 户："), QStringLiteral("KHDA")),
+                                 QStringLiteral("请选择客户."), QStringLiteral("XSCH001"), QStringLiteral("KH"),
+                                 QStringLiteral("销售单号"));
+        d.popupOrder = {QStringLiteral("N2"),  QStringLiteral("Bit1"), QStringLiteral("Bit4"), QStringLiteral("N4"),
+                        QStringLiteral("N13"), QStringLiteral("-"),    QStringLiteral("N3")};
+        d.renumber = QStringLiteral("xgxsskdh");
+        d.find = QStringLiteral("xsskdcx");
+        d.print = QStringLiteral("dyxsskd");
+        return d;
+    }();
+    return k;
+}
 
 const DocumentKind &purchaseReceipt()
 {

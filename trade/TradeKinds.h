@@ -9,6 +9,8 @@ namespace TradeKinds {
 
 const DocumentKind &purchaseReceipt();
 const DocumentKind &salesShipment();
+const DocumentKind &purchasePayment();
+const DocumentKind &salesCollection();
 
 } // namespace TradeKinds
 } // namespace tevaro

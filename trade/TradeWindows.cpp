@@ -1,8 +1,13 @@
 #include "TradeWindows.h"
 
+#include "ApproveDialog.h"
 #include "DocumentForm.h"
+#include "FindDialog.h"
 #include "ItemPickerDialog.h"
+#include "RenumberDialog.h"
+#include "SatelliteKinds.h"
 #include "Satellites.h"
+#include "SourcePickerDialog.h"
 #include "TradeKinds.h"
 #include "WindowRegistry.h"
 
@@ -17,12 +22,53 @@ const PickerKind &receiptPicker()
     return k;
 }
 
+// The shipment's picker prices the goods at their retail price.
+const PickerKind &shipmentPicker()
+{
+    static const PickerKind k =
+        PickerKinds::goodsInUse(QStringLiteral("xschxzsp"), QStringLiteral("选择货品--销售出货单"), QStringLiteral("lsj"));
+    return k;
+}
+
+const QList<ApproveDialogKind> &approveDialogs()
+{
+    static const QList<ApproveDialogKind> kinds = {
+        {QStringLiteral("cgshshrz"), QStringLiteral("采购收货审核入账"),
+         QStringLiteral("录入单据的付款金额（如果不是即时结算,请输入"),
+         QStringLiteral("结算金额为零）确认后,系统自动生成付款单。"), QStringLiteral("N55"),
+         &TradeKinds::purchasePayment(), QStringLiteral("ghs"), true},
+        {QStringLiteral("xschshrz"), QStringLiteral("销售出货审核入账"),
+         QStringLiteral("录入单据的收款金额（如果不是即时结算,请输入"),
+         QStringLiteral("结算金额为零）确认后,系统自动生成收款单。"), QStringLiteral("N53"),
+         &TradeKinds::salesCollection(), QStringLiteral("KH"), true},
+    };
+    return kinds;
+}
+
 Satellites makeSatellites()
 {
     Satellites s;
-    s.add(receiptPicker().window, [](DocumentForm &form) -> QDialog * {
-        return new ItemPickerDialog(receiptPicker(), form.controller(), &form);
-    });
+    for (const PickerKind *picker : {&receiptPicker(), &shipmentPicker()})
+        s.add(picker->window, [picker](DocumentForm &form) -> QDialog * {
+            return new ItemPickerDialog(*picker, form.controller(), &form);
+        });
+    for (const ApproveDialogKind &def : approveDialogs())
+        s.add(def.window, [&def](DocumentForm &form) -> QDialog * {
+            return new ApproveDialog(def, form.controller(), &form);
+        });
+    for (const SourcePickerKind *source : {&SourcePickerKinds::purchaseOrders(), &SourcePickerKinds::salesOrders()})
+        s.add(source->window, [source](DocumentForm &form) -> QDialog * {
+            return new SourcePickerDialog(*source, form.controller(), &form);
+        });
+    // One renumber and one find dialog per document kind, told apart by their descriptors.
+    for (const RenumberDialogDef &def : SatelliteKinds::renumberDialogs())
+        s.add(def.window, [&def](DocumentForm &form) -> QDialog * {
+            return new RenumberDialog(def, form.controller(), &form);
+        });
+    for (const FindDialogDef &def : SatelliteKinds::findDialogs())
+        s.add(def.window, [&def](DocumentForm &form) -> QDialog * {
+            return new FindDialog(def, form.controller(), &form);
+        });
     return s;
 }
 
@@ -36,10 +82,11 @@ const Satellites &satellites()
 
 void registerWindows(WindowRegistry &registry)
 {
-    const DocumentKind &receipt = TradeKinds::purchaseReceipt();
-    registry.add(receipt.window, [&receipt](const WindowContext &context) -> QWidget * {
-        return new DocumentForm(receipt, context, satellites());
-    });
+    for (const DocumentKind *kind : {&TradeKinds::purchaseReceipt(), &TradeKinds::salesShipment(),
+                                     &TradeKinds::purchasePayment(), &TradeKinds::salesCollection()})
+        registry.add(kind->window, [kind](const WindowContext &context) -> QWidget * {
+            return new DocumentForm(*kind, context, satellites());
+        });
 }
 
 } // namespace tevaro::TradeWindows

@@ -111,6 +111,7 @@ void TestAccountSets::badNamesCreateNothing()
 {
     QFETCH(QString, name);
     AccountSetStore store(test::serverConfig());
+    listedNames(store); // the catalog is open (with its log files) before we look
     const QStringList filesBefore = QDir(store.config().dataDir()).entryList(QDir::Files);
     const Status st = store.create(name, QString(), {});
     QCOMPARE(st.code(), Status::Code::InvalidName);

@@ -102,10 +102,9 @@ void TestDocumentForm::buttonsFollowTheState()
     QVERIFY(f.form->button("Bit5")->isEnabled());
     QVERIFY(!f.form->grid()->isColumnLocked(0));
     QVERIFY(f.form->button("Bit8")->isEnabled());
-    // Satellites of later work are not offered; the picker is.
-    QVERIFY(!f.form->command("N2")->isEnabled());
-    QVERIFY(!f.form->command("N3")->isEnabled());
-    QVERIFY(f.form->command("N9")->isEnabled());
+    // Commands are offered when their dialogs exist.
+    for (const char *c : {"N2", "N3", "N4", "N9", "N13"})
+        QVERIFY2(f.form->command(c)->isEnabled(), c);
     const QStringList popup = [&] {
         QStringList names;
         for (QAction *a : f.form->popupMenu()->actions())

@@ -1,0 +1,144 @@
+#include "ApproveDialog.h"
+
+#include "CommandRunner.h"
+#include "Decimal.h"
+#include "DocumentController.h"
+#include "DocumentForm.h"
+#include "Prompt.h"
+#include "Session.h"
+#include "SettlementService.h"
+#include "TypedText.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace tevaro {
+
+ApproveDialog::ApproveDialog(const ApproveDialogKind &kind, DocumentController &document, QWidget *parent)
+    : QDialog(parent), m_kind(kind), m_document(document)
+{
+    setObjectName(kind.window);
+    setWindowTitle(kind.caption);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+
+    m_amount = new QLineEdit(this);
+    m_amount->setObjectName(QStringLiteral("dxCalcEdit1"));
+    m_amount->setAlignment(Qt::AlignRight);
+    m_method = new QComboBox(this);
+    m_method->setObjectName(QStringLiteral("ComboBox1"));
+    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok->setObjectName(QStringLiteral("BitBtn1"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("BitBtn2"));
+
+    const QSqlDatabase db = document.context().session.db();
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT FKFS FROM FKFS ORDER BY FKFS")))
+        while (q.next())
+            m_method->addItem(q.value(0).toString());
+    if (m_method->count() > 0)
+        m_method->setCurrentIndex(0);
+    // The settlement starts at the document total, as stored now.
+    QSqlQuery total(db);
+    total.prepare(QStringLiteral("SELECT zje FROM %1 WHERE code = ?").arg(document.kind().headerTable));
+    total.addBindValue(document.currentCode());
+    if (total.exec() && total.next())
+        m_total = Decimal::fromVariant(total.value(0)).value_or(Decimal(0)).toString(2);
+    else
+        m_total = Decimal(0).toString(2);
+    m_amount->setText(m_total);
+
+    auto *group = new QGroupBox(QStringLiteral("结算"), this);
+    auto *form = new QFormLayout(group);
+    form->addRow(QStringLiteral("结算金额："), m_amount);
+    form->addRow(QStringLiteral("付款方式："), m_method);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(kind.firstLine, this));
+    layout->addWidget(new QLabel(kind.secondLine, this));
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    setFixedSize(473, 250);
+
+    connect(m_ok, &QPushButton::clicked, this, &ApproveDialog::confirm);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ApproveDialog::confirm()
+{
+    Prompt &prompt = m_document.context().prompt;
+    const auto typed = TypedText::number(m_amount->text(), false);
+    if (!typed) {
+        prompt.error(this, QStringLiteral("“%1”不是有效的数字.").arg(m_amount->text()));
+        return;
+    }
+    // Amounts are compared and stored at two places.
+    const Decimal amount = typed->rounded(2);
+    const Decimal total = Decimal::parse(m_total).value_or(Decimal(0));
+    if (amount > total) {
+        prompt.error(this, QStringLiteral("结算金额大于单据金额."));
+        return;
+    }
+    if (!prompt.question(this, QStringLiteral("提示"), QStringLiteral("审核入账后将不能修改单据,是否继续?")))
+        return;
+    const QVariant partner = m_document.header().value(m_kind.sourcePartnerField);
+    const QVariant salesman = m_document.header().value(QStringLiteral("ywy"));
+    const QString source = m_document.currentCode();
+    QString dbError;
+    switch (m_document.postState(&dbError)) {
+    case DocumentController::PostResult::Done:
+        break;
+    case DocumentController::PostResult::Stale:
+        reject(); // posted elsewhere: no second posting, no second payment
+        return;
+    case DocumentController::PostResult::Failed:
+        prompt.error(this, dbError);
+        return;
+    }
+    if (amount.sign() > 0 || (!m_kind.paysWithLine && !amount.isZero())) {
+        // The payment window is opened through the main menu, rights test included;
+        // without the right there is no payment and the document stays posted.
+        if (QWidget *w = m_document.context().commands.runCommand(m_kind.paymentCommand)) {
+            auto *paymentForm = qobject_cast<DocumentForm *>(w);
+            bool ok = paymentForm != nullptr;
+            // A payment being edited there is saved first.
+            if (ok && paymentForm->controller().headerEditing())
+                ok = paymentForm->controller().save();
+            QString error;
+            std::optional<QString> made;
+            if (ok) {
+                SettlementService::Request r;
+                r.partner = partner;
+                r.salesman = salesman;
+                r.method = m_method->currentText();
+                r.amount = amount;
+                r.sourceCode = source;
+                r.sourceTotal = total;
+                r.withLine = m_kind.paysWithLine;
+                made = SettlementService::settle(m_document.context().session, *m_kind.payment, r, &error);
+            }
+            if (!made) {
+                prompt.error(this, QStringLiteral("单据已审核入账，付款单未能生成。"));
+                accept();
+                return;
+            }
+            paymentForm->controller().refreshAll();
+            paymentForm->controller().locate(*made);
+        }
+    }
+    prompt.info(this, QStringLiteral("此单据已审核入账成功."));
+    accept();
+}
+
+} // namespace tevaro

@@ -1,0 +1,84 @@
+#include "FindDialog.h"
+
+#include "DocumentController.h"
+#include "Prompt.h"
+#include "QueryRowsModel.h"
+#include "Session.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tevaro {
+
+FindDialog::FindDialog(const FindDialogDef &def, DocumentController &document, QWidget *parent)
+    : QDialog(parent), m_document(document)
+{
+    setObjectName(def.window);
+    setWindowTitle(def.caption);
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+
+    m_model = new QueryRowsModel(def.columns, this);
+    // The view's name comes from our own descriptors.
+    if (!m_model->load(document.context().session.db(),
+                       QStringLiteral("SELECT * FROM %1 ORDER BY code").arg(def.view)))
+        document.context().prompt.error(this, m_model->lastError());
+    m_proxy = new QSortFilterProxyModel(this);
+    m_proxy->setSourceModel(m_model);
+    m_proxy->setSortRole(Qt::EditRole);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("dxDBGrid1"));
+    m_grid->setModel(m_proxy);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSortingEnabled(true);
+    m_grid->sortByColumn(-1, Qt::AscendingOrder); // the query's order until a column is chosen
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (m_proxy->rowCount() > 0)
+        m_grid->selectRow(0);
+
+    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok->setObjectName(QStringLiteral("BitBtn1"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("BitBtn2"));
+    m_cancel->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    resize(760, 420);
+
+    connect(m_ok, &QPushButton::clicked, this, &FindDialog::confirm);
+    connect(m_grid, &QTableView::doubleClicked, this, &FindDialog::confirm);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString FindDialog::selectedCode() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return QString();
+    return m_model->value(m_proxy->mapToSource(current).row(), QStringLiteral("code")).toString();
+}
+
+void FindDialog::confirm()
+{
+    // A number the form does not hold (made elsewhere since it opened) leaves
+    // the form where it is.
+    const QString code = selectedCode();
+    if (!code.isEmpty())
+        m_document.locate(code);
+    accept();
+}
+
+} // namespace tevaro

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "SatelliteKinds.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+
+namespace tevaro {
+
+class DocumentController;
+class QueryRowsModel;
+
+// 单据查找: every document of the kind's find view, sortable by column; 确定
+// or a double-click moves the document form to the selected number.
+class FindDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    FindDialog(const FindDialogDef &def, DocumentController &document, QWidget *parent = nullptr);
+
+    QTableView *grid() const { return m_grid; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // The number of the selected row (empty when none).
+    QString selectedCode() const;
+
+public Q_SLOTS:
+    void confirm(); // 确定
+
+private:
+    DocumentController &m_document;
+    QueryRowsModel *m_model;
+    QSortFilterProxyModel *m_proxy;
+    QTableView *m_grid;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+};
+
+} // namespace tevaro
