@@ -20,7 +20,8 @@ LoginDialog::LoginDialog(Session &session, Prompt &prompt, QWidget *parent)
 {
     setObjectName(QStringLiteral("login"));
     setWindowTitle(QStringLiteral("Tevaro软件 -- 【系统登录】"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    // Above the account-set manager, which stays on top until the first login.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     m_operator = new QComboBox(this);
     m_operator->setObjectName(QStringLiteral("ComboBox1"));
     m_operator->setEditable(true);

@@ -19,7 +19,7 @@ NewAccountSetDialog::NewAccountSetDialog(AccountSetStore &store, Prompt &prompt,
 {
     setObjectName(QStringLiteral("xjzt"));
     setWindowTitle(QStringLiteral("新建账套"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
 
     auto *panel = new QFrame(this);
     panel->setFrameShape(QFrame::Panel);
