@@ -225,6 +225,44 @@ Status AccountSetStore::create(const QString &typed, const QString &description,
     return st;
 }
 
+Status AccountSetStore::fill(const QString &name, const QString &database, const QStringList &seeds)
+{
+    const QString conn = connectionPrefix(name) + QLatin1String("create");
+    const Status cancelled = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
+    QString error;
+    Status result = Status::success();
+    {
+        QSqlDatabase db = Connections::open(m_config, database, conn, &error);
+        if (!db.isOpen()) {
+            result = Status::failure(Status::Code::Database, error);
+        } else if (!pass(Step::DatabaseCreated)) {
+            result = cancelled;
+        } else {
+            // Schema and seed rows as one transaction: all of it or nothing.
+            Transaction tx(db);
+            if (!tx.begun())
+                result = Status::failure(Status::Code::Database, tx.error());
+            else if (!execAll(db, schemaStatements(), &error))
+                result = Status::failure(Status::Code::Database, error);
+            else if (!pass(Step::SchemaApplied))
+                result = cancelled;
+            else if (!execAll(db, seeds, &error))
+                result = Status::failure(Status::Code::Database, error);
+            else if (!pass(Step::SeedsApplied))
+                result = cancelled;
+            else if (!tx.commit())
+                result = Status::failure(Status::Code::Database, tx.error());
+            if (result && m_config.backend == Backend::Sqlite) {
+                // Fold the log into the file so one file is the whole account set.
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            }
+        }
+    }
+    Connections::close(conn);
+    return result;
+}
+
 Status AccountSetStore::createSqlite(const QString &name, const QStringList &seeds)
 {
     const QString finalPath = filePath(name);
@@ -236,37 +274,7 @@ Status AccountSetStore::createSqlite(const QString &name, const QStringList &see
             QFile::remove(path + QLatin1String(suffix));
     };
     removeFiles(workPath); // leftovers of a creation that died half way
-    const QString conn = connectionPrefix(name) + QLatin1String("create");
-    QString error;
-    Status result = Status::success();
-    {
-        QSqlDatabase db = Connections::open(m_config, workPath, conn, &error);
-        if (!db.isOpen()) {
-            result = Status::failure(Status::Code::Database, error);
-        } else if (!pass(Step::DatabaseCreated)) {
-            result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
-        } else {
-            Transaction tx(db);
-            if (!tx.begun())
-                result = Status::failure(Status::Code::Database, tx.error());
-            else if (!execAll(db, schemaStatements(), &error))
-                result = Status::failure(Status::Code::Database, error);
-            else if (!pass(Step::SchemaApplied))
-                result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
-            else if (!execAll(db, seeds, &error))
-                result = Status::failure(Status::Code::Database, error);
-            else if (!pass(Step::SeedsApplied))
-                result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
-            else if (!tx.commit())
-                result = Status::failure(Status::Code::Database, tx.error());
-            if (result) {
-                // Fold the log into the file so one file is the whole account set.
-                QSqlQuery q(db);
-                q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            }
-        }
-    }
-    Connections::close(conn);
+    const Status result = fill(name, workPath, seeds);
     if (!result) {
         removeFiles(workPath);
         return result;
@@ -302,32 +310,7 @@ Status AccountSetStore::createPostgres(const QString &name, const QStringList &s
         }
         return Status::fromSqlError(e, Backend::Postgres);
     }
-    const QString conn = connectionPrefix(name) + QLatin1String("create");
-    QString error;
-    Status result = Status::success();
-    {
-        QSqlDatabase db = Connections::open(m_config, dbName, conn, &error);
-        if (!db.isOpen()) {
-            result = Status::failure(Status::Code::Database, error);
-        } else if (!pass(Step::DatabaseCreated)) {
-            result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
-        } else {
-            Transaction tx(db);
-            if (!tx.begun())
-                result = Status::failure(Status::Code::Database, tx.error());
-            else if (!execAll(db, schemaStatements(), &error))
-                result = Status::failure(Status::Code::Database, error);
-            else if (!pass(Step::SchemaApplied))
-                result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
-            else if (!execAll(db, seeds, &error))
-                result = Status::failure(Status::Code::Database, error);
-            else if (!pass(Step::SeedsApplied))
-                result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
-            else if (!tx.commit())
-                result = Status::failure(Status::Code::Database, tx.error());
-        }
-    }
-    Connections::close(conn);
+    const Status result = fill(name, dbName, seeds);
     if (!result)
         dropDatabase(name);
     return result;

@@ -58,6 +58,8 @@ private:
     QSqlDatabase catalog(Status *status);
     QString filePath(const QString &name) const; // embedded engine
     bool insideDataDir(const QString &path) const;
+    // Opens the new, empty database and applies schema and seeds to it.
+    Status fill(const QString &name, const QString &database, const QStringList &seeds);
     Status createSqlite(const QString &name, const QStringList &seeds);
     Status createPostgres(const QString &name, const QStringList &seeds);
     Status dropDatabase(const QString &name);

@@ -544,7 +544,7 @@ namespace tevaro {
 DocumentController::RenumberResult DocumentController::renumber(const QString &typed, QString *dbError)
 {
     // Numbers are stored without blanks around them.
-    const QString code = typed.trimmed().left(20);
+    const QString code = TypedText::fold(typed).trimmed().left(20);
     if (code.isEmpty())
         return RenumberResult::Empty;
     if (!hasDocument())
@@ -585,8 +585,6 @@ bool DocumentController::copySourceLines(const QString &partnerField, const QVar
         return false;
     if (m_lines->isEditing())
         m_lines->cancel();
-    if (m_header->isEditing())
-        m_header->cancel();
     const QString code = currentCode();
     QSqlDatabase db = m_context.session.db();
     Transaction tx(db);
@@ -594,23 +592,25 @@ bool DocumentController::copySourceLines(const QString &partnerField, const QVar
         showDbError(tx.error());
         return false;
     }
-    int changedRows = 0;
-    // The partner goes first: its guard finds a document posted meanwhile.
-    if (!m_lines->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE code = ? AND (zt IS NULL OR zt <> ?)")
-                           .arg(m_kind.headerTable, partnerField),
-                       {m_header->bindValue(partnerField, partner), code, m_kind.postedState}, &changedRows)) {
-        showDbError(m_lines->lastError());
-        return false;
-    }
-    if (changedRows == 0) {
+    auto fail = [&](const QString &text) {
         tx.rollback();
-        refuseStale();
+        showDbError(text);
+        refreshAll(); // what this window holds follows the rolled-back database again
         return false;
+    };
+    // The partner goes with whatever the header holds unsaved (a warehouse just
+    // chosen, say); its guard finds a document posted meanwhile.
+    m_header->setValue(partnerField, partner);
+    if (!m_header->post(headerGuard())) {
+        if (m_header->lastWriteStale()) {
+            tx.rollback();
+            refuseStale();
+            return false;
+        }
+        return fail(m_header->lastError());
     }
-    if (!m_lines->exec(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.lineTable), {code})) {
-        showDbError(m_lines->lastError());
-        return false;
-    }
+    if (!m_lines->exec(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.lineTable), {code}))
+        return fail(m_lines->lastError());
     for (const QVariantMap &line : lines) {
         QStringList cols{QStringLiteral("code")};
         QVariantList values{code};
@@ -626,23 +626,17 @@ bool DocumentController::copySourceLines(const QString &partnerField, const QVar
             marks << QStringLiteral("?");
         if (!m_lines->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(m_kind.lineTable, cols.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
-                           values)) {
-            showDbError(m_lines->lastError());
-            return false; // the transaction rolls back: the old lines stay
-        }
+                           values))
+            return fail(m_lines->lastError()); // the old lines stay
     }
     if (m_kind.keepsTotal
         && !m_lines->exec(QStringLiteral("UPDATE %1 SET zje = COALESCE((SELECT ROUND(SUM(je), 2) FROM %2 WHERE code = ?), 0) "
                                          "WHERE code = ?")
                               .arg(m_kind.headerTable, m_kind.lineTable),
-                          {code, code})) {
-        showDbError(m_lines->lastError());
-        return false;
-    }
-    if (!tx.commit()) {
-        showDbError(tx.error());
-        return false;
-    }
+                          {code, code}))
+        return fail(m_lines->lastError());
+    if (!tx.commit())
+        return fail(tx.error());
     m_header->refreshCurrent();
     loadLines();
     Q_EMIT changed();

@@ -355,9 +355,11 @@ int DocumentForm::runSatellite(const QString &window)
     std::unique_ptr<QDialog> dialog(m_satellites.create(window, *this));
     if (!dialog)
         return 0;
+    // Satellites work through the controller, which keeps the window's rows
+    // current; nothing is re-read here (a pending header edit stays).
     const int result = m_context.dialogs.run(*dialog);
     dialog.reset();
-    m_controller->refreshAll();
+    refreshView();
     return result;
 }
 

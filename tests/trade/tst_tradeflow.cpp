@@ -139,6 +139,7 @@ private Q_SLOTS:
     void approveDialogCases();
     void staleSecondApproval();
     void paymentFill();
+    void sourceCopyKeepsAnUnsavedHeader();
 };
 
 void TestTradeFlow::purchaseRoad()
@@ -365,6 +366,22 @@ void TestTradeFlow::paymentFill()
     QVERIFY(pay.approveDirect());
     QCOMPARE(dec(o.q("SELECT ye FROM GHSDA WHERE code = 'G02'")), d("-20"));
     QCOMPARE(dec(o.q("SELECT yfje FROM CGSH001 WHERE code = 'R4'")), d("10"));
+}
+
+void TestTradeFlow::sourceCopyKeepsAnUnsavedHeader()
+{
+    Office o;
+    QVERIFY(o.account.exec("INSERT INTO CGDD001 (code, ghs) VALUES ('D1', 'G01')"));
+    QVERIFY(o.account.exec("INSERT INTO CGDD002 (code, spcode, spname, sl, dj, sui) VALUES ('D1', 'A1', '可乐', 5, 2, 0)"));
+    DocumentForm *receipt = o.open("N32");
+    QVERIFY(receipt->controller().newDocument());
+    // The warehouse is chosen but not saved when the order is copied in.
+    receipt->controller().setHeaderValue("ck", "01");
+    QVERIFY(receipt->controller().headerEditing());
+    o.copyOrder(receipt, "CGDD001", "CGDD002", "D1", "ghs", "G01");
+    QCOMPARE(o.q("SELECT ck FROM CGSH001").toString(), QStringLiteral("01"));
+    QCOMPARE(o.q("SELECT ghs FROM CGSH001").toString(), QStringLiteral("G01"));
+    QCOMPARE(dec(o.q("SELECT zje FROM CGSH001")), d("10"));
 }
 
 QTEST_MAIN(TestTradeFlow)
