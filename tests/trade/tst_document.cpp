@@ -8,6 +8,7 @@
 #include "Session.h"
 #include "SqlDate.h"
 #include "TestEnv.h"
+#include "Workstation.h"
 #include "TradeKinds.h"
 
 #include <QSqlQuery>
@@ -19,12 +20,6 @@ using test::ScriptedDialogs;
 using test::TestAccountSet;
 
 namespace {
-
-class NoCommands : public CommandRunner
-{
-public:
-    QWidget *runCommand(const QString &) override { return nullptr; }
-};
 
 const QStringList kMasters = {
     "INSERT INTO LBDA (lbid, lbname) VALUES (1, '饮料')",
@@ -40,23 +35,14 @@ const QStringList kMasters = {
 };
 
 // One receipt window's worth of state on a fresh account set.
-struct Fixture
+struct Fixture : test::Workstation
 {
-    TestAccountSet account{kMasters};
-    Session session;
-    FakePrompt prompt;
-    ScriptedDialogs dialogs;
-    FixedClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 5))};
-    NoCommands commands;
     std::unique_ptr<DocumentController> doc;
 
-    Fixture()
+    Fixture() : Workstation(kMasters, QStringLiteral("001"))
     {
-        session.setConnection(account.name(), account.db().connectionName());
-        session.setOperatorId(QStringLiteral("001"));
-        session.resetPeriod(clock.today());
         doc = std::make_unique<DocumentController>(
-            TradeKinds::purchaseReceipt(), WindowContext{session, prompt, dialogs, clock, commands});
+            TradeKinds::purchaseReceipt(), context());
         doc->open();
     }
 

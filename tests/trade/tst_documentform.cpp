@@ -7,6 +7,7 @@
 #include "LineGrid.h"
 #include "Session.h"
 #include "TestEnv.h"
+#include "Workstation.h"
 #include "TradeKinds.h"
 #include "TradeWindows.h"
 
@@ -24,12 +25,6 @@ using test::TestAccountSet;
 
 namespace {
 
-class NoCommands : public CommandRunner
-{
-public:
-    QWidget *runCommand(const QString &) override { return nullptr; }
-};
-
 const QStringList kMasters = {
     "INSERT INTO LBDA (lbid, lbname) VALUES (1, '饮料')",
     "INSERT INTO CKDA (code, name) VALUES ('01', '主仓')",
@@ -42,27 +37,16 @@ const QStringList kMasters = {
     "INSERT INTO SPDA (code, name, lb, jhj, barcode) VALUES ('2001', '冰红茶', '饮料', 1.10, '770001')",
 };
 
-struct Fixture
+struct Fixture : test::Workstation
 {
-    TestAccountSet account{kMasters};
-    Session session;
-    FakePrompt prompt;
-    ScriptedDialogs dialogs;
-    FixedClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 5))};
-    NoCommands commands;
     std::unique_ptr<DocumentForm> form;
 
-    Fixture()
+    Fixture() : Workstation(kMasters)
     {
-        session.setConnection(account.name(), account.db().connectionName());
-        session.setOperatorId(QStringLiteral("SYSTEM"));
-        session.resetPeriod(clock.today());
         form = std::make_unique<DocumentForm>(TradeKinds::purchaseReceipt(),
-                                              WindowContext{session, prompt, dialogs, clock, commands},
+                                              context(),
                                               TradeWindows::satellites());
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(test::showActive(*form));
     }
     DocumentController &doc() { return form->controller(); }
     void click(const char *button) { QTest::mouseClick(form->button(QLatin1String(button)), Qt::LeftButton); }

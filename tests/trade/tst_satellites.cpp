@@ -11,6 +11,7 @@
 #include "Session.h"
 #include "SqlDate.h"
 #include "TestEnv.h"
+#include "Workstation.h"
 #include "TradeKinds.h"
 #include "TradeWindows.h"
 
@@ -30,12 +31,6 @@ using test::TestAccountSet;
 
 namespace {
 
-class NoCommands : public CommandRunner
-{
-public:
-    QWidget *runCommand(const QString &) override { return nullptr; }
-};
-
 const QStringList kMasters = {
     "INSERT INTO LBDA (lbid, lbname) VALUES (1, '饮料')",
     "INSERT INTO CKDA (code, name) VALUES ('01', '主仓')",
@@ -53,29 +48,16 @@ const QString kPosted = QStringLiteral("单据已经入账,不能再做修改.")
 
 // A document window on a fresh account set; documents may be put into the
 // database before the window opens (open()).
-struct Fixture
+struct Fixture : test::Workstation
 {
-    TestAccountSet account{kMasters};
-    Session session;
-    FakePrompt prompt;
-    ScriptedDialogs dialogs;
-    FixedClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 5))};
-    NoCommands commands;
     std::unique_ptr<DocumentForm> form;
 
-    Fixture()
-    {
-        session.setConnection(account.name(), account.db().connectionName());
-        session.setOperatorId(QStringLiteral("SYSTEM"));
-        session.resetPeriod(clock.today());
-    }
+    Fixture() : Workstation(kMasters) {}
     void open(const DocumentKind &kind = TradeKinds::purchaseReceipt())
     {
-        form = std::make_unique<DocumentForm>(kind, WindowContext{session, prompt, dialogs, clock, commands},
+        form = std::make_unique<DocumentForm>(kind, context(),
                                               TradeWindows::satellites());
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(test::showActive(*form));
     }
     DocumentController &doc() { return form->controller(); }
 

@@ -7,6 +7,7 @@
 #include "Session.h"
 #include "SourcePickerDialog.h"
 #include "TestEnv.h"
+#include "Workstation.h"
 #include "TradeKinds.h"
 #include "TradeWindows.h"
 
@@ -23,12 +24,6 @@ using test::ScriptedDialogs;
 using test::TestAccountSet;
 
 namespace {
-
-class NoCommands : public CommandRunner
-{
-public:
-    QWidget *runCommand(const QString &) override { return nullptr; }
-};
 
 // The receiving document and the orders it copies from, per kind.
 struct Kind
@@ -73,28 +68,17 @@ const QStringList kMasters = {
 
 // One document window of the kind, on a saved document with partner A,
 // warehouse, salesman, a non-default invoice type and one typed line (A1 × 3).
-struct Fixture
+struct Fixture : test::Workstation
 {
     const Kind &kind;
-    TestAccountSet account{kMasters};
-    Session session;
-    FakePrompt prompt;
-    ScriptedDialogs dialogs;
-    FixedClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 5))};
-    NoCommands commands;
     std::unique_ptr<DocumentForm> form;
 
-    explicit Fixture(int kindIndex, bool withWarehouse = true) : kind(kindAt(kindIndex))
+    explicit Fixture(int kindIndex, bool withWarehouse = true) : Workstation(kMasters), kind(kindAt(kindIndex))
     {
-        session.setConnection(account.name(), account.db().connectionName());
-        session.setOperatorId(QStringLiteral("SYSTEM"));
-        session.resetPeriod(clock.today());
         form = std::make_unique<DocumentForm>(kind.document(),
-                                              WindowContext{session, prompt, dialogs, clock, commands},
+                                              context(),
                                               TradeWindows::satellites());
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(test::showActive(*form));
         QTest::mouseClick(form->button("Bit5"), Qt::LeftButton);
         doc().setHeaderValue(kind.partnerField, kind.partnerA);
         if (withWarehouse)
