@@ -11,8 +11,14 @@
 #include <QSettings>
 #include <QTextStream>
 
+#include <malloc.h>
+
 int main(int argc, char *argv[])
 {
+    // Postings build and drop small temporary tables in the embedded engine;
+    // handing that memory back to the system after each one costs more than
+    // the posting itself.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     QCoreApplication::setOrganizationName(QStringLiteral("Tevaro"));
     QCoreApplication::setApplicationName(QStringLiteral("tevaro"));
 

@@ -308,7 +308,9 @@ CREATE INDEX idx_cgdd002_over_received ON CGDD002 (id) WHERE shsl > sl
 -- total triggers still see it.
 CREATE TRIGGER cgupzt AFTER UPDATE OF shsl ON CGDD002 FOR EACH ROW
 BEGIN
-  UPDATE CGDD002 SET shsl = sl WHERE shsl > sl;
+  -- Asked first: the update alone would open a statement journal every time.
+  UPDATE CGDD002 SET shsl = sl WHERE shsl > sl
+   AND EXISTS (SELECT 1 FROM CGDD002 x WHERE x.shsl > x.sl);
   UPDATE CGDD001 SET zt = '执行完毕'
    WHERE code = NEW.code AND zt IS NOT '执行完毕'
      AND NOT EXISTS (SELECT 1 FROM CGDD002 WHERE code = NEW.code AND sl > shsl);

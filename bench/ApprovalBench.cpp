@@ -1,0 +1,381 @@
+#include "ApprovalBench.h"
+
+#include "Connections.h"
+#include "Decimal.h"
+#include "Dialect.h"
+#include "SqlDate.h"
+#include "Timing.h"
+#include "TriggerSwitch.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace tevaro::bench {
+
+namespace {
+
+const QString kApproved = QStringLiteral("审核入账");
+constexpr int kLines = 10;
+
+QString tagOf(ApprovalBench::Variant v)
+{
+    switch (v) {
+    case ApprovalBench::Variant::Direct:
+        return QStringLiteral("D");
+    case ApprovalBench::Variant::AgainstOrder:
+        return QStringLiteral("O");
+    }
+    return QString();
+}
+
+QString pad5(int k)
+{
+    return QStringLiteral("%1").arg(k, 5, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+ApprovalBench::ApprovalBench(QSqlDatabase db, int receiptsPerPath) : m_db(std::move(db)), m_count(receiptsPerPath) {}
+
+QString ApprovalBench::describe(Variant v)
+{
+    switch (v) {
+    case Variant::Direct:
+        return QStringLiteral("receipt, 10 lines");
+    case Variant::AgainstOrder:
+        return QStringLiteral("receipt, 10 lines, fills an order");
+    }
+    return QString();
+}
+
+bool ApprovalBench::fail(const QString &message)
+{
+    m_error = message;
+    return false;
+}
+
+bool ApprovalBench::loadMasters()
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    auto list = [&](const QString &sql, QStringList *out) {
+        if (!q.exec(sql))
+            return fail(q.lastError().text());
+        while (q.next())
+            *out << q.value(0).toString();
+        return !out->isEmpty() || fail(QStringLiteral("no rows: ") + sql);
+    };
+    QStringList staff, op;
+    if (!list(QStringLiteral("SELECT code FROM SPDA ORDER BY code"), &m_goods)
+        || !list(QStringLiteral("SELECT code FROM CKDA ORDER BY code"), &m_warehouses)
+        || !list(QStringLiteral("SELECT code FROM GHSDA ORDER BY code"), &m_suppliers)
+        || !list(QStringLiteral("SELECT MIN(code) FROM RYDA"), &staff)
+        || !list(QStringLiteral("SELECT MIN(czyid) FROM CZYDA"), &op))
+        return false;
+    m_staff = staff.first();
+    m_operator = op.first();
+    return true;
+}
+
+bool ApprovalBench::make(Variant v, const QString &path, QList<Receipt> *receipts)
+{
+    const bool withOrder = v != Variant::Direct;
+    const QString prefix = QStringLiteral("BA") + tagOf(v) + path;
+    const bool exact = Dialect::of(m_db).bindsExactDecimals();
+    const QVariant day = SqlDate::bindDate(QDate(2025, 1, 2));
+    const int salt = 101 + static_cast<int>(v) * 7;
+
+    QSqlQuery q(m_db);
+    Transaction tx(m_db);
+    if (!tx.begun())
+        return fail(tx.error());
+    // Left over from an earlier run: their lines go with them.
+    for (const QString &t : {QStringLiteral("CGSH001"), QStringLiteral("CGDD001")}) {
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE code LIKE ?").arg(t));
+        q.addBindValue(prefix + QLatin1Char('%'));
+        if (!q.exec())
+            return fail(q.lastError().text());
+    }
+    QSqlQuery orderHead(m_db), orderLine(m_db), head(m_db), line(m_db);
+    orderHead.prepare(QStringLiteral("INSERT INTO CGDD001 (code, kdrq, kdr, ghs, zt, zzzx) VALUES (?, ?, ?, ?, '正在执行', 0)"));
+    orderLine.prepare(QStringLiteral("INSERT INTO CGDD002 (code, spcode, spname, jldw, bzgg, js, ss, sl, dj, sui, je, shsl) "
+                                     "VALUES (?, ?, ?, '个', 1, 0, ?, ?, ?, 0, ?, 0)"));
+    head.prepare(QStringLiteral("INSERT INTO CGSH001 (code, kdrq, kdr, fplx, ghs, ck, zje, yfje, ywy, zt) "
+                                "VALUES (?, ?, ?, '增值税发票', ?, ?, 0, 0, ?, '未审核')"));
+    line.prepare(QStringLiteral("INSERT INTO CGSH002 (code, spcode, spname, jldw, bzgg, js, ss, sl, dj, sui, je, ddcode) "
+                                "VALUES (?, ?, ?, '个', 1, 0, ?, ?, ?, 0, ?, ?)"));
+    const QVariant price = Decimal(10).toBindValue(exact, 2);
+    for (int k = 0; k < m_count; ++k) {
+        Receipt r;
+        r.code = prefix + pad5(k);
+        r.order = withOrder ? prefix + QStringLiteral("O") + pad5(k) : QString();
+        r.ck = m_warehouses.at(k % m_warehouses.size());
+        r.ghs = m_suppliers.at(k % m_suppliers.size());
+        if (withOrder) {
+            orderHead.addBindValue(r.order);
+            orderHead.addBindValue(day);
+            orderHead.addBindValue(m_operator);
+            orderHead.addBindValue(r.ghs);
+            if (!orderHead.exec())
+                return fail(orderHead.lastError().text());
+        }
+        head.addBindValue(r.code);
+        head.addBindValue(day);
+        head.addBindValue(m_operator);
+        head.addBindValue(r.ghs);
+        head.addBindValue(r.ck);
+        head.addBindValue(m_staff);
+        if (!head.exec())
+            return fail(head.lastError().text());
+        for (int j = 0; j < kLines; ++j) {
+            const QString goods = m_goods.at((qint64(k) * 7919 + qint64(j) * 10007 + salt) % m_goods.size());
+            const Decimal qty(1 + (k + j) % 10);
+            const QVariant sl = qty.toBindValue(exact, 2);
+            const QVariant je = (qty * Decimal(10)).toBindValue(exact, 2);
+            if (withOrder) {
+                for (const QVariant &value : {QVariant(r.order), QVariant(goods), QVariant(goods), sl, sl, price, je})
+                    orderLine.addBindValue(value);
+                if (!orderLine.exec())
+                    return fail(orderLine.lastError().text());
+            }
+            for (const QVariant &value : {QVariant(r.code), QVariant(goods), QVariant(goods), sl, sl, price, je,
+                                          withOrder ? QVariant(r.order) : QVariant(QMetaType::fromType<QString>())})
+                line.addBindValue(value);
+            if (!line.exec())
+                return fail(line.lastError().text());
+        }
+        receipts->append(r);
+    }
+    if (!tx.commit())
+        return fail(tx.error());
+
+    // What the plain-SQL path needs to know beforehand: amounts as stored and
+    // the order line each receipt line fills (the highest id for the goods).
+    QSqlQuery total(m_db), lines(m_db), target(m_db);
+    total.prepare(QStringLiteral("SELECT zje FROM CGSH001 WHERE code = ?"));
+    lines.prepare(QStringLiteral("SELECT spcode, sl FROM CGSH002 WHERE code = ? ORDER BY id"));
+    target.prepare(QStringLiteral("SELECT MAX(id) FROM CGDD002 WHERE code = ? AND spcode = ?"));
+    for (Receipt &r : *receipts) {
+        total.addBindValue(r.code);
+        if (!total.exec() || !total.next())
+            return fail(total.lastError().text());
+        r.zje = total.value(0);
+        lines.addBindValue(r.code);
+        if (!lines.exec())
+            return fail(lines.lastError().text());
+        while (lines.next()) {
+            Line l{lines.value(0).toString(), lines.value(1), 0};
+            if (withOrder) {
+                target.addBindValue(r.order);
+                target.addBindValue(l.spcode);
+                if (!target.exec() || !target.next())
+                    return fail(target.lastError().text());
+                l.orderLineId = target.value(0).toLongLong();
+            }
+            r.lines << l;
+        }
+    }
+    return true;
+}
+
+bool ApprovalBench::approveByTrigger(const QList<Receipt> &receipts, QList<double> *ms)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE CGSH001 SET zt = ? WHERE code = ? AND zt <> ?"));
+    for (const Receipt &r : receipts) {
+        if (!warm(r))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        Transaction tx(m_db);
+        q.addBindValue(kApproved);
+        q.addBindValue(r.code);
+        q.addBindValue(kApproved);
+        if (!tx.begun() || !q.exec())
+            return fail(tx.begun() ? q.lastError().text() : tx.error());
+        if (q.numRowsAffected() != 1)
+            return fail(QStringLiteral("receipt %1 was not approved").arg(r.code));
+        if (!tx.commit())
+            return fail(tx.error());
+        *ms << t.nsecsElapsed() / 1e6;
+    }
+    return true;
+}
+
+bool ApprovalBench::approveByPlainSql(QList<Receipt> &receipts, bool withOrders, QList<double> *ms)
+{
+    TriggerSwitch triggers(m_db);
+    QStringList tables = {QStringLiteral("CGSH001")};
+    if (withOrders)
+        tables << QStringLiteral("CGDD002");
+    if (!triggers.suspend(tables, &m_error))
+        return false;
+
+    // The writes a careful program would issue itself, rounded as the
+    // embedded engine needs (the server's numeric columns round on their own).
+    const bool embedded = Dialect::of(m_db).backend() == Backend::Sqlite;
+    auto rounded = [embedded](const QString &expr, int scale) {
+        return embedded ? QStringLiteral("ROUND(%1, %2)").arg(expr).arg(scale) : expr;
+    };
+    QSqlQuery stock(m_db), fill(m_db), close(m_db), partner(m_db), head(m_db);
+    stock.prepare(QStringLiteral("UPDATE SPKCDA SET kcsl = %1 WHERE ckcode = ? AND spcode = ?")
+                      .arg(rounded(QStringLiteral("COALESCE(kcsl, 0) + ?"), 2)));
+    // Lines are written by their key, document number and id.
+    fill.prepare(QStringLiteral("UPDATE CGDD002 SET shsl = CASE WHEN COALESCE(shsl, 0) + ? > sl THEN sl ELSE %1 END "
+                                "WHERE code = ? AND id = ?")
+                     .arg(rounded(QStringLiteral("COALESCE(shsl, 0) + ?"), 3)));
+    close.prepare(QStringLiteral("UPDATE CGDD001 SET zt = '执行完毕' WHERE code = ? AND zt <> '执行完毕' "
+                                 "AND NOT EXISTS (SELECT 1 FROM CGDD002 WHERE code = ? AND sl > shsl)"));
+    partner.prepare(QStringLiteral("UPDATE GHSDA SET ye = %1 WHERE code = ?").arg(rounded(QStringLiteral("COALESCE(ye, 0) + ?"), 4)));
+    head.prepare(QStringLiteral("UPDATE CGSH001 SET zt = ? WHERE code = ? AND zt <> ?"));
+
+    auto run = [this](QSqlQuery &q, const QVariantList &values) {
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        return q.exec() || fail(q.lastError().text());
+    };
+    for (const Receipt &r : receipts) {
+        if (!warm(r))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        Transaction tx(m_db);
+        if (!tx.begun())
+            return fail(tx.error());
+        for (const Line &l : r.lines) {
+            if (!run(stock, {l.sl, QVariant(r.ck), QVariant(l.spcode)}))
+                return false;
+            if (withOrders && !run(fill, {l.sl, l.sl, QVariant(r.order), QVariant(l.orderLineId)}))
+                return false;
+        }
+        if (withOrders && !run(close, {QVariant(r.order), QVariant(r.order)}))
+            return false;
+        if (!run(partner, {r.zje, QVariant(r.ghs)}) || !run(head, {QVariant(kApproved), QVariant(r.code), QVariant(kApproved)}))
+            return false;
+        if (head.numRowsAffected() != 1)
+            return fail(QStringLiteral("receipt %1 was not approved").arg(r.code));
+        if (!tx.commit())
+            return fail(tx.error());
+        *ms << t.nsecsElapsed() / 1e6;
+    }
+    return triggers.resume(&m_error);
+}
+
+bool ApprovalBench::warm(const Receipt &r)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    auto read = [&](const QString &sql, const QVariantList &values) {
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            return fail(q.lastError().text());
+        while (q.next()) {
+        }
+        return true;
+    };
+    if (!read(QStringLiteral("SELECT * FROM CGSH001 WHERE code = ?"), {r.code})
+        || !read(QStringLiteral("SELECT * FROM CGSH002 WHERE code = ? ORDER BY id"), {r.code})
+        || !read(QStringLiteral("SELECT * FROM GHSDA WHERE code = ?"), {r.ghs}))
+        return false;
+    for (const Line &l : r.lines)
+        if (!read(QStringLiteral("SELECT * FROM SPKCDA WHERE ckcode = ? AND spcode = ?"), {r.ck, l.spcode}))
+            return false;
+    if (!r.order.isEmpty()
+        && (!read(QStringLiteral("SELECT * FROM CGDD001 WHERE code = ?"), {r.order})
+            || !read(QStringLiteral("SELECT * FROM CGDD002 WHERE code = ? ORDER BY id"), {r.order})))
+        return false;
+    return true;
+}
+
+bool ApprovalBench::snapshot(const QList<Receipt> &receipts, QStringList *out)
+{
+    out->clear();
+    QSqlQuery stock(m_db), partner(m_db);
+    stock.prepare(QStringLiteral("SELECT kcsl FROM SPKCDA WHERE ckcode = ? AND spcode = ?"));
+    partner.prepare(QStringLiteral("SELECT ye FROM GHSDA WHERE code = ?"));
+    for (const Receipt &r : receipts) {
+        for (const Line &l : r.lines) {
+            stock.addBindValue(r.ck);
+            stock.addBindValue(l.spcode);
+            if (!stock.exec())
+                return fail(stock.lastError().text());
+            *out << (stock.next() ? Decimal::fromVariant(stock.value(0)).value_or(Decimal()).toString(2) : QString());
+        }
+        partner.addBindValue(r.ghs);
+        if (!partner.exec())
+            return fail(partner.lastError().text());
+        *out << (partner.next() ? Decimal::fromVariant(partner.value(0)).value_or(Decimal()).toString(4) : QString());
+    }
+    return true;
+}
+
+QStringList ApprovalBench::orderState(const QList<Receipt> &receipts)
+{
+    QStringList out;
+    QSqlQuery head(m_db), lines(m_db);
+    head.prepare(QStringLiteral("SELECT zt, zje FROM CGDD001 WHERE code = ?"));
+    lines.prepare(QStringLiteral("SELECT shsl FROM CGDD002 WHERE code = ? ORDER BY id"));
+    for (const Receipt &r : receipts) {
+        if (r.order.isEmpty())
+            continue;
+        head.addBindValue(r.order);
+        if (head.exec() && head.next())
+            out << head.value(0).toString()
+                       + QLatin1Char(' ') + Decimal::fromVariant(head.value(1)).value_or(Decimal()).toString(2);
+        lines.addBindValue(r.order);
+        if (lines.exec())
+            while (lines.next())
+                out << Decimal::fromVariant(lines.value(0)).value_or(Decimal()).toString(3);
+    }
+    return out;
+}
+
+bool ApprovalBench::run(const QList<Variant> &variants, QList<ApprovalResult> *out, QString *error)
+{
+    if (!loadMasters()) {
+        *error = m_error;
+        return false;
+    }
+    for (Variant v : variants) {
+        const bool withOrders = v != Variant::Direct;
+        QList<Receipt> byTrigger, byPlainSql;
+        if (!make(v, QStringLiteral("T"), &byTrigger) || !make(v, QStringLiteral("F"), &byPlainSql)) {
+            *error = m_error;
+            return false;
+        }
+        QStringList s0, s1, s2;
+        QList<double> triggerMs, floorMs;
+        const bool ok = snapshot(byTrigger, &s0) && approveByTrigger(byTrigger, &triggerMs)
+                        && snapshot(byTrigger, &s1) && approveByPlainSql(byPlainSql, withOrders, &floorMs)
+                        && snapshot(byTrigger, &s2);
+        if (!ok) {
+            *error = m_error;
+            return false;
+        }
+        // Twin receipts touch the same stock rows and suppliers: each path
+        // must have moved them by the same amounts, and the twin orders must
+        // end alike.
+        bool same = s0.size() == s1.size() && s1.size() == s2.size();
+        for (qsizetype i = 0; same && i < s0.size(); ++i) {
+            const Decimal a = Decimal::parse(s0.at(i)).value_or(Decimal());
+            const Decimal b = Decimal::parse(s1.at(i)).value_or(Decimal());
+            const Decimal c = Decimal::parse(s2.at(i)).value_or(Decimal());
+            same = (b - a) == (c - b);
+        }
+        same = same && orderState(byTrigger) == orderState(byPlainSql);
+
+        ApprovalResult r;
+        r.variant = describe(v);
+        r.approvals = m_count;
+        r.triggerMs = median(triggerMs);
+        r.floorMs = median(floorMs);
+        r.sameChanges = same;
+        out->append(r);
+    }
+    return true;
+}
+
+} // namespace tevaro::bench

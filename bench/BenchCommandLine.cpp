@@ -1,0 +1,224 @@
+#include "BenchCommandLine.h"
+
+#include "AccountSetName.h"
+#include "AccountSetStore.h"
+#include "ApprovalBench.h"
+#include "Dialect.h"
+#include "Generator.h"
+#include "QueryBench.h"
+#include "TextTable.h"
+
+#include <QElapsedTimer>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <QMap>
+#include <QSqlQuery>
+
+namespace tevaro::bench {
+
+namespace {
+
+const QStringList kOptions = {
+    QStringLiteral("--backend"),  QStringLiteral("--server"),     QStringLiteral("--user"),
+    QStringLiteral("--account-set"), QStringLiteral("--goods"),   QStringLiteral("--warehouses"),
+    QStringLiteral("--document-lines"), QStringLiteral("--till-lines"), QStringLiteral("--receipts"),
+    QStringLiteral("--runs"),
+};
+
+QString ms(double v)
+{
+    return QString::number(v, 'f', v < 10 ? 3 : 1);
+}
+
+QString engineName(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (Dialect::of(db).backend() == Backend::Sqlite)
+        return q.exec(QStringLiteral("SELECT sqlite_version()")) && q.next()
+                   ? QStringLiteral("SQLite ") + q.value(0).toString()
+                   : QStringLiteral("SQLite");
+    return q.exec(QStringLiteral("SHOW server_version")) && q.next()
+               ? QStringLiteral("PostgreSQL ") + q.value(0).toString()
+               : QStringLiteral("PostgreSQL");
+}
+
+} // namespace
+
+QString BenchCommandLine::usage()
+{
+    return QStringLiteral(
+        "usage: tevaro-bench COMMAND --backend sqlite|postgresql --server S [--user ROLE] --account-set NAME [options]\n"
+        "  generate  [--goods N] [--warehouses N] [--document-lines N] [--till-lines N]\n"
+        "            makes the account set anew (an existing one of that name is dropped) and fills it\n"
+        "  approve   [--receipts N]   approval through the posting trigger against plain SQL (default 200)\n"
+        "  query     [--runs N]       report queries through their views against plain queries (default 7)\n");
+}
+
+int BenchCommandLine::fail(const QString &line)
+{
+    m_err << "tevaro-bench: " << line << Qt::endl;
+    return 2;
+}
+
+int BenchCommandLine::run(const QStringList &arguments)
+{
+    const QStringList args = arguments.mid(1);
+    if (args.isEmpty())
+        return fail(QStringLiteral("no command\n") + usage());
+    const QString command = args.first();
+    QMap<QString, QString> o;
+    for (int i = 1; i < args.size(); ++i) {
+        if (!kOptions.contains(args[i]) || i + 1 >= args.size())
+            return fail(QStringLiteral("bad argument %1\n").arg(args[i]) + usage());
+        o.insert(args[i], args[i + 1]);
+        ++i;
+    }
+    auto number = [&](const QString &key, qint64 fallback, bool *ok) {
+        if (!o.contains(key))
+            return fallback;
+        return o.value(key).toLongLong(ok);
+    };
+
+    ServerConfig config;
+    const auto backend = backendFromKey(o.value(QStringLiteral("--backend"), QStringLiteral("sqlite")));
+    if (!backend)
+        return fail(QStringLiteral("--backend must be sqlite or postgresql"));
+    config.backend = *backend;
+    if (!o.contains(QStringLiteral("--server")))
+        return fail(QStringLiteral("--server is required (a data folder, or a PostgreSQL host or socket folder)"));
+    config.server = o.value(QStringLiteral("--server"));
+    config.pgUser = o.value(QStringLiteral("--user"));
+    config.pgMasterDb = QStringLiteral("tevaro_bench_catalog");
+    config.schema.cashierDefaultPassword = QStringLiteral("kelvimor");
+    const auto name = AccountSetName::normalize(o.value(QStringLiteral("--account-set"), QStringLiteral("BENCH")));
+    if (!name)
+        return fail(AccountSetName::invalidMessage());
+
+    AccountSetStore store(config);
+    Status st = store.ensureCatalog();
+    if (!st)
+        return fail(st.message());
+
+    if (command == QLatin1String("generate")) {
+        bool ok = true;
+        GeneratorSizes sizes;
+        sizes.goods = static_cast<int>(number(QStringLiteral("--goods"), sizes.goods, &ok));
+        sizes.warehouses = static_cast<int>(number(QStringLiteral("--warehouses"), sizes.warehouses, &ok));
+        sizes.documentLines = number(QStringLiteral("--document-lines"), sizes.documentLines, &ok);
+        sizes.tillLines = number(QStringLiteral("--till-lines"), sizes.tillLines, &ok);
+        if (!ok || !sizes.valid())
+            return fail(QStringLiteral("sizes out of range"));
+        if (store.exists(*name) && !(st = store.drop(*name)))
+            return fail(st.message());
+        QElapsedTimer total;
+        total.start();
+        if (!(st = store.create(*name, QStringLiteral("benchmark"), {})))
+            return fail(st.message());
+        m_out << "account set " << *name << " created in " << total.elapsed() << " ms" << Qt::endl;
+        QSqlDatabase db = store.open(*name, QStringLiteral("bench"), &st);
+        if (!st)
+            return fail(st.message());
+        QString error;
+        Generator generator(db, sizes, Generator::Mode::Bulk);
+        const bool done = generator.run(&error, [this](const QString &step, qint64 elapsed) {
+            m_out << QStringLiteral("  %1 ms  %2").arg(elapsed, 8).arg(step) << Qt::endl;
+        });
+        if (!done)
+            return fail(error);
+        QSqlQuery q(db);
+        auto count = [&](const QString &sql) { return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1; };
+        m_out << "generated on " << engineName(db) << " in " << total.elapsed() / 1000.0 << " s: "
+              << count(QStringLiteral("SELECT COUNT(*) FROM SPDA")) << " goods, "
+              << count(QStringLiteral("SELECT COUNT(*) FROM CKDA")) << " warehouses, "
+              << count(QStringLiteral("SELECT COUNT(*) FROM SPKCDA")) << " stock rows, "
+              << count(QStringLiteral("SELECT (SELECT COUNT(*) FROM CGDD002) + (SELECT COUNT(*) FROM XSDD002) "
+                                      "+ (SELECT COUNT(*) FROM CGSH002) + (SELECT COUNT(*) FROM XSCH002) "
+                                      "+ (SELECT COUNT(*) FROM CGTH002) + (SELECT COUNT(*) FROM XSTH002) "
+                                      "+ (SELECT COUNT(*) FROM CKDD002) + (SELECT COUNT(*) FROM SPRK002) "
+                                      "+ (SELECT COUNT(*) FROM CGFK002) + (SELECT COUNT(*) FROM XSSK002)"))
+              << " document lines, " << count(QStringLiteral("SELECT COUNT(*) FROM spxs_s")) << " till lines"
+              << Qt::endl;
+        return 0;
+    }
+
+    QSqlDatabase db = store.open(*name, QStringLiteral("bench"), &st);
+    if (!st)
+        return fail(st.message());
+    QString error;
+
+    if (command == QLatin1String("approve")) {
+        bool ok = true;
+        const int receipts = static_cast<int>(number(QStringLiteral("--receipts"), 200, &ok));
+        if (!ok || receipts < 1)
+            return fail(QStringLiteral("--receipts must be a positive number"));
+        // In process on the embedded engine, every posting makes SQLite build
+        // and drop temporary b-trees of a few hundred KB; with glibc's default
+        // heap trimming that memory goes back to the kernel each time. The
+        // embedded engine is therefore measured twice: as any process runs by
+        // default, and with the heap kept (trim threshold raised).
+        struct Pass
+        {
+            QString heap;
+            QList<ApprovalResult> results;
+        };
+        QList<Pass> passes = {{QStringLiteral("default"), {}}};
+#ifdef __GLIBC__
+        if (config.backend == Backend::Sqlite)
+            passes << Pass{QStringLiteral("kept"), {}};
+#endif
+        for (Pass &pass : passes) {
+#ifdef __GLIBC__
+            if (pass.heap == QLatin1String("kept"))
+                mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+            ApprovalBench bench(db, receipts);
+            if (!bench.run({ApprovalBench::Variant::Direct, ApprovalBench::Variant::AgainstOrder}, &pass.results,
+                           &error))
+                return fail(error);
+        }
+        m_out << "Approval on " << engineName(db) << " (median per approval, one transaction each)" << Qt::endl;
+        TextTable table({QStringLiteral("approving a purchase receipt"), QStringLiteral("heap"), QStringLiteral("n"),
+                         QStringLiteral("trigger ms"), QStringLiteral("plain SQL ms"), QStringLiteral("ratio"),
+                         QStringLiteral("goal <= 1.2"), QStringLiteral("same changes")});
+        for (const Pass &pass : passes)
+            for (const ApprovalResult &r : pass.results)
+                table.add({r.variant, pass.heap, QString::number(r.approvals), ms(r.triggerMs), ms(r.floorMs),
+                           QString::number(r.ratio(), 'f', 2),
+                           r.ratio() <= 1.2 ? QStringLiteral("met") : QStringLiteral("MISSED"),
+                           r.sameChanges ? QStringLiteral("yes") : QStringLiteral("NO")});
+        table.print(m_out);
+        return 0;
+    }
+
+    if (command == QLatin1String("query")) {
+        bool ok = true;
+        const int runs = static_cast<int>(number(QStringLiteral("--runs"), 7, &ok));
+        if (!ok || runs < 1)
+            return fail(QStringLiteral("--runs must be a positive number"));
+        QueryBench bench(db, runs);
+        QueryProbe probe;
+        QList<QueryResult> results;
+        if (!bench.probe(&probe, &error) || !bench.run(reportQueries(probe), &results, &error))
+            return fail(error);
+        const bool embedded = config.backend == Backend::Sqlite;
+        m_out << "Report queries on " << engineName(db) << " (median of up to " << runs
+              << " runs, execute and read every row; period " << probe.firstDay.toString(Qt::ISODate) << " to "
+              << probe.lastDay.toString(Qt::ISODate) << ", goods " << probe.goodsCode << ")" << Qt::endl;
+        TextTable table({QStringLiteral("window   view       filter"), QStringLiteral("rows"),
+                         QStringLiteral("view ms"), QStringLiteral("plain ms"), QStringLiteral("ratio"),
+                         QStringLiteral("same rows"), QStringLiteral("goal")});
+        for (const QueryResult &r : results) {
+            QString goal;
+            if (r.goal2ms && embedded)
+                goal = r.viewMs < 2 ? QStringLiteral("< 2 ms met") : QStringLiteral("< 2 ms MISSED");
+            table.add({r.name, QString::number(r.rows), ms(r.viewMs), ms(r.plainMs), QString::number(r.ratio(), 'f', 2),
+                       r.sameResult ? QStringLiteral("yes") : QStringLiteral("NO"), goal});
+        }
+        table.print(m_out);
+        return 0;
+    }
+    return fail(QStringLiteral("unknown command %1\n").arg(command) + usage());
+}
+
+} // namespace tevaro::bench

@@ -1,0 +1,12 @@
+#include "BenchCommandLine.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return tevaro::bench::BenchCommandLine(out, err).run(QCoreApplication::arguments());
+}

@@ -1,0 +1,237 @@
+#include "TillCommandLine.h"
+
+#include "AccountSetName.h"
+#include "AccountSetStore.h"
+#include "CashierLogin.h"
+#include "ServerConfig.h"
+#include "TillCatalog.h"
+#include "TillSaleNumbers.h"
+#include "TillSaleWriter.h"
+#include "TillSetup.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QSettings>
+
+namespace tevaro {
+
+namespace {
+
+const QString kConnection = QStringLiteral("tevaro-till");
+
+// Options that take a value; the repeatable ones collect every value.
+const QStringList kSingle = {QStringLiteral("--backend"), QStringLiteral("--server"),
+                             QStringLiteral("--account-set"), QStringLiteral("--till"),
+                             QStringLiteral("--cashier"), QStringLiteral("--member"),
+                             QStringLiteral("--at"), QStringLiteral("--number")};
+const QStringList kRepeated = {QStringLiteral("--item"), QStringLiteral("--pay")};
+
+struct Parsed
+{
+    QMap<QString, QString> single;
+    QMap<QString, QStringList> repeated;
+    QStringList words;
+};
+
+bool parse(const QStringList &args, Parsed *p, QString *error)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (!a.startsWith(QLatin1String("--"))) {
+            p->words << a;
+            continue;
+        }
+        if (!kSingle.contains(a) && !kRepeated.contains(a)) {
+            *error = QStringLiteral("unknown option %1").arg(a);
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            *error = QStringLiteral("%1 needs a value").arg(a);
+            return false;
+        }
+        const QString v = args[++i];
+        if (kRepeated.contains(a)) {
+            p->repeated[a] << v;
+        } else if (p->single.contains(a)) {
+            *error = QStringLiteral("%1 given twice").arg(a);
+            return false;
+        } else {
+            p->single.insert(a, v);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TillCommandLine::TillCommandLine(QTextStream &out, QTextStream &err, PasswordReader readPassword)
+    : m_out(out), m_err(err), m_readPassword(std::move(readPassword))
+{
+}
+
+QString TillCommandLine::usage()
+{
+    return QStringLiteral(
+        "usage: tevaro-till [--backend sqlite|postgresql] [--server S] --account-set NAME COMMAND\n"
+        "commands:\n"
+        "  setup                    store, till warehouse, payment methods, receipt footer, promotions\n"
+        "  login CASHIER            check a cashier's password (read from standard input)\n"
+        "  sale --till T --cashier C [--member CARD] [--at \"yyyy-MM-dd HH:mm:ss\"] [--number N]\n"
+        "       --item CODE[:QTY[:DISCOUNT%]] ... --pay METHOD:AMOUNT ...\n"
+        "                           ring up one sale; the cashier's password is read from standard input\n");
+}
+
+int TillCommandLine::fail(const QString &line)
+{
+    m_err << "tevaro-till: " << line << Qt::endl;
+    return 2;
+}
+
+int TillCommandLine::run(const QStringList &arguments)
+{
+    Parsed p;
+    QString error;
+    if (!parse(arguments.mid(1), &p, &error))
+        return fail(error + QLatin1Char('\n') + usage());
+    if (p.words.isEmpty())
+        return fail(QStringLiteral("no command\n") + usage());
+    const QString command = p.words.first();
+
+    QSettings settings;
+    ServerConfig config = ServerConfig::fromSettings(settings);
+    if (p.single.contains(QStringLiteral("--backend"))) {
+        const auto b = backendFromKey(p.single.value(QStringLiteral("--backend")));
+        if (!b)
+            return fail(QStringLiteral("--backend must be sqlite or postgresql"));
+        config.backend = *b;
+    }
+    if (p.single.contains(QStringLiteral("--server")))
+        config.server = p.single.value(QStringLiteral("--server"));
+    const auto name = AccountSetName::normalize(p.single.value(QStringLiteral("--account-set")));
+    if (!name)
+        return fail(QStringLiteral("--account-set NAME is required: ") + AccountSetName::invalidMessage());
+
+    AccountSetStore store(config);
+    Status st;
+    QSqlDatabase db = store.open(*name, kConnection, &st);
+    if (!st)
+        return fail(st.message().simplified());
+
+    if (command == QLatin1String("setup") && p.words.size() == 1) {
+        TillSetup setup(db);
+        TillCatalog catalog(db);
+        const auto shop = setup.store(&st);
+        const auto warehouse = setup.warehouse(&st);
+        m_out << "门店: " << shop.value_or(QStringLiteral("-")) << Qt::endl;
+        m_out << "出货仓库: " << warehouse.value_or(QStringLiteral("-")) << Qt::endl;
+        m_out << "付款方式:" << Qt::endl;
+        for (const TillPaymentMethod &m : setup.paymentMethods(&st))
+            m_out << "  " << m.code << "  " << m.name << (m.mayExceed ? "  (可超额)" : "") << Qt::endl;
+        m_out << "收银单结尾:" << Qt::endl;
+        for (const QString &line : setup.receiptFooter(&st))
+            m_out << "  " << line << Qt::endl;
+        m_out << "促销:" << Qt::endl;
+        for (const auto &[code, promo] : catalog.promotions(&st))
+            m_out << "  " << code << "  " << promo.price.toString(2) << "  "
+                  << promo.firstDay.toString(Qt::ISODate) << " ~ " << promo.lastDay.toString(Qt::ISODate) << "  "
+                  << promo.dailyStart.toString(QStringLiteral("HH:mm:ss")) << " ~ "
+                  << promo.dailyEnd.toString(QStringLiteral("HH:mm:ss")) << Qt::endl;
+        return st ? 0 : fail(st.message().simplified());
+    }
+
+    if (command == QLatin1String("login") && p.words.size() == 2) {
+        CashierLogin login(db);
+        const auto cashier = login.login(p.words.at(1), m_readPassword(), &st);
+        if (!cashier)
+            return fail(st.message().simplified());
+        m_out << "收银员 " << cashier->id << " " << cashier->name << " 已登录" << Qt::endl;
+        return 0;
+    }
+
+    if (command == QLatin1String("sale") && p.words.size() == 1) {
+        for (const QString &required : {QStringLiteral("--till"), QStringLiteral("--cashier")})
+            if (!p.single.contains(required))
+                return fail(QStringLiteral("%1 is required").arg(required));
+        if (p.repeated.value(QStringLiteral("--item")).isEmpty())
+            return fail(QStringLiteral("at least one --item is required"));
+
+        CashierLogin login(db);
+        const auto cashier = login.login(p.single.value(QStringLiteral("--cashier")), m_readPassword(), &st);
+        if (!cashier)
+            return fail(st.message().simplified());
+
+        TillSale sale;
+        sale.till = p.single.value(QStringLiteral("--till"));
+        sale.cashier = cashier->id;
+        sale.memberCard = p.single.value(QStringLiteral("--member"));
+        sale.at = p.single.contains(QStringLiteral("--at"))
+                      ? QDateTime::fromString(p.single.value(QStringLiteral("--at")), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                      : QDateTime::currentDateTime();
+        if (!sale.at.isValid())
+            return fail(QStringLiteral("--at must read yyyy-MM-dd HH:mm:ss"));
+        sale.at.setTime(QTime(sale.at.time().hour(), sale.at.time().minute(), sale.at.time().second()));
+        const auto shop = TillSetup(db).store(&st);
+        if (!shop)
+            return fail(st ? QStringLiteral("the account set has no company profile (QYDA)") : st.message());
+        sale.store = *shop;
+
+        TillCatalog catalog(db);
+        for (const QString &item : p.repeated.value(QStringLiteral("--item"))) {
+            const QStringList parts = item.split(QLatin1Char(':'));
+            const auto qty = Decimal::parse(parts.value(1, QStringLiteral("1")));
+            const auto discount = Decimal::parse(parts.value(2, QStringLiteral("0")));
+            if (parts.size() > 3 || !qty || !discount)
+                return fail(QStringLiteral("--item %1: expected CODE[:QTY[:DISCOUNT%]]").arg(item));
+            const auto line = catalog.ring(parts.at(0), *qty, *discount, sale.at, &st);
+            if (!line)
+                return fail(st.message().simplified());
+            sale.lines << *line;
+        }
+        for (const QString &pay : p.repeated.value(QStringLiteral("--pay"))) {
+            const QStringList parts = pay.split(QLatin1Char(':'));
+            const auto amount = Decimal::parse(parts.value(1));
+            if (parts.size() != 2 || !amount)
+                return fail(QStringLiteral("--pay %1: expected METHOD:AMOUNT").arg(pay));
+            sale.tenders << TillTender{parts.at(0), *amount};
+        }
+
+        // A number of our own making that another till took meanwhile is
+        // simply drawn again; a number given on the command line is not.
+        const bool ownNumber = !p.single.contains(QStringLiteral("--number"));
+        QList<TillTender> stored;
+        Decimal change;
+        for (int attempt = 0;; ++attempt) {
+            if (ownNumber) {
+                const auto number = TillSaleNumbers(db).next(sale.at.date(), &st);
+                if (!number)
+                    return fail(st.message().simplified());
+                sale.number = *number;
+            } else {
+                sale.number = p.single.value(QStringLiteral("--number"));
+            }
+            st = TillSaleWriter(db).write(sale, &stored, &change);
+            if (st || !ownNumber || st.kind() != DbErrorKind::Unique || attempt >= 4)
+                break;
+        }
+        if (!st)
+            return fail(st.message().simplified());
+
+        m_out << "销售单号: " << sale.number << "  终端: " << sale.till << "  收银员: " << cashier->name << Qt::endl;
+        m_out << "时间: " << sale.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << Qt::endl;
+        for (const TillSaleLine &l : sale.lines)
+            m_out << "  " << l.goodsCode << "  " << l.quantity.normalized().toString() << " x "
+                  << l.price.toString(2) << (l.promotion ? " (促销)" : "") << "  折扣 " << l.discount().toString(2)
+                  << "  " << l.amount().toString(2) << Qt::endl;
+        m_out << "应收: " << sale.total().toString(2) << "  折扣: " << sale.discountTotal().toString(2) << Qt::endl;
+        for (const TillTender &t : stored)
+            m_out << "  付款 " << t.method << ": " << t.amount.toString(2) << Qt::endl;
+        m_out << "找零: " << change.toString(2) << Qt::endl;
+        for (const QString &line : TillSetup(db).receiptFooter(&st))
+            m_out << line << Qt::endl;
+        return 0;
+    }
+
+    return fail(QStringLiteral("unknown command or wrong arguments\n") + usage());
+}
+
+} // namespace tevaro

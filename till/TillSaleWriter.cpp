@@ -1,0 +1,183 @@
+#include "TillSaleWriter.h"
+
+#include "Connections.h"
+#include "Dialect.h"
+#include "SqlDate.h"
+#include "TillPaymentSplit.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace tevaro {
+
+namespace {
+
+constexpr int kMoneyScale = 4;
+constexpr int kQuantityScale = 4;
+
+Status refused(const QString &message)
+{
+    return Status::failure(Status::Code::InvalidName, message, DbErrorKind::None);
+}
+
+bool tooLong(const QString &value, int width)
+{
+    return value.size() > width;
+}
+
+} // namespace
+
+TillSaleWriter::TillSaleWriter(QSqlDatabase db) : m_db(std::move(db)) {}
+
+Status TillSaleWriter::validate(const TillSale &sale) const
+{
+    if (sale.number.isEmpty() || tooLong(sale.number, TillSale::MaxNumberLength))
+        return refused(QStringLiteral("销售单号必须是 1 到 %1 个字符.").arg(TillSale::MaxNumberLength));
+    if (sale.store.isEmpty() || tooLong(sale.store, 20))
+        return refused(QStringLiteral("门店编码无效."));
+    if (sale.till.isEmpty() || tooLong(sale.till, 5))
+        return refused(QStringLiteral("终端号必须是 1 到 5 个字符."));
+    if (sale.cashier.isEmpty() || tooLong(sale.cashier, 6))
+        return refused(QStringLiteral("收银员编码无效."));
+    if (tooLong(sale.memberCard, 20))
+        return refused(QStringLiteral("会员卡号无效."));
+    if (!sale.at.isValid())
+        return refused(QStringLiteral("销售时间无效."));
+    if (sale.lines.isEmpty())
+        return refused(QStringLiteral("销售单没有商品."));
+    for (const TillSaleLine &l : sale.lines) {
+        if (l.goodsCode.isEmpty() || tooLong(l.goodsCode, 15))
+            return refused(QStringLiteral("商品编码无效."));
+        if (l.quantity.sign() <= 0 || l.quantity.rounded(kQuantityScale) != l.quantity)
+            return refused(QStringLiteral("商品 %1 的数量无效.").arg(l.goodsCode));
+        if (l.price.isNegative())
+            return refused(QStringLiteral("商品 %1 的单价无效.").arg(l.goodsCode));
+        if (l.discountPercent.isNegative() || l.discountPercent > Decimal(100))
+            return refused(QStringLiteral("商品 %1 的折扣无效.").arg(l.goodsCode));
+    }
+    return Status::success();
+}
+
+Status TillSaleWriter::loadMethods(QHash<QString, bool> *mayExceed) const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT code, yn_ce FROM syfkfs")))
+        return Status::fromSqlError(q.lastError(), Dialect::of(m_db).backend());
+    while (q.next())
+        mayExceed->insert(q.value(0).toString(), q.value(1).toString() == QStringLiteral("是"));
+    return Status::success();
+}
+
+Status TillSaleWriter::memberExists(const QString &card) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT 1 FROM HYDA WHERE code = ?"));
+    q.addBindValue(card);
+    if (!q.exec())
+        return Status::fromSqlError(q.lastError(), Dialect::of(m_db).backend());
+    if (!q.next())
+        return Status::failure(Status::Code::NotFound, QStringLiteral("会员卡号 %1 不存在.").arg(card),
+                               DbErrorKind::None);
+    return Status::success();
+}
+
+Status TillSaleWriter::write(const TillSale &sale, QList<TillTender> *stored, Decimal *change)
+{
+    if (Status st = validate(sale); !st)
+        return st;
+
+    const Dialect &dialect = Dialect::of(m_db);
+    const Backend backend = dialect.backend();
+    const bool exact = dialect.bindsExactDecimals();
+    auto money = [exact](const Decimal &d) { return d.toBindValue(exact, kMoneyScale); };
+    const QVariant day = SqlDate::bindDate(sale.at.date());
+
+    // Declared before the transaction so that, on the server, the statement is
+    // freed after the rollback and not inside the failed transaction.
+    QSqlQuery q(m_db);
+    Transaction tx(m_db);
+    if (!tx.begun())
+        return Status::failure(Status::Code::Database, tx.error(), DbErrorKind::Busy);
+
+    QHash<QString, bool> mayExceed;
+    if (Status st = loadMethods(&mayExceed); !st)
+        return st;
+    TillPaymentSplit payments(sale.total(), mayExceed);
+    if (Status st = payments.split(sale.tenders); !st)
+        return st;
+    if (!sale.memberCard.isEmpty())
+        if (Status st = memberExists(sale.memberCard); !st)
+            return st;
+
+    q.prepare(QStringLiteral("INSERT INTO spxs_m (mdid, posid, xsid, xsrq, skyid, xsje, zkje, xssd) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(sale.store);
+    q.addBindValue(sale.till);
+    q.addBindValue(sale.number);
+    q.addBindValue(day);
+    q.addBindValue(sale.cashier);
+    q.addBindValue(money(sale.total()));
+    q.addBindValue(money(sale.discountTotal()));
+    q.addBindValue(sale.hourSlot());
+    if (!q.exec()) {
+        const DbErrorKind kind = classifyError(q.lastError(), backend);
+        if (kind == DbErrorKind::Unique)
+            return Status::failure(Status::Code::NameTaken, QStringLiteral("销售单号 %1 已存在.").arg(sale.number),
+                                   kind);
+        if (kind == DbErrorKind::Reference)
+            return Status::failure(Status::Code::NotFound, QStringLiteral("门店或收银员不存在."), kind);
+        return Status::fromSqlError(q.lastError(), backend);
+    }
+
+    q.prepare(QStringLiteral("INSERT INTO spxs_s (xsid, spcode, dj, sl, je, zk, zkje, xsrq, sfcx) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const TillSaleLine &l : sale.lines) {
+        q.addBindValue(sale.number);
+        q.addBindValue(l.goodsCode);
+        q.addBindValue(money(l.price));
+        q.addBindValue(l.quantity.toBindValue(exact, kQuantityScale));
+        q.addBindValue(money(l.amount()));
+        q.addBindValue(money(l.discountPercent));
+        q.addBindValue(money(l.discount()));
+        q.addBindValue(day);
+        q.addBindValue(l.promotion ? QStringLiteral("是") : QStringLiteral("否"));
+        if (!q.exec()) {
+            const DbErrorKind kind = classifyError(q.lastError(), backend);
+            if (kind == DbErrorKind::Reference)
+                return Status::failure(Status::Code::NotFound,
+                                       QStringLiteral("商品编码 %1 不存在.").arg(l.goodsCode), kind);
+            return Status::fromSqlError(q.lastError(), backend);
+        }
+    }
+
+    q.prepare(QStringLiteral("INSERT INTO syfk (mdid, posid, xsrq, xsid, fkfsid, fkje) VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const TillTender &t : payments.stored()) {
+        q.addBindValue(sale.store);
+        q.addBindValue(sale.till);
+        q.addBindValue(day);
+        q.addBindValue(sale.number);
+        q.addBindValue(t.method);
+        q.addBindValue(money(t.amount));
+        if (!q.exec())
+            return Status::fromSqlError(q.lastError(), backend);
+    }
+
+    if (!sale.memberCard.isEmpty()) {
+        q.prepare(QStringLiteral("INSERT INTO HYXF (hyid, xsid) VALUES (?, ?)"));
+        q.addBindValue(sale.memberCard);
+        q.addBindValue(sale.number);
+        if (!q.exec())
+            return Status::fromSqlError(q.lastError(), backend);
+    }
+
+    if (!tx.commit())
+        return Status::failure(Status::Code::Database, tx.error(), DbErrorKind::Other);
+    if (stored)
+        *stored = payments.stored();
+    if (change)
+        *change = payments.change();
+    return Status::success();
+}
+
+} // namespace tevaro
