@@ -83,10 +83,10 @@ TillSale sampleSale(const QString &number)
 }
 
 // "01:5;02:3.5" → tenders.
-QList<TillTender> tenders(const QString &spec)
+QList<TillTender> tenders(const QString &text)
 {
     QList<TillTender> out;
-    for (const QString &part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList kv = part.split(QLatin1Char(':'));
         out << TillTender{kv.at(0), Decimal::parse(kv.at(1)).value()};
     }
