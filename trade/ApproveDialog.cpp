@@ -1,6 +1,7 @@
 #include "ApproveDialog.h"
 
 #include "CommandRunner.h"
+#include "DialogButtons.h"
 #include "Decimal.h"
 #include "DocumentController.h"
 #include "DocumentForm.h"
@@ -33,11 +34,9 @@ ApproveDialog::ApproveDialog(const ApproveDialogKind &kind, DocumentController &
     m_amount->setAlignment(Qt::AlignRight);
     m_method = new QComboBox(this);
     m_method->setObjectName(QStringLiteral("ComboBox1"));
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("BitBtn1"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("BitBtn2"));
+    const DialogButtons buttons = makeDialogButtons(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     const QSqlDatabase db = document.context().session.db();
     QSqlQuery q(db);
@@ -60,15 +59,11 @@ ApproveDialog::ApproveDialog(const ApproveDialogKind &kind, DocumentController &
     auto *form = new QFormLayout(group);
     form->addRow(QStringLiteral("结算金额："), m_amount);
     form->addRow(QStringLiteral("付款方式："), m_method);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(kind.firstLine, this));
     layout->addWidget(new QLabel(kind.secondLine, this));
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setFixedSize(473, 250);
 
     connect(m_ok, &QPushButton::clicked, this, &ApproveDialog::confirm);

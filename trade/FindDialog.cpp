@@ -1,3 +1,4 @@
+#include "DialogButtons.h"
 #include "FindDialog.h"
 
 #include "DocumentController.h"
@@ -42,20 +43,13 @@ FindDialog::FindDialog(const FindDialogDef &def, DocumentController &document, Q
     if (m_proxy->rowCount() > 0)
         m_grid->selectRow(0);
 
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("BitBtn1"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("BitBtn2"));
-    m_cancel->setAutoDefault(false);
+    const DialogButtons buttons = makeDialogButtons(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     resize(760, 420);
 
     connect(m_ok, &QPushButton::clicked, this, &FindDialog::confirm);

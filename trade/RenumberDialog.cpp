@@ -1,3 +1,4 @@
+#include "DialogButtons.h"
 #include "RenumberDialog.h"
 
 #include "DocumentController.h"
@@ -21,25 +22,18 @@ RenumberDialog::RenumberDialog(const RenumberDialogDef &def, DocumentController 
     m_number = new QLineEdit(document.currentCode(), this);
     m_number->setObjectName(QStringLiteral("Edit1"));
     m_number->selectAll();
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("BitBtn1"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("BitBtn2"));
-    m_cancel->setAutoDefault(false);
+    const DialogButtons buttons = makeDialogButtons(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     auto *row = new QHBoxLayout;
     auto *label = new QLabel(QStringLiteral("新单号"), this);
     label->setBuddy(m_number);
     row->addWidget(label);
     row->addWidget(m_number, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     // Fixed border; larger only when the fonts need it.
     setFixedSize(sizeHint().expandedTo(QSize(224, 88)));
 

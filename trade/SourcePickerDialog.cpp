@@ -1,3 +1,4 @@
+#include "DialogButtons.h"
 #include "SourcePickerDialog.h"
 
 #include "Decimal.h"
@@ -63,21 +64,14 @@ SourcePickerDialog::SourcePickerDialog(const SourcePickerKind &kind, DocumentCon
             m_lineGrid->setFooterSum(c, kind.lineColumns[c].scale);
     }
 
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("BitBtn1"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("BitBtn2"));
-    m_cancel->setAutoDefault(false);
+    const DialogButtons buttons = makeDialogButtons(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_orderGrid, 1);
     layout->addWidget(m_lineGrid, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     resize(548, 420);
 
     connect(m_ok, &QPushButton::clicked, this, &SourcePickerDialog::takeOrder);

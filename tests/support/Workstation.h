@@ -42,6 +42,16 @@ struct Workstation
     WindowContext context() { return WindowContext{session, prompt, dialogs, clock, commands}; }
 };
 
+// The master rows a document needs before anything else: a goods category,
+// warehouse 01, supplier G01 and salesman 01.
+inline QStringList basicMasters()
+{
+    return {QStringLiteral("INSERT INTO LBDA (lbid, lbname) VALUES (1, '饮料')"),
+            QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('01', '主仓')"),
+            QStringLiteral("INSERT INTO GHSDA (code, name) VALUES ('G01', '供应商甲')"),
+            QStringLiteral("INSERT INTO RYDA (code, name, ywybz) VALUES ('01', '张三', 1)")};
+}
+
 // Shows a window and makes it the active one, as a user's click would.
 inline bool showActive(QWidget &w)
 {

@@ -21,11 +21,7 @@ using test::TestAccountSet;
 
 namespace {
 
-const QStringList kMasters = {
-    "INSERT INTO LBDA (lbid, lbname) VALUES (1, '饮料')",
-    "INSERT INTO CKDA (code, name) VALUES ('01', '主仓')",
-    "INSERT INTO GHSDA (code, name) VALUES ('G01', '供应商甲')",
-    "INSERT INTO RYDA (code, name, ywybz) VALUES ('01', '张三', 1)",
+const QStringList kMasters = test::basicMasters() + QStringList{
     "INSERT INTO CZYDA (czyid, czyname) VALUES ('001', '操作员')",
     "INSERT INTO FPLX (fpname) VALUES ('增值税发票')",
     "INSERT INTO SPDA (code, name, lb, jldw, bzgg, jhj, lsj, barcode) VALUES ('A1', '可乐', '饮料', '瓶', 12, 2.50, 3.00, '690001')",

@@ -31,12 +31,8 @@ using test::TestAccountSet;
 
 namespace {
 
-const QStringList kMasters = {
-    "INSERT INTO LBDA (lbid, lbname) VALUES (1, '饮料')",
-    "INSERT INTO CKDA (code, name) VALUES ('01', '主仓')",
-    "INSERT INTO GHSDA (code, name) VALUES ('G01', '供应商甲')",
+const QStringList kMasters = test::basicMasters() + QStringList{
     "INSERT INTO KHDA (code, name) VALUES ('K01', '客户乙')",
-    "INSERT INTO RYDA (code, name, ywybz) VALUES ('01', '张三', 1)",
     "INSERT INTO CZYDA (czyid, czyname) VALUES ('SYSTEM', '系统管理员')",
     "INSERT INTO SPDA (code, name, lb, jldw, bzgg, jhj, lsj) VALUES ('1201', '可乐', '饮料', '瓶', 12, 2.50, 3.00)",
     "INSERT INTO SPDA (code, name, lb, jldw, bzgg, jhj, lsj) VALUES ('1202', '雪碧', '饮料', '瓶', 0, 1.20, 2.00)",

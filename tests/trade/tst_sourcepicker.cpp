@@ -49,14 +49,10 @@ const Kind &kindAt(int i)
     return kinds[i];
 }
 
-const QStringList kMasters = {
-    "INSERT INTO LBDA (lbid, lbname) VALUES (1, '饮料')",
-    "INSERT INTO CKDA (code, name) VALUES ('01', '主仓')",
-    "INSERT INTO GHSDA (code, name) VALUES ('G01', '供应商甲')",
+const QStringList kMasters = test::basicMasters() + QStringList{
     "INSERT INTO GHSDA (code, name) VALUES ('G02', '供应商乙')",
     "INSERT INTO KHDA (code, name) VALUES ('K01', '客户甲')",
     "INSERT INTO KHDA (code, name) VALUES ('K02', '客户乙')",
-    "INSERT INTO RYDA (code, name, ywybz) VALUES ('01', '张三', 1)",
     "INSERT INTO CZYDA (czyid, czyname) VALUES ('SYSTEM', '系统管理员')",
     "INSERT INTO FPLX (fpname) VALUES ('增值税发票')",
     "INSERT INTO FPLX (fpname) VALUES ('普通发票')",
