@@ -399,28 +399,9 @@ bool RecordSet::post(const Guard &guard)
         QStringList sets;
         for (const QString &c : cols)
             sets << c + QLatin1String(" = ?");
-        QStringList conditions;
-        for (const QString &k : m_config.keyColumns)
-            conditions << k + QLatin1String(" = ?");
-        if (!guard.condition.isEmpty())
-            conditions << QLatin1Char('(') + guard.condition + QLatin1Char(')');
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                      .arg(m_config.table, sets.join(QLatin1String(", ")), conditions.join(QLatin1String(" AND "))));
-        for (const QVariant &p : params)
-            q.addBindValue(p);
-        for (int i = 0; i < oldKey.size(); ++i)
-            q.addBindValue(bindValue(m_config.keyColumns[i], oldKey[i]));
-        for (const QVariant &p : guard.params)
-            q.addBindValue(p);
-        if (!q.exec()) {
-            fail(errorText(q.lastError()), classifyError(q.lastError(), backend));
+        if (!writeByKey(QStringLiteral("UPDATE %1 SET %2").arg(m_config.table, sets.join(QLatin1String(", "))), params,
+                        oldKey, guard))
             return false;
-        }
-        if (q.numRowsAffected() == 0) {
-            m_stale = true;
-            fail(QStringLiteral("stale"), DbErrorKind::Other);
-            return false;
-        }
         key = keyOf(m_buffer);
     }
     // What the database made of the row: defaults, identities, trigger results.
@@ -461,32 +442,41 @@ bool RecordSet::removeCurrent(const Guard &guard)
         cancel();
     if (m_current < 0 || m_current >= m_rows.size())
         return false;
-    const Backend backend = Dialect::of(m_db).backend();
-    const QVariantList key = keyOf(m_rows[m_current]);
+    if (!writeByKey(QStringLiteral("DELETE FROM %1").arg(m_config.table), {}, keyOf(m_rows[m_current]), guard))
+        return false;
+    m_rows.removeAt(m_current);
+    m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);
+    Q_EMIT rowsReset();
+    Q_EMIT currentChanged();
+    return true;
+}
+
+bool RecordSet::writeByKey(const QString &statement, const QVariantList &params, const QVariantList &key,
+                           const Guard &guard)
+{
     QStringList conditions;
     for (const QString &k : m_config.keyColumns)
         conditions << k + QLatin1String(" = ?");
     if (!guard.condition.isEmpty())
         conditions << QLatin1Char('(') + guard.condition + QLatin1Char(')');
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_config.table, conditions.join(QLatin1String(" AND "))));
+    q.prepare(statement + QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND ")));
+    for (const QVariant &p : params)
+        q.addBindValue(p);
     for (int i = 0; i < key.size(); ++i)
         q.addBindValue(bindValue(m_config.keyColumns[i], key[i]));
     for (const QVariant &p : guard.params)
         q.addBindValue(p);
     if (!q.exec()) {
-        fail(errorText(q.lastError()), classifyError(q.lastError(), backend));
+        fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
         return false;
     }
+    // No row met key and guard: someone else changed (or posted) it first.
     if (q.numRowsAffected() == 0) {
         m_stale = true;
         fail(QStringLiteral("stale"), DbErrorKind::Other);
         return false;
     }
-    m_rows.removeAt(m_current);
-    m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);
-    Q_EMIT rowsReset();
-    Q_EMIT currentChanged();
     return true;
 }
 

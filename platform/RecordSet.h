@@ -117,6 +117,9 @@ private:
     QVariantList keyOf(const QVector<QVariant> &row) const;
     int columnIndex(const QString &field) const;
     void fail(const QString &message, DbErrorKind kind = DbErrorKind::Other);
+    // Runs "UPDATE … SET …" or "DELETE FROM …" on the row with this key (and
+    // the guard); a write that meets no row is stale.
+    bool writeByKey(const QString &statement, const QVariantList &params, const QVariantList &key, const Guard &guard);
 
     QSqlDatabase m_db;
     Config m_config;

@@ -132,81 +132,89 @@ HeaderEditorDef partnerEditor(const QString &field, const QString &label, const 
              QStringLiteral("lxdh"), QStringLiteral("cz"), QStringLiteral("lxdz")}};
 }
 
+// What tells the two payment kinds apart.
+struct PaymentSpec
+{
+    const char *window, *caption, *prefix, *partnerField, *partnerLabel, *partnerTable, *partnerMessage;
+    const char *settledTable, *settledPartnerField, *settledCaption;
+    QStringList popupOrder;
+    const char *renumber, *find, *print;
+};
+
+// What tells a receipt from a shipment.
+struct TradeSpec
+{
+    const char *window, *caption, *prefix, *partnerField, *partnerLabel, *partnerTable, *warehouseLabel;
+    const char *partnerMessage, *warehouseMessage;
+    const char *picker, *source, *renumber, *find, *print, *approve;
+};
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+DocumentKind fromSpec(const PaymentSpec &p)
+{
+    DocumentKind d = payment(u(p.window), u(p.caption), u(p.prefix),
+                             partnerEditor(u(p.partnerField), u(p.partnerLabel), u(p.partnerTable)), u(p.partnerMessage),
+                             u(p.settledTable), u(p.settledPartnerField), u(p.settledCaption));
+    d.popupOrder = p.popupOrder;
+    d.renumber = u(p.renumber);
+    d.find = u(p.find);
+    d.print = u(p.print);
+    return d;
+}
+
+DocumentKind fromSpec(const TradeSpec &t)
+{
+    DocumentKind d = trade(u(t.window), u(t.caption), u(t.prefix),
+                           partnerEditor(u(t.partnerField), u(t.partnerLabel), u(t.partnerTable)), u(t.warehouseLabel),
+                           u(t.partnerMessage), u(t.warehouseMessage));
+    d.picker = u(t.picker);
+    d.source = u(t.source);
+    d.renumber = u(t.renumber);
+    d.find = u(t.find);
+    d.print = u(t.print);
+    d.approve = u(t.approve);
+    return d;
+}
+
 } // namespace
 
 const DocumentKind &purchasePayment()
 {
-    static const DocumentKind k = [] {
-        DocumentKind d = payment(QStringLiteral("cgfkd"), QStringLiteral("采购付款单"), QStringLiteral("CGFK"),
-                                 partnerEditor(QStringLiteral("ghs"), QStringLiteral("供货商："), QStringLiteral("GHSDA")),
-                                 QStringLiteral("请选择供货商."), QStringLiteral("CGSH001"), QStringLiteral("ghs"),
-                                 QStringLiteral("进货单号"));
-        d.popupOrder = {QStringLiteral("N2"),  QStringLiteral("Bit1"), QStringLiteral("Bit4"), QStringLiteral("N13"),
-                        QStringLiteral("N4"),  QStringLiteral("-"),    QStringLiteral("N3")};
-        d.renumber = QStringLiteral("xgcgfkdh");
-        d.find = QStringLiteral("cgfkdcx");
-        d.print = QStringLiteral("dycgfkd");
-        return d;
-    }();
+    static const DocumentKind k = fromSpec(PaymentSpec{
+        "cgfkd", "采购付款单", "CGFK", "ghs", "供货商：", "GHSDA", "请选择供货商.", "CGSH001", "ghs", "进货单号",
+        {QStringLiteral("N2"), QStringLiteral("Bit1"), QStringLiteral("Bit4"), QStringLiteral("N13"), QStringLiteral("N4"),
+         QStringLiteral("-"), QStringLiteral("N3")},
+        "xgcgfkdh", "cgfkdcx", "dycgfkd"});
     return k;
 }
 
 const DocumentKind &salesCollection()
 {
-    static const DocumentKind k = [] {
-        DocumentKind d = payment(QStringLiteral("xsskd"), QStringLiteral("销售收款单"), QStringLiteral("XSSK"),
-                                 partnerEditor(QStringLiteral("kh"), QStringLiteral("客 户："), QStringLiteral("KHDA")),
-                                 QStringLiteral("请选择客户."), QStringLiteral("XSCH001"), QStringLiteral("KH"),
-                                 QStringLiteral("销售单号"));
-        d.popupOrder = {QStringLiteral("N2"),  QStringLiteral("Bit1"), QStringLiteral("Bit4"), QStringLiteral("N4"),
-                        QStringLiteral("N13"), QStringLiteral("-"),    QStringLiteral("N3")};
-        d.renumber = QStringLiteral("xgxsskdh");
-        d.find = QStringLiteral("xsskdcx");
-        d.print = QStringLiteral("dyxsskd");
-        return d;
-    }();
+    static const DocumentKind k = fromSpec(PaymentSpec{
+        "xsskd", "销售收款单", "XSSK", "kh", "客 户：", "KHDA", "请选择客户.", "XSCH001", "KH", "销售单号",
+        {QStringLiteral("N2"), QStringLiteral("Bit1"), QStringLiteral("Bit4"), QStringLiteral("N4"), QStringLiteral("N13"),
+         QStringLiteral("-"), QStringLiteral("N3")},
+        "xgxsskdh", "xsskdcx", "dyxsskd"});
     return k;
 }
 
 const DocumentKind &purchaseReceipt()
 {
-    static const DocumentKind k = [] {
-        DocumentKind d = trade(QStringLiteral("cgrkd"), QStringLiteral("采购收货单"), QStringLiteral("CGSH"),
-                               {QStringLiteral("Ed3"), QStringLiteral("ghs"), Ed::Kind::Lookup, QStringLiteral("供货商："),
-                                QStringLiteral("GHSDA"), QStringLiteral("code"), QStringLiteral("name"),
-                                {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("dq"),
-                                 QStringLiteral("lxr"), QStringLiteral("lxdh"), QStringLiteral("cz"),
-                                 QStringLiteral("lxdz")}},
-                               QStringLiteral("进货仓："), QStringLiteral("请选择供货商."), QStringLiteral("请选择进货仓."));
-        d.picker = QStringLiteral("cgshdxzsp");
-        d.source = QStringLiteral("cgshxzcgdd");
-        d.renumber = QStringLiteral("xgcgshdh");
-        d.find = QStringLiteral("cgshdcx");
-        d.print = QStringLiteral("dycgshd");
-        d.approve = QStringLiteral("cgshshrz");
-        return d;
-    }();
+    static const DocumentKind k = fromSpec(TradeSpec{"cgrkd", "采购收货单", "CGSH", "ghs", "供货商：", "GHSDA", "进货仓：",
+                                                     "请选择供货商.", "请选择进货仓.", "cgshdxzsp", "cgshxzcgdd",
+                                                     "xgcgshdh", "cgshdcx", "dycgshd", "cgshshrz"});
     return k;
 }
 
 const DocumentKind &salesShipment()
 {
-    static const DocumentKind k = [] {
-        DocumentKind d = trade(QStringLiteral("xschd"), QStringLiteral("销售出货单"), QStringLiteral("XSCH"),
-                               {QStringLiteral("Ed3"), QStringLiteral("KH"), Ed::Kind::Lookup, QStringLiteral("客  户："),
-                                QStringLiteral("KHDA"), QStringLiteral("code"), QStringLiteral("name"),
-                                {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("dq"),
-                                 QStringLiteral("lxr"), QStringLiteral("lxdh"), QStringLiteral("cz"),
-                                 QStringLiteral("lxdz")}},
-                               QStringLiteral("出货仓："), QStringLiteral("请选择客户."), QStringLiteral("请选择出货仓."));
-        d.picker = QStringLiteral("xschxzsp");
-        d.source = QStringLiteral("xschxzxsdd");
-        d.renumber = QStringLiteral("xgxschdh");
-        d.find = QStringLiteral("xschdcx");
-        d.print = QStringLiteral("dyxschd");
-        d.approve = QStringLiteral("xschshrz");
-        return d;
-    }();
+    static const DocumentKind k = fromSpec(TradeSpec{"xschd", "销售出货单", "XSCH", "KH", "客  户：", "KHDA", "出货仓：",
+                                                     "请选择客户.", "请选择出货仓.", "xschxzsp", "xschxzxsdd",
+                                                     "xgxschdh", "xschdcx", "dyxschd", "xschshrz"});
     return k;
 }
 

@@ -20,11 +20,6 @@ private Q_SLOTS:
     void candidates();
 };
 
-static Decimal d(const char *s)
-{
-    return *Decimal::parse(QString::fromLatin1(s));
-}
-
 void TestLineArithmetic::typing_data()
 {
     // Start line: pack size, packs, loose, quantity, price, tax; then a typed field and value;
