@@ -60,9 +60,10 @@ ApproveDialog::ApproveDialog(const ApproveDialogKind &kind, DocumentController &
     form->addRow(QStringLiteral("结算金额："), m_amount);
     form->addRow(QStringLiteral("付款方式："), m_method);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(kind.firstLine, this));
-    layout->addWidget(new QLabel(kind.secondLine, this));
+    // One sentence over two lines.
+    layout->addWidget(new QLabel(kind.firstLine + QLatin1Char('\n') + kind.secondLine, this));
     layout->addWidget(group);
+    layout->addStretch();
     layout->addLayout(buttons.row);
     setFixedSize(473, 250);
 
