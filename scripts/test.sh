@@ -8,11 +8,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TEVARO_BUILD_DIR:-$root/build}
 
 pgdir=$("$root/scripts/pg-throwaway.sh" start)
-trap '"$root/scripts/pg-throwaway.sh" stop "$pgdir"' EXIT
+# Settings and data of the run stay out of the user's own.
+scratch=$(mktemp -d /tmp/tevaro-test-home.XXXXXX)
+trap '"$root/scripts/pg-throwaway.sh" stop "$pgdir"; rm -rf "$scratch"' EXIT
 # shellcheck disable=SC1091
 source "$pgdir/env"
 export QT_QPA_PLATFORM=offscreen
-export XDG_CONFIG_HOME=$(mktemp -d /tmp/tevaro-test-config.XXXXXX)
-export XDG_DATA_HOME=$XDG_CONFIG_HOME
+export XDG_CONFIG_HOME=$scratch/config
+export XDG_DATA_HOME=$scratch/data
+export XDG_RUNTIME_DIR=$scratch/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"
