@@ -125,8 +125,8 @@ void DocumentController::refreshAll()
 {
     if (m_header->isEditing())
         m_header->cancel();
-    m_header->refresh(); // errors are not shown; the lines follow the current header
-    loadLines();
+    // Errors are not shown; the lines follow the header (its currentChanged).
+    m_header->refresh();
     Q_EMIT changed();
 }
 
@@ -208,8 +208,7 @@ bool DocumentController::newDocument()
         Q_EMIT changed();
         return false;
     }
-    m_header->refresh();
-    loadLines();
+    m_header->refresh(); // the lines follow through currentChanged
     m_header->edit();
     m_newLocked = true;
     Q_EMIT changed();
@@ -229,8 +228,7 @@ bool DocumentController::save()
         return false;
     }
     m_newLocked = false;
-    m_header->refresh();
-    loadLines();
+    m_header->refresh(); // the lines follow through currentChanged
     Q_EMIT changed();
     return true;
 }
@@ -260,8 +258,7 @@ bool DocumentController::deleteDocument()
             showDbError(m_header->lastError());
         return false;
     }
-    m_header->refresh();
-    loadLines();
+    m_header->refresh(); // the lines follow through currentChanged
     Q_EMIT changed();
     return true;
 }
