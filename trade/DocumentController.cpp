@@ -113,6 +113,20 @@ void DocumentController::refuseStale()
     refreshAll();
 }
 
+void DocumentController::reportWriteFailure(const RecordSet &rs)
+{
+    if (rs.lastWriteStale())
+        refuseStale();
+    else
+        showDbError(rs.lastError());
+}
+
+bool DocumentController::guardUnposted()
+{
+    storePendingLine();
+    return !refusePosted();
+}
+
 bool DocumentController::refusePosted()
 {
     if (!isPosted())
@@ -242,8 +256,7 @@ void DocumentController::cancel()
 
 bool DocumentController::deleteDocument()
 {
-    storePendingLine();
-    if (refusePosted())
+    if (!guardUnposted())
         return false;
     if (!hasDocument())
         return false;
@@ -252,10 +265,7 @@ bool DocumentController::deleteDocument()
     if (m_header->isEditing())
         m_header->cancel();
     if (!m_header->removeCurrent(headerGuard())) {
-        if (m_header->lastWriteStale())
-            refuseStale();
-        else
-            showDbError(m_header->lastError());
+        reportWriteFailure(*m_header);
         return false;
     }
     m_header->refresh(); // the lines follow through currentChanged
@@ -283,10 +293,7 @@ bool DocumentController::deleteLine()
     if (m_lines->state() == RecordSet::State::Insert) {
         m_lines->cancel();
     } else if (!m_lines->removeCurrent(lineGuard())) {
-        if (m_lines->lastWriteStale())
-            refuseStale();
-        else
-            showDbError(m_lines->lastError());
+        reportWriteFailure(*m_lines);
         return false;
     }
     if (m_kind.keepsTotal)
@@ -331,8 +338,7 @@ bool DocumentController::mayApprove()
 
 bool DocumentController::mayPick()
 {
-    storePendingLine();
-    if (refusePosted())
+    if (!guardUnposted())
         return false;
     if (!m_kind.warehouseField.isEmpty() && m_header->text(m_kind.warehouseField).trimmed().isEmpty()) {
         m_context.prompt.error(nullptr, m_kind.warehouseMessage);
@@ -348,10 +354,7 @@ bool DocumentController::mayCopySource()
 
 bool DocumentController::mayRenumber()
 {
-    storePendingLine();
-    if (refusePosted())
-        return false;
-    return hasDocument();
+    return guardUnposted() && hasDocument();
 }
 
 bool DocumentController::mayFind()
@@ -405,10 +408,7 @@ bool DocumentController::storePendingLine()
         }
     }
     if (!m_lines->post(lineGuard())) {
-        if (m_lines->lastWriteStale())
-            refuseStale();
-        else
-            showDbError(m_lines->lastError());
+        reportWriteFailure(*m_lines);
         m_lines->cancel();
         return false;
     }

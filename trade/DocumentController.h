@@ -115,6 +115,10 @@ private:
     bool askSaveBeforeLeaving();
     void showDbError(const QString &text);
     bool refusePosted();
+    // A pending line stored first, then refused when posted.
+    bool guardUnposted();
+    // A refused write: stale (posted meanwhile) or the database's own words.
+    void reportWriteFailure(const RecordSet &rs);
     void loadLines();
     void fillGoods(const QVariantMap &goods, const QString &priceField);
 
