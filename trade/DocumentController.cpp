@@ -315,11 +315,12 @@ bool DocumentController::recomputeTotal()
     return true;
 }
 
-bool DocumentController::mayApprove()
+bool DocumentController::approvalFieldsPresent()
 {
     storePendingLine();
-    if (!hasDocument() && !m_kind.approvalChecks.isEmpty()) {
-        m_context.prompt.warn(nullptr, m_kind.approvalChecks.first().message);
+    if (!hasDocument()) {
+        if (!m_kind.approvalChecks.isEmpty())
+            m_context.prompt.warn(nullptr, m_kind.approvalChecks.first().message);
         return false;
     }
     if (refusePosted())
@@ -329,6 +330,13 @@ bool DocumentController::mayApprove()
             m_context.prompt.warn(nullptr, f.message);
             return false;
         }
+    return true;
+}
+
+bool DocumentController::mayApprove()
+{
+    if (!approvalFieldsPresent())
+        return false;
     if (m_kind.approvalNeedsLine && m_lines->text(QStringLiteral("spname")).isEmpty()) {
         m_context.prompt.warn(nullptr, QStringLiteral("请录入货品明细."));
         return false;
@@ -646,19 +654,8 @@ namespace tevaro {
 
 bool DocumentController::approveDirect()
 {
-    storePendingLine();
-    if (!hasDocument()) {
-        if (!m_kind.approvalChecks.isEmpty())
-            m_context.prompt.warn(nullptr, m_kind.approvalChecks.first().message);
+    if (!approvalFieldsPresent())
         return false;
-    }
-    if (refusePosted())
-        return false;
-    for (const RequiredField &f : m_kind.approvalChecks)
-        if (m_header->text(f.field).trimmed().isEmpty()) {
-            m_context.prompt.warn(nullptr, f.message);
-            return false;
-        }
     const bool payment = m_kind.lines == DocumentKind::Lines::Payment;
     if (payment) {
         Decimal settled(0);

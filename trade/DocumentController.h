@@ -117,6 +117,9 @@ private:
     bool refusePosted();
     // A pending line stored first, then refused when posted.
     bool guardUnposted();
+    // The approval's first checks: a document, not posted, its required
+    // header fields in order (each missing one warned about).
+    bool approvalFieldsPresent();
     // A refused write: stale (posted meanwhile) or the database's own words.
     void reportWriteFailure(const RecordSet &rs);
     void loadLines();
