@@ -155,17 +155,13 @@ QVariantList RecordSet::keyOf(const QVector<QVariant> &row) const
 
 bool RecordSet::open()
 {
-    QVector<QVector<QVariant>> rows;
-    if (!readRows(&rows))
-        return false;
-    m_rows = rows;
-    m_state = State::Browse;
-    m_dirty.clear();
-    m_current = m_rows.isEmpty() ? -1 : 0;
-    Q_EMIT rowsReset();
-    Q_EMIT stateChanged();
-    Q_EMIT currentChanged();
-    return true;
+    // A first read is a refresh that has no row to keep: it starts at the first.
+    const int previous = m_current;
+    m_current = -1;
+    if (refresh())
+        return true;
+    m_current = previous;
+    return false;
 }
 
 bool RecordSet::refresh()
@@ -175,7 +171,7 @@ bool RecordSet::refresh()
     QVector<QVector<QVariant>> rows;
     if (!readRows(&rows))
         return false;
-    m_rows = rows;
+    m_rows = std::move(rows);
     m_state = State::Browse;
     m_dirty.clear();
     m_current = -1;
