@@ -82,7 +82,11 @@ QVariant QueryRowsModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return QVariant();
     const Column &c = m_columns[index.column()];
-    const QVariant v = value(index.row(), c.field);
+    return display(c, value(index.row(), c.field), role);
+}
+
+QVariant QueryRowsModel::display(const Column &c, const QVariant &v, int role)
+{
     switch (c.kind) {
     case Column::Kind::Check:
         if (role == Qt::CheckStateRole)

@@ -40,6 +40,10 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
+    // What a cell of this column shows of a value, for a role (shared with
+    // the other read-only grids).
+    static QVariant display(const Column &column, const QVariant &value, int role);
+
 private:
     QList<Column> m_columns;
     QStringList m_fields; // every selected field, lower case

@@ -1,0 +1,383 @@
+#include "BlockQueryModel.h"
+
+#include "Dialect.h"
+#include "DbError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace tevaro {
+
+namespace {
+
+QString likeEscaped(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &params)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    return q.exec();
+}
+
+} // namespace
+
+BlockQueryModel::BlockQueryModel(QList<Column> columns, QObject *parent)
+    : QAbstractTableModel(parent), m_columns(std::move(columns))
+{
+}
+
+void BlockQueryModel::setBlockSize(int rows)
+{
+    beginResetModel();
+    m_blockSize = std::max(1, rows);
+    m_blocks.clear();
+    endResetModel();
+}
+
+void BlockQueryModel::setMaxBlocks(int blocks)
+{
+    m_maxBlocks = std::max(2, blocks);
+    evict();
+}
+
+void BlockQueryModel::fail(const QString &text) const
+{
+    m_error = text;
+}
+
+bool BlockQueryModel::setSource(const QSqlDatabase &db, Source source)
+{
+    m_db = db;
+    m_source = std::move(source);
+    for (QString &k : m_source.keyColumns)
+        k = k.toLower();
+    if (!m_source.fields.isEmpty()) {
+        // The order columns are read with every row: keyset paging needs them.
+        for (const KeysetOrder::Term &t : m_source.order)
+            if (!m_source.fields.contains(t.column, Qt::CaseInsensitive))
+                m_source.fields << t.column;
+        for (const QString &k : m_source.keyColumns)
+            if (!m_source.fields.contains(k, Qt::CaseInsensitive))
+                m_source.fields << k;
+    }
+    m_filter.clear();
+    m_filterParams.clear();
+    m_order = KeysetOrder(Dialect::of(m_db).backend(), m_source.order, m_source.keyColumns);
+    return reload();
+}
+
+bool BlockQueryModel::setFilter(const QString &condition, const QVariantList &params)
+{
+    m_filter = condition;
+    m_filterParams = params;
+    return reload();
+}
+
+bool BlockQueryModel::setOrder(const QList<KeysetOrder::Term> &terms)
+{
+    if (!m_source.fields.isEmpty())
+        for (const KeysetOrder::Term &t : terms)
+            if (!m_source.fields.contains(t.column, Qt::CaseInsensitive))
+                m_source.fields << t.column;
+    m_order = KeysetOrder(Dialect::of(m_db).backend(), terms, m_source.keyColumns);
+    beginResetModel();
+    m_blocks.clear();
+    m_fields.clear();
+    endResetModel();
+    return true;
+}
+
+void BlockQueryModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    setOrder({{m_columns[column].field, order == Qt::DescendingOrder}});
+}
+
+bool BlockQueryModel::reload()
+{
+    beginResetModel();
+    m_blocks.clear();
+    m_fields.clear();
+    const bool ok = count();
+    endResetModel();
+    return ok;
+}
+
+QString BlockQueryModel::fromWhere(QVariantList *params, const QString &extra, const QVariantList &extraParams) const
+{
+    QString sql = QLatin1String(" FROM ") + m_source.from;
+    *params += m_source.fromParams;
+    QStringList conditions;
+    if (!m_source.where.isEmpty()) {
+        conditions << QLatin1Char('(') + m_source.where + QLatin1Char(')');
+        *params += m_source.whereParams;
+    }
+    if (!m_filter.isEmpty()) {
+        conditions << QLatin1Char('(') + m_filter + QLatin1Char(')');
+        *params += m_filterParams;
+    }
+    if (!extra.isEmpty()) {
+        conditions << QLatin1Char('(') + extra + QLatin1Char(')');
+        *params += extraParams;
+    }
+    if (!conditions.isEmpty())
+        sql += QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
+    return sql;
+}
+
+bool BlockQueryModel::count()
+{
+    m_rowCount = 0;
+    if (!m_db.isValid() || m_source.from.isEmpty())
+        return false;
+    QVariantList params;
+    const QString sql = QLatin1String("SELECT COUNT(*)") + fromWhere(&params);
+    QSqlQuery q(m_db);
+    if (!run(q, sql, params) || !q.next()) {
+        fail(errorText(q.lastError()));
+        return false;
+    }
+    m_rowCount = q.value(0).toInt();
+    m_error.clear();
+    return true;
+}
+
+const BlockQueryModel::Block *BlockQueryModel::block(int index) const
+{
+    auto it = m_blocks.find(index);
+    if (it == m_blocks.end()) {
+        if (!loadBlock(index))
+            return nullptr;
+        it = m_blocks.find(index);
+    }
+    it->used = ++m_tick;
+    return &*it;
+}
+
+bool BlockQueryModel::loadBlock(int index) const
+{
+    const QString select = m_source.fields.isEmpty() ? QStringLiteral("*") : m_source.fields.join(QLatin1String(", "));
+    QVariantList params;
+    QString sql;
+    // After a cached block the next one starts after its last row (keyset);
+    // elsewhere it is counted off from the start.
+    const auto previous = m_blocks.constFind(index - 1);
+    if (previous != m_blocks.constEnd() && previous->rows.size() == m_blockSize && !m_orderIndex.isEmpty()) {
+        const QVariantList &lastRow = previous->rows.last();
+        QVariantList values;
+        for (int i : m_orderIndex)
+            values << lastRow.value(i);
+        QVariantList afterParams;
+        const QString after = m_order.after(values, &afterParams);
+        sql = QLatin1String("SELECT ") + select + fromWhere(&params, after, afterParams) + QLatin1String(" ORDER BY ")
+              + m_order.orderBy() + QStringLiteral(" LIMIT %1").arg(m_blockSize);
+    } else {
+        sql = QLatin1String("SELECT ") + select + fromWhere(&params) + QLatin1String(" ORDER BY ") + m_order.orderBy()
+              + QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_blockSize).arg(qint64(index) * m_blockSize);
+    }
+    QSqlQuery q(m_db);
+    if (!run(q, sql, params)) {
+        fail(errorText(q.lastError()));
+        return false;
+    }
+    if (m_fields.isEmpty()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_fields << rec.fieldName(i).toLower();
+        m_orderIndex.clear();
+        for (const QString &c : m_order.columns())
+            m_orderIndex << int(m_fields.indexOf(c));
+        if (m_orderIndex.contains(-1))
+            m_orderIndex.clear(); // an order column not read: offsets only
+    }
+    Block b;
+    b.used = ++m_tick; // the newest: never the one evicted
+    b.rows.reserve(m_blockSize);
+    const int n = int(m_fields.size());
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        b.rows << row;
+    }
+    m_blocks.insert(index, std::move(b));
+    evict();
+    return true;
+}
+
+void BlockQueryModel::evict() const
+{
+    while (m_blocks.size() > m_maxBlocks) {
+        auto oldest = m_blocks.begin();
+        for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it)
+            if (it->used < oldest->used)
+                oldest = it;
+        m_blocks.erase(oldest);
+    }
+}
+
+int BlockQueryModel::cachedRows() const
+{
+    int n = 0;
+    for (const Block &b : m_blocks)
+        n += int(b.rows.size());
+    return n;
+}
+
+int BlockQueryModel::fieldIndex(const QString &field) const
+{
+    return int(m_fields.indexOf(field.toLower()));
+}
+
+QVariant BlockQueryModel::value(int row, const QString &field) const
+{
+    if (row < 0 || row >= m_rowCount)
+        return QVariant();
+    const Block *b = block(row / m_blockSize);
+    const int i = fieldIndex(field);
+    if (!b || i < 0)
+        return QVariant();
+    return b->rows.value(row % m_blockSize).value(i);
+}
+
+QVariantMap BlockQueryModel::rowValues(int row) const
+{
+    QVariantMap out;
+    if (row < 0 || row >= m_rowCount)
+        return out;
+    const Block *b = block(row / m_blockSize);
+    if (!b || row % m_blockSize >= b->rows.size())
+        return out;
+    const QVariantList &r = b->rows[row % m_blockSize];
+    for (int i = 0; i < m_fields.size(); ++i)
+        out.insert(m_fields[i], r.value(i));
+    return out;
+}
+
+QVariantList BlockQueryModel::keyAt(int row) const
+{
+    QVariantList key;
+    for (const QString &k : m_source.keyColumns)
+        key << value(row, k);
+    return key;
+}
+
+int BlockQueryModel::rowOfKey(const QVariantList &key) const
+{
+    if (key.size() != m_source.keyColumns.size())
+        return -1;
+    QStringList conditions;
+    QVariantList keyParams;
+    for (int i = 0; i < key.size(); ++i) {
+        conditions << m_source.keyColumns[i] + QLatin1String(" = ?");
+        keyParams << KeysetOrder::bindable(key[i]);
+    }
+    QVariantList params;
+    const QString sql = QLatin1String("SELECT ") + m_order.columns().join(QLatin1String(", "))
+                        + fromWhere(&params, conditions.join(QLatin1String(" AND ")), keyParams);
+    QSqlQuery q(m_db);
+    if (!run(q, sql, params)) {
+        fail(errorText(q.lastError()));
+        return -1;
+    }
+    if (!q.next())
+        return -1;
+    QVariantList values;
+    for (int i = 0; i < m_order.columns().size(); ++i)
+        values << q.value(i);
+    // Its position is the number of rows before it in the order.
+    QVariantList beforeParams;
+    const QString before = m_order.before(values, &beforeParams);
+    QVariantList countParams;
+    QSqlQuery c(m_db);
+    if (!run(c, QLatin1String("SELECT COUNT(*)") + fromWhere(&countParams, before, beforeParams), countParams)
+        || !c.next()) {
+        fail(errorText(c.lastError()));
+        return -1;
+    }
+    return c.value(0).toInt();
+}
+
+int BlockQueryModel::locate(const QString &field, const QString &text, bool prefix) const
+{
+    if (!m_db.isValid() || m_source.from.isEmpty())
+        return -1;
+    // Without regard to case on both engines, whatever the column's type.
+    const bool pg = Dialect::of(m_db).backend() == Backend::Postgres;
+    const QString condition = field.toLower() + (pg ? QLatin1String(" ILIKE ?") : QLatin1String(" LIKE ?"))
+                              + QLatin1String(" ESCAPE '\\'");
+    const QString pattern = likeEscaped(text) + (prefix ? QStringLiteral("%") : QString());
+    QVariantList params;
+    const QString sql = QLatin1String("SELECT ") + m_source.keyColumns.join(QLatin1String(", "))
+                        + fromWhere(&params, condition, {pattern}) + QLatin1String(" ORDER BY ") + m_order.orderBy()
+                        + QLatin1String(" LIMIT 1");
+    QSqlQuery q(m_db);
+    if (!run(q, sql, params)) {
+        fail(errorText(q.lastError()));
+        return -1;
+    }
+    if (!q.next())
+        return -1;
+    QVariantList key;
+    for (int i = 0; i < m_source.keyColumns.size(); ++i)
+        key << q.value(i);
+    return rowOfKey(key);
+}
+
+std::optional<Decimal> BlockQueryModel::sum(const QString &field, int scale) const
+{
+    if (!m_db.isValid() || m_source.from.isEmpty())
+        return std::nullopt;
+    QVariantList params;
+    const QString sql = QStringLiteral("SELECT SUM(%1)").arg(field.toLower()) + fromWhere(&params);
+    QSqlQuery q(m_db);
+    if (!run(q, sql, params) || !q.next()) {
+        fail(errorText(q.lastError()));
+        return std::nullopt;
+    }
+    return Decimal::fromVariant(q.value(0)).value_or(Decimal(0)).rounded(scale);
+}
+
+int BlockQueryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int BlockQueryModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant BlockQueryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole && role != Qt::TextAlignmentRole)
+        return QVariant();
+    const Column &c = m_columns[index.column()];
+    return QueryRowsModel::display(c, value(index.row(), c.field), role);
+}
+
+QVariant BlockQueryModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+        return m_columns[section].caption;
+    return QAbstractTableModel::headerData(section, o, role);
+}
+
+} // namespace tevaro

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "Decimal.h"
+#include "KeysetOrder.h"
+#include "QueryRowsModel.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+#include <optional>
+
+namespace tevaro {
+
+// A read-only grid model over a row source of any size that fetches rows in
+// blocks as the view asks for them (a row cache and a row loader): opening
+// costs one COUNT, a view showing 30 rows reads one block, and memory stays
+// bounded by the blocks kept, however many rows the source has.
+//
+// Everything is done by the database: the order (the sort column, then the
+// key as tie-break, so the order is total and no row is read twice or
+// skipped), the filter (a bound WHERE on top of the source's own), the row
+// count and the footer sums (aggregate queries over the same filter). A block
+// that follows a cached block is read by keyset (rows after that block's last
+// row); any other block by OFFSET.
+//
+// Use:
+//     BlockQueryModel m(columns);                  // columns shown (QueryRowsModel's)
+//     BlockQueryModel::Source s;
+//     s.from = "SPDA";                              // table or view (our descriptors)
+//     s.keyColumns = {"code"};                      // unique, not NULL
+//     s.where = "sybz = ?"; s.whereParams = {1};    // fixed condition, bound
+//     s.order = {{"code"}};                         // default order before the key
+//     m.setSource(db, s);                           // counts, reads no row yet
+//     m.setFilter("name LIKE ? ESCAPE '\\'", {p});  // narrows; count read again
+//     view->setModel(&m); view->setSortingEnabled(true);  // header clicks sort in SQL
+//     int row = m.locate("code", "12", true);       // first row in the shown order
+//     std::optional<Decimal> total = m.sum("zje");  // over the filtered rows
+//
+// Every change of source, filter or order resets the model. reload() reads
+// the count again and drops the cache (after a write elsewhere).
+class BlockQueryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using Column = QueryRowsModel::Column;
+
+    struct Source
+    {
+        QString from;                       // table, view, or "(SELECT …) q" from our own text
+        QVariantList fromParams;            // values of the '?' in `from`
+        QStringList fields;                 // columns read; empty: all ("*")
+        QStringList keyColumns;             // unique and never NULL: the tie-break
+        QString where;                      // fixed condition with '?' placeholders
+        QVariantList whereParams;
+        QList<KeysetOrder::Term> order;     // the order before any sort by the user
+    };
+
+    explicit BlockQueryModel(QList<Column> columns, QObject *parent = nullptr);
+
+    // Rows per block (default 256) and blocks kept (default 8); set before use.
+    void setBlockSize(int rows);
+    void setMaxBlocks(int blocks);
+    int blockSize() const { return m_blockSize; }
+
+    // Sets the source and the default order, drops any filter, counts the rows.
+    bool setSource(const QSqlDatabase &db, Source source);
+    const Source &source() const { return m_source; }
+    // An extra condition (with '?' placeholders, values bound); empty: none.
+    bool setFilter(const QString &condition, const QVariantList &params = {});
+    // Sorts by these terms (key appended as tie-break). Also reached through
+    // sort(), which a view with sorting enabled calls on header clicks.
+    bool setOrder(const QList<KeysetOrder::Term> &terms);
+    const KeysetOrder &order() const { return m_order; }
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The count read again and every cached block dropped.
+    bool reload();
+
+    QString lastError() const { return m_error; }
+
+    // Values of a row (read with its block when not cached; NULL past the end).
+    QVariant value(int row, const QString &field) const;
+    QVariantMap rowValues(int row) const;
+    QVariantList keyAt(int row) const;
+    // Position of the row with this key under the current order and filter; -1 if absent.
+    int rowOfKey(const QVariantList &key) const;
+    // First row in the current order whose field equals (or, `prefix`, begins
+    // with) the text, without regard to case; -1 when none does.
+    int locate(const QString &field, const QString &text, bool prefix = false) const;
+    // SUM of a column over the filtered rows, by the database, rounded to
+    // `scale` (the column's; SQLite adds its REAL values as doubles); nullopt
+    // on error, 0 without rows.
+    std::optional<Decimal> sum(const QString &field, int scale = 4) const;
+    // Rows held in the cache now (at most blockSize × blocks kept).
+    int cachedRows() const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    struct Block
+    {
+        QVector<QVariantList> rows;
+        quint64 used = 0;
+    };
+    // FROM and WHERE (with the filter) and their values, shared by every query.
+    QString fromWhere(QVariantList *params, const QString &extra = {}, const QVariantList &extraParams = {}) const;
+    const Block *block(int index) const;
+    bool loadBlock(int index) const;
+    void evict() const;
+    bool count();
+    void fail(const QString &text) const;
+    int fieldIndex(const QString &field) const;
+
+    QSqlDatabase m_db;
+    Source m_source;
+    QList<Column> m_columns;
+    QString m_filter;
+    QVariantList m_filterParams;
+    KeysetOrder m_order;
+    int m_rowCount = 0;
+    int m_blockSize = 256;
+    int m_maxBlocks = 8;
+    mutable QStringList m_fields;       // lower case, as read
+    mutable QVector<int> m_orderIndex;  // field index of each order column
+    mutable QHash<int, Block> m_blocks;
+    mutable quint64 m_tick = 0;
+    mutable QString m_error;
+};
+
+} // namespace tevaro

@@ -1,0 +1,98 @@
+#include "KeysetOrder.h"
+
+#include "SqlDate.h"
+
+#include <QDateTime>
+
+namespace tevaro {
+
+KeysetOrder::KeysetOrder(Backend backend, QList<Term> terms, const QStringList &keyColumns) : m_backend(backend)
+{
+    for (const Term &t : terms) {
+        const QString c = t.column.toLower();
+        if (!keyColumns.contains(c, Qt::CaseInsensitive))
+            m_terms << Term{c, t.descending};
+    }
+    // A key column sorted on its own keeps the direction it was given.
+    for (const QString &k : keyColumns) {
+        bool descending = false;
+        for (const Term &t : terms)
+            if (t.column.compare(k, Qt::CaseInsensitive) == 0)
+                descending = t.descending;
+        m_terms << Term{k.toLower(), descending};
+    }
+    m_keyCount = int(keyColumns.size());
+}
+
+QStringList KeysetOrder::columns() const
+{
+    QStringList out;
+    for (const Term &t : m_terms)
+        out << t.column;
+    return out;
+}
+
+QString KeysetOrder::orderBy() const
+{
+    QStringList parts;
+    for (const Term &t : m_terms)
+        parts << (t.descending ? t.column + QLatin1String(" DESC") : t.column);
+    return parts.join(QLatin1String(", "));
+}
+
+QVariant KeysetOrder::bindable(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return SqlDate::bind(v.toDateTime());
+    return v;
+}
+
+QString KeysetOrder::compare(const QVariantList &values, QVariantList *params, bool after) const
+{
+    const bool nullsLargest = m_backend == Backend::Postgres;
+    // Built from the last term outwards: t1 beyond, or t1 equal and (t2 ...).
+    QString tail;
+    QVariantList tailParams;
+    for (int i = int(m_terms.size()) - 1; i >= 0; --i) {
+        const Term &t = m_terms[i];
+        const QVariant v = values.value(i);
+        const bool isKey = i >= m_terms.size() - m_keyCount;
+        // Whether NULLs come after every value in this term's direction.
+        const bool nullsLast = t.descending ? !nullsLargest : nullsLargest;
+        const bool nullsBeyond = after ? nullsLast : !nullsLast;
+        QString beyond;
+        QString equal;
+        QVariantList beyondParams;
+        QVariantList equalParams;
+        if (v.isNull()) {
+            beyond = nullsBeyond ? QString() : t.column + QLatin1String(" IS NOT NULL");
+            equal = t.column + QLatin1String(" IS NULL");
+        } else {
+            const bool greater = after != t.descending;
+            beyond = t.column + (greater ? QLatin1String(" > ?") : QLatin1String(" < ?"));
+            if (nullsBeyond && !isKey)
+                beyond = QLatin1Char('(') + beyond + QLatin1String(" OR ") + t.column + QLatin1String(" IS NULL)");
+            beyondParams << bindable(v);
+            equal = t.column + QLatin1String(" = ?");
+            equalParams << bindable(v);
+        }
+        QString level;
+        QVariantList levelParams;
+        if (!beyond.isEmpty()) {
+            level = beyond;
+            levelParams = beyondParams;
+        }
+        if (!tail.isEmpty()) {
+            const QString deeper = QLatin1Char('(') + equal + QLatin1String(" AND ") + tail + QLatin1Char(')');
+            level = level.isEmpty() ? deeper : QLatin1Char('(') + level + QLatin1String(" OR ") + deeper + QLatin1Char(')');
+            levelParams += equalParams;
+            levelParams += tailParams;
+        }
+        tail = level.isEmpty() ? QStringLiteral("1 = 0") : level;
+        tailParams = levelParams;
+    }
+    *params += tailParams;
+    return tail.isEmpty() ? QStringLiteral("1 = 0") : tail;
+}
+
+} // namespace tevaro

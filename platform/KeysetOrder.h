@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Backend.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace tevaro {
+
+// A total order of a row source: sort terms followed by the key columns as
+// tie-break, so no two rows compare equal and a row is never read twice or
+// skipped between pages. Besides the ORDER BY it writes the conditions "the
+// row comes after / before this one" that keyset paging and row positions use.
+//
+// NULLs sort where the engine puts them on its own (SQLite: smallest,
+// PostgreSQL: largest), so ORDER BY stays index-friendly on both; the
+// conditions follow the same rule. Key columns are taken to hold no NULL.
+// Column names come from our own descriptors, never from input.
+class KeysetOrder
+{
+public:
+    struct Term
+    {
+        QString column;
+        bool descending = false;
+    };
+
+    KeysetOrder() = default;
+    // `terms` may name a key column again: it is then not repeated.
+    KeysetOrder(Backend backend, QList<Term> terms, const QStringList &keyColumns);
+
+    const QList<Term> &terms() const { return m_terms; }
+    // Every column of the order, in order (the key columns last).
+    QStringList columns() const;
+    // "a DESC, code" (without the words ORDER BY).
+    QString orderBy() const;
+    // A condition true for rows strictly after (`after`) or before the row
+    // whose order columns hold `values` (in columns() order); the values it
+    // binds are appended to *params.
+    QString after(const QVariantList &values, QVariantList *params) const { return compare(values, params, true); }
+    QString before(const QVariantList &values, QVariantList *params) const { return compare(values, params, false); }
+
+    // A value read from the database made fit to be bound again.
+    static QVariant bindable(const QVariant &v);
+
+private:
+    QString compare(const QVariantList &values, QVariantList *params, bool after) const;
+
+    Backend m_backend = Backend::Sqlite;
+    QList<Term> m_terms;
+    int m_keyCount = 0; // the last m_keyCount terms are key columns
+};
+
+} // namespace tevaro

@@ -1,0 +1,212 @@
+#include "BlockQueryModel.h"
+#include "TestEnv.h"
+#include "Workstation.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QTest>
+#include <random>
+
+using namespace tevaro;
+using namespace tevaro::test;
+
+namespace {
+
+// 1,000 goods whose names repeat (ties for the key to break), whose promotion
+// price is NULL for every fifth and whose purchase price has cents; goods
+// 100777 and 100778 carry '%' and '_' in their names.
+QStringList goodsRows()
+{
+    QStringList rows = basicMasters();
+    rows << QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                           "INSERT INTO SPDA (code, name, lb, jhj, cxj, sybz) "
+                           "SELECT CAST(100000 + i AS TEXT), 'N' || CAST(i % 7 AS TEXT), '饮料', (i % 13) * 1.25 + 0.01, "
+                           "CASE WHEN i % 5 = 0 THEN NULL ELSE (i % 11) * 2 END, CASE WHEN i % 10 = 3 THEN 0 ELSE 1 END FROM n")
+         << QStringLiteral("UPDATE SPDA SET name = 'A%B' WHERE code = '100777'")
+         << QStringLiteral("UPDATE SPDA SET name = 'AXB_' WHERE code = '100778'");
+    return rows;
+}
+
+QStringList plainCodes(const QSqlDatabase &db, const QString &where, const QString &orderBy)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT code FROM SPDA WHERE %1 ORDER BY %2").arg(where, orderBy));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+BlockQueryModel::Source goodsSource()
+{
+    BlockQueryModel::Source s;
+    s.from = QStringLiteral("SPDA");
+    s.keyColumns = {QStringLiteral("code")};
+    s.where = QStringLiteral("sybz = ?");
+    s.whereParams = {1};
+    s.order = {{QStringLiteral("code")}};
+    return s;
+}
+
+QList<BlockQueryModel::Column> goodsColumns()
+{
+    using C = BlockQueryModel::Column;
+    return {C{QStringLiteral("code"), QStringLiteral("货品编码")}, C{QStringLiteral("name"), QStringLiteral("货品名称")},
+            C{QStringLiteral("jhj"), QStringLiteral("进货价"), C::Kind::Number, 2},
+            C{QStringLiteral("cxj"), QStringLiteral("促销价"), C::Kind::Number, 2}};
+}
+
+} // namespace
+
+class TestBlockModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void ordersAcrossBlocks_data();
+    void ordersAcrossBlocks();
+    void countsAndSumsMatchPlainQueries();
+    void locateAndPositions();
+};
+
+void TestBlockModel::ordersAcrossBlocks_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QString>("plainOrder");
+    QTest::newRow("key") << "code" << false << "code";
+    QTest::newRow("key descending") << "code" << true << "code DESC";
+    QTest::newRow("ties") << "name" << false << "name, code";
+    QTest::newRow("ties descending") << "name" << true << "name DESC, code";
+    QTest::newRow("nulls") << "cxj" << false << "cxj, code";
+    QTest::newRow("nulls descending") << "cxj" << true << "cxj DESC, code";
+}
+
+// Every row once, in the plain query's order, whether the blocks are read one
+// after another (keyset) or jumping backwards (offset), with few blocks kept.
+void TestBlockModel::ordersAcrossBlocks()
+{
+    TEVARO_REQUIRE_BACKEND();
+    QFETCH(QString, column);
+    QFETCH(bool, descending);
+    QFETCH(QString, plainOrder);
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    BlockQueryModel m(goodsColumns());
+    m.setBlockSize(7);
+    m.setMaxBlocks(3);
+    QVERIFY2(m.setSource(account.db(), goodsSource()), qPrintable(m.lastError()));
+    QVERIFY(m.setFilter(QStringLiteral("code <> ?"), {QStringLiteral("100500")}));
+    QVERIFY(m.setOrder({{column, descending}}));
+    const QStringList expected = plainCodes(account.db(), QStringLiteral("sybz = 1 AND code <> '100500'"), plainOrder);
+    QCOMPARE(m.rowCount(), expected.size());
+
+    QStringList forward;
+    for (int r = 0; r < m.rowCount(); ++r)
+        forward << m.value(r, QStringLiteral("code")).toString();
+    QCOMPARE(forward, expected);
+    QVERIFY(m.cachedRows() <= 7 * 3);
+
+    QStringList backward(m.rowCount());
+    for (int r = m.rowCount() - 1; r >= 0; --r)
+        backward[r] = m.value(r, QStringLiteral("code")).toString();
+    QCOMPARE(backward, expected);
+
+    // A random walk, as a scrollbar dragged about does.
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200; ++i) {
+        const int r = int(rng() % unsigned(m.rowCount()));
+        QCOMPARE(m.value(r, QStringLiteral("code")).toString(), expected[r]);
+    }
+    QVERIFY(m.cachedRows() <= 7 * 3);
+}
+
+void TestBlockModel::countsAndSumsMatchPlainQueries()
+{
+    TEVARO_REQUIRE_BACKEND();
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    BlockQueryModel m(goodsColumns());
+    m.setBlockSize(16);
+    QVERIFY(m.setSource(account.db(), goodsSource()));
+
+    struct Case
+    {
+        QString filter;
+        QVariantList params;
+        QString plain;
+    };
+    const QList<Case> cases{
+        {QString(), {}, QStringLiteral("sybz = 1")},
+        {QStringLiteral("name LIKE ?"), {QStringLiteral("n3")}, QStringLiteral("sybz = 1 AND name = 'N3'")},
+        {QStringLiteral("cxj IS NULL"), {}, QStringLiteral("sybz = 1 AND cxj IS NULL")},
+        {QStringLiteral("code = ?"), {QStringLiteral("nothing")}, QStringLiteral("1 = 0")},
+    };
+    for (const Case &c : cases) {
+        QVERIFY(m.setFilter(c.filter, c.params));
+        QSqlQuery q(account.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT jhj, cxj FROM SPDA WHERE %1").arg(c.plain)));
+        int rows = 0;
+        Decimal jhj(0), cxj(0);
+        while (q.next()) {
+            ++rows;
+            jhj += Decimal::fromVariant(q.value(0)).value_or(Decimal(0)).rounded(2);
+            cxj += Decimal::fromVariant(q.value(1)).value_or(Decimal(0)).rounded(2);
+        }
+        QCOMPARE(m.rowCount(), rows);
+        QCOMPARE(m.sum(QStringLiteral("jhj"), 2)->toString(2), jhj.toString(2));
+        QCOMPARE(m.sum(QStringLiteral("cxj"), 2)->toString(2), cxj.toString(2));
+        // What the grid shows sums to the same.
+        Decimal shown(0);
+        for (int r = 0; r < m.rowCount(); ++r)
+            shown += *Decimal::parse(m.data(m.index(r, 2), Qt::DisplayRole).toString());
+        QCOMPARE(shown.toString(2), jhj.toString(2));
+    }
+    QVERIFY(!m.setFilter(QStringLiteral("no_such_column = 1")));
+    QVERIFY(!m.lastError().isEmpty());
+    QCOMPARE(m.rowCount(), 0);
+}
+
+void TestBlockModel::locateAndPositions()
+{
+    TEVARO_REQUIRE_BACKEND();
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    BlockQueryModel m(goodsColumns());
+    m.setBlockSize(10);
+    QVERIFY(m.setSource(account.db(), goodsSource()));
+    // The view's header click sorts by the database: by name, then by code.
+    m.sort(1, Qt::DescendingOrder);
+    const QStringList shown = plainCodes(account.db(), QStringLiteral("sybz = 1"), QStringLiteral("name DESC, code"));
+
+    struct Case
+    {
+        QString field;
+        QString text;
+        bool prefix;
+        QString code; // empty: not found
+    };
+    const QList<Case> cases{
+        {QStringLiteral("code"), QStringLiteral("10012"), true, QStringLiteral("100125")}, // the first named N6
+        {QStringLiteral("code"), QStringLiteral("100999"), false, QStringLiteral("100999")},
+        {QStringLiteral("code"), QStringLiteral("100993"), false, QString()}, // not in use
+        {QStringLiteral("name"), QStringLiteral("n6"), false, QStringLiteral("100006")},
+        {QStringLiteral("name"), QStringLiteral("a%"), true, QStringLiteral("100777")},
+        {QStringLiteral("name"), QStringLiteral("AX"), true, QStringLiteral("100778")},
+        {QStringLiteral("name"), QStringLiteral("A_"), true, QString()}, // '_' is no wildcard
+        {QStringLiteral("name"), QStringLiteral("%"), true, QString()},
+    };
+    for (const Case &c : cases) {
+        const int row = m.locate(c.field, c.text, c.prefix);
+        if (c.code.isEmpty()) {
+            QCOMPARE(row, -1);
+            continue;
+        }
+        QCOMPARE(row, shown.indexOf(c.code));
+        QCOMPARE(m.keyAt(row), QVariantList{c.code});
+        QCOMPARE(m.rowOfKey({c.code}), row);
+    }
+    QCOMPARE(m.rowOfKey({QStringLiteral("100993")}), -1);
+}
+
+QTEST_MAIN(TestBlockModel)
+#include "tst_blockmodel.moc"
