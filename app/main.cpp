@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "DialogRunner.h"
 #include "Prompt.h"
+#include "ReportWindows.h"
 #include "Shell.h"
 #include "TradeWindows.h"
 #include "SeedProvider.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     tevaro::SystemClock clock;
     tevaro::WindowRegistry registry;
     tevaro::TradeWindows::registerWindows(registry);
+    tevaro::ReportWindows::registerWindows(registry);
     tevaro::Shell shell(settings, prompt, dialogs, clock, registry, tevaro::seedProvider());
     QObject::connect(&shell, &tevaro::Shell::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     shell.start();

@@ -1,0 +1,19 @@
+#include "ReportWindows.h"
+
+#include "QueryWindow.h"
+#include "ReportKinds.h"
+#include "SettlementWindow.h"
+#include "WindowRegistry.h"
+
+namespace tevaro::ReportWindows {
+
+void registerWindows(WindowRegistry &registry)
+{
+    registry.add(QStringLiteral("syjk"),
+                 [](const WindowContext &context) -> QWidget * { return new SettlementWindow(context); });
+    for (const QueryKind *kind : {&ReportKinds::settlementQuery()})
+        registry.add(kind->window,
+                     [kind](const WindowContext &context) -> QWidget * { return new QueryWindow(*kind, context); });
+}
+
+} // namespace tevaro::ReportWindows
