@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeysetOrder.h"
 #include "QueryRowsModel.h"
 
 #include <QList>
@@ -11,7 +12,8 @@ namespace tevaro {
 
 // One query window: the view it reads, its filter boxes and period, and the
 // result columns. The SQL is fixed text from here; every typed text and date
-// is bound.
+// is bound. Rows are read in blocks as the grid scrolls, so the view's key
+// columns must be unique and never NULL.
 struct QueryKind
 {
     // How a filter box becomes a LIKE pattern. An empty box matches everything.
@@ -46,8 +48,11 @@ struct QueryKind
     QString window;
     QString caption;
     QString printTitle;
-    QString sql;            // with one ? per entry of bindOrder
-    QStringList bindOrder;  // filter names, "rq1" (period start), "rq2" (period end)
+    QString from;                      // the view
+    QStringList keyColumns;            // unique, never NULL: the tie-break of the order
+    QList<KeysetOrder::Term> order;    // the order before any sort by the user
+    QString condition;                 // with one ? per entry of bindOrder
+    QStringList bindOrder;             // filter names, "rq1" (period start), "rq2" (period end)
     QList<Filter> filters;
     Period period = Period::None;
     QList<Column> columns;

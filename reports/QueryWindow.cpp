@@ -1,9 +1,9 @@
 #include "QueryWindow.h"
 
+#include "BlockQueryModel.h"
 #include "Clock.h"
 #include "LineGrid.h"
 #include "Prompt.h"
-#include "QueryRowsModel.h"
 #include "Session.h"
 #include "SqlDate.h"
 #include "TypedText.h"
@@ -71,14 +71,13 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
     filters->addWidget(m_query);
     filters->addStretch();
 
-    m_model = new QueryRowsModel(modelColumns(kind), this);
+    m_model = new BlockQueryModel(modelColumns(kind), this);
     m_grid = new LineGrid(this);
     m_grid->setObjectName(QStringLiteral("dxDBGrid1"));
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int i = 0; i < kind.columns.size(); ++i)
-        if (kind.columns[i].footerSum)
-            m_grid->setFooterSum(i, kind.columns[i].scale);
+    m_grid->setSortingEnabled(true);
+    showSums();
 
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(filters);
@@ -123,8 +122,33 @@ void QueryWindow::runQuery()
                     params << pattern(m_boxes[i]->text(), m_kind.filters[i].match);
         }
     }
-    if (!m_model->load(m_context.session.db(), m_kind.sql, params))
+    BlockQueryModel::Source source;
+    source.from = m_kind.from;
+    for (const QueryKind::Column &c : m_kind.columns)
+        source.fields << c.field;
+    for (const QString &k : m_kind.keyColumns)
+        if (!source.fields.contains(k))
+            source.fields << k;
+    source.keyColumns = m_kind.keyColumns;
+    source.order = m_kind.order;
+    source.where = m_kind.condition;
+    source.whereParams = params;
+    if (!m_model->setSource(m_context.session.db(), source))
         m_context.prompt.error(this, m_model->lastError());
+    showSums();
+}
+
+void QueryWindow::showSums()
+{
+    // Over every row of the result, not only the rows read so far.
+    for (int i = 0; i < m_kind.columns.size(); ++i) {
+        const QueryKind::Column &c = m_kind.columns[i];
+        if (!c.footerSum)
+            continue;
+        const std::optional<Decimal> sum =
+            m_model->source().from.isEmpty() ? std::optional<Decimal>(Decimal(0)) : m_model->sum(c.field, c.scale);
+        m_grid->setFooterText(i, sum ? sum->toString(c.scale) : QString());
+    }
 }
 
 } // namespace tevaro

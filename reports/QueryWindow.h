@@ -12,11 +12,11 @@ class QPushButton;
 namespace tevaro {
 
 class LineGrid;
-class QueryRowsModel;
+class BlockQueryModel;
 
 // A read-only query over one view, configured by a QueryKind: filter boxes,
 // an optional period, 查询 (the default button) and the result grid with its
-// footer sums. Nothing is read until 查询.
+// footer sums (summed by the database). Nothing is read until 查询.
 class QueryWindow : public QWidget
 {
     Q_OBJECT
@@ -28,7 +28,7 @@ public:
     QDateEdit *endPicker() const { return m_end; }
     QPushButton *queryButton() const { return m_query; }
     LineGrid *grid() const { return m_grid; }
-    QueryRowsModel *model() const { return m_model; }
+    BlockQueryModel *model() const { return m_model; }
 
     // The LIKE pattern of a typed text in the given style.
     static QString pattern(const QString &typed, QueryKind::Match match);
@@ -36,6 +36,8 @@ public:
     void runQuery();
 
 private:
+    void showSums();
+
     const QueryKind &m_kind;
     WindowContext m_context;
     QList<QLineEdit *> m_boxes;
@@ -43,7 +45,7 @@ private:
     QDateEdit *m_end = nullptr;
     QPushButton *m_query = nullptr;
     LineGrid *m_grid = nullptr;
-    QueryRowsModel *m_model = nullptr;
+    BlockQueryModel *m_model = nullptr;
 };
 
 } // namespace tevaro

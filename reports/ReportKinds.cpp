@@ -12,8 +12,9 @@ const QueryKind &settlementQuery()
         q.caption = QStringLiteral("收银员结款查询");
         q.printTitle = QStringLiteral("收银员结款表");
         // The cashier text matches codes that end with it.
-        q.sql = QStringLiteral("SELECT jkrq, syy, skyname, fkfs, ysje, ssje, ce FROM syyjkcx_v "
-                               "WHERE syy LIKE ? AND jkrq >= ? AND jkrq <= ? ORDER BY jkrq, syy, fkfs");
+        q.from = QStringLiteral("syyjkcx_v");
+        q.keyColumns = {QStringLiteral("jkrq"), QStringLiteral("syy"), QStringLiteral("fkfs")};
+        q.condition = QStringLiteral("syy LIKE ? AND jkrq >= ? AND jkrq <= ?");
         q.bindOrder = {QStringLiteral("Edit1"), QStringLiteral("rq1"), QStringLiteral("rq2")};
         q.filters = {{QStringLiteral("Edit1"), QStringLiteral("收银员编码："), QueryKind::Match::Suffix, 6}};
         q.period = QueryKind::Period::Today;

@@ -1,3 +1,4 @@
+#include "BlockQueryModel.h"
 #include "CashierSettlement.h"
 #include "LineGrid.h"
 #include "QueryWindow.h"
