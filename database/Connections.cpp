@@ -69,8 +69,10 @@ Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
     QSqlQuery q(m_db);
     m_active = q.exec(Dialect::of(m_db).beginWrite());
-    if (!m_active)
-        m_error = q.lastError().text();
+    if (!m_active) {
+        m_error = errorText(q.lastError());
+        m_errorKind = classifyError(q.lastError(), Dialect::of(m_db).backend());
+    }
 }
 
 Transaction::~Transaction()
@@ -85,7 +87,8 @@ bool Transaction::commit()
         return false;
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        m_error = q.lastError().text();
+        m_error = errorText(q.lastError());
+        m_errorKind = classifyError(q.lastError(), Dialect::of(m_db).backend());
         rollback();
         return false;
     }

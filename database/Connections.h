@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "ServerConfig.h"
 
 #include <QSqlDatabase>
@@ -32,6 +33,8 @@ public:
 
     bool begun() const { return m_active; }
     const QString &error() const { return m_error; }
+    // What the failed begin or commit means (busy: try the act again).
+    DbErrorKind errorKind() const { return m_errorKind; }
     bool commit();
     void rollback();
 
@@ -39,6 +42,7 @@ private:
     QSqlDatabase m_db;
     bool m_active = false;
     QString m_error;
+    DbErrorKind m_errorKind = DbErrorKind::None;
 };
 
 } // namespace tevaro

@@ -35,6 +35,10 @@ public:
     // Starts a transaction that will write ("BEGIN IMMEDIATE" on the embedded
     // engine, so two writers queue instead of failing half way).
     virtual QString beginWrite() const = 0;
+    // Appended to an ordered SELECT to take its rows for this transaction
+    // (" FOR UPDATE" on the server; empty on the embedded engine, whose write
+    // transactions already run one at a time).
+    virtual QString lockSuffix() const = 0;
     // The resource with this engine's triggers.
     virtual QString triggerResource() const = 0;
 

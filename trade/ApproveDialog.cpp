@@ -88,50 +88,48 @@ void ApproveDialog::confirm()
     }
     if (!prompt.question(this, QStringLiteral("提示"), QStringLiteral("审核入账后将不能修改单据,是否继续?")))
         return;
-    const QVariant partner = m_document.header().value(m_kind.sourcePartnerField);
-    const QVariant salesman = m_document.header().value(QStringLiteral("ywy"));
-    const QString source = m_document.currentCode();
+    SettlementService::Request r;
+    r.partner = m_document.header().value(m_kind.sourcePartnerField);
+    r.salesman = m_document.header().value(QStringLiteral("ywy"));
+    r.method = m_method->currentText();
+    r.amount = amount;
+    r.sourceCode = m_document.currentCode();
+    r.sourceTotal = total;
+    r.withLine = m_kind.paysWithLine;
+    // An amount of 0 or less (returns: 0) posts without a payment.
+    DocumentForm *paymentForm = nullptr;
+    if (amount.sign() > 0 || (!m_kind.paysWithLine && !amount.isZero())) {
+        // The payment window is opened through the main menu, rights test
+        // included, before anything is written: without the right there is no
+        // payment and the document is posted alone.
+        if (QWidget *w = m_document.context().commands.runCommand(m_kind.paymentCommand)) {
+            paymentForm = qobject_cast<DocumentForm *>(w);
+            // A payment being edited there is saved first; if it cannot be,
+            // nothing is posted.
+            if (paymentForm && paymentForm->controller().headerEditing() && !paymentForm->controller().save())
+                return;
+        }
+    }
+    // The document and its payment are posted in one transaction: both or
+    // neither, whatever fails or wherever the program stops.
+    QString made;
+    const auto pay = [&]() -> Status {
+        return SettlementService::settleWithin(m_document.context().session, *m_kind.payment, r, &made);
+    };
     QString dbError;
-    switch (m_document.postState(&dbError)) {
+    switch (m_document.postState(&dbError, {}, paymentForm ? std::function<Status()>(pay) : std::function<Status()>())) {
     case DocumentController::PostResult::Done:
         break;
     case DocumentController::PostResult::Stale:
         reject(); // posted elsewhere: no second posting, no second payment
         return;
     case DocumentController::PostResult::Failed:
-        prompt.error(this, dbError);
+        prompt.error(this, dbError); // nothing posted; the dialog stays open
         return;
     }
-    if (amount.sign() > 0 || (!m_kind.paysWithLine && !amount.isZero())) {
-        // The payment window is opened through the main menu, rights test included;
-        // without the right there is no payment and the document stays posted.
-        if (QWidget *w = m_document.context().commands.runCommand(m_kind.paymentCommand)) {
-            auto *paymentForm = qobject_cast<DocumentForm *>(w);
-            bool ok = paymentForm != nullptr;
-            // A payment being edited there is saved first.
-            if (ok && paymentForm->controller().headerEditing())
-                ok = paymentForm->controller().save();
-            QString error;
-            std::optional<QString> made;
-            if (ok) {
-                SettlementService::Request r;
-                r.partner = partner;
-                r.salesman = salesman;
-                r.method = m_method->currentText();
-                r.amount = amount;
-                r.sourceCode = source;
-                r.sourceTotal = total;
-                r.withLine = m_kind.paysWithLine;
-                made = SettlementService::settle(m_document.context().session, *m_kind.payment, r, &error);
-            }
-            if (!made) {
-                prompt.error(this, QStringLiteral("单据已审核入账，付款单未能生成。"));
-                accept();
-                return;
-            }
-            paymentForm->controller().refreshAll();
-            paymentForm->controller().locate(*made);
-        }
+    if (paymentForm) {
+        paymentForm->controller().refreshAll();
+        paymentForm->controller().locate(made);
     }
     prompt.info(this, QStringLiteral("此单据已审核入账成功."));
     accept();

@@ -1,21 +1,28 @@
 #include "DocumentController.h"
 
+#include "BusyRetry.h"
 #include "Connections.h"
 #include "Decimal.h"
 #include "Dialect.h"
+#include "FaultPoint.h"
 #include "GoodsLookup.h"
 #include "LineArithmetic.h"
 #include "Numbering.h"
+#include "PostingLocks.h"
 #include "Prompt.h"
 #include "Session.h"
 #include "SqlDate.h"
 #include "TypedText.h"
+
+#include <QThread>
 
 namespace tevaro {
 
 namespace {
 
 const QString kPostedRefusal = QStringLiteral("单据已经入账,不能再做修改.");
+// Numbers tried for a new document before a taken number is reported.
+constexpr int kNumberAttempts = 20;
 
 Decimal dec(const QVariant &v)
 {
@@ -118,7 +125,30 @@ void DocumentController::reportWriteFailure(const RecordSet &rs)
     if (rs.lastWriteStale())
         refuseStale();
     else
-        showDbError(rs.lastError());
+        showDbError(rs.lastErrorKind() == DbErrorKind::Busy ? BusyRetry::message() : rs.lastError());
+}
+
+QVariantMap DocumentController::pendingHeaderEdits() const
+{
+    QVariantMap edits;
+    if (!m_header->isEditing())
+        return edits;
+    for (const ColumnDef &c : m_header->table().columns)
+        if (m_header->isModified(c.name))
+            edits.insert(c.name, m_header->value(c.name));
+    return edits;
+}
+
+void DocumentController::restoreHeaderEdits(const QVariantMap &edits)
+{
+    // The row as the database holds it after the rollback, then what the user
+    // had typed on top of it.
+    if (m_header->isEditing())
+        m_header->cancel();
+    m_header->refreshCurrent();
+    for (auto it = edits.begin(); it != edits.end(); ++it)
+        m_header->setValue(it.key(), it.value());
+    Q_EMIT changed();
 }
 
 bool DocumentController::guardUnposted()
@@ -201,24 +231,41 @@ bool DocumentController::newDocument()
         }
     }
     const QDate day = m_context.session.workingDate();
-    QString error;
-    const auto code = Numbering::next(m_context.session.db(), m_kind.headerTable, day, &error);
-    if (!code) {
-        showDbError(error);
-        return false;
-    }
-    QVariantMap values = m_kind.newDefaults;
-    values.insert(QStringLiteral("code"), *code);
-    values.insert(QStringLiteral("kdrq"), SqlDate::startOfDay(day));
-    values.insert(m_kind.authorField, m_context.session.operatorId());
-    values.insert(QStringLiteral("zt"), QStringLiteral("未审核"));
-    m_header->append(values);
-    if (!m_header->post()) {
-        const bool taken = m_header->lastErrorKind() == DbErrorKind::Unique;
-        const QString text = m_header->lastError();
+    // A number another workstation took between the probe and the insert is
+    // passed over for the next free one; a busy database is waited out. Only
+    // when the bounded loop runs out does the user hear of it.
+    DbErrorKind lastKind = DbErrorKind::None;
+    QString lastText;
+    for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
+        QString error;
+        const auto code = Numbering::next(m_context.session.db(), m_kind.headerTable, day, &error);
+        if (!code) {
+            showDbError(error);
+            return false;
+        }
+        QVariantMap values = m_kind.newDefaults;
+        values.insert(QStringLiteral("code"), *code);
+        values.insert(QStringLiteral("kdrq"), SqlDate::startOfDay(day));
+        values.insert(m_kind.authorField, m_context.session.operatorId());
+        values.insert(QStringLiteral("zt"), QStringLiteral("未审核"));
+        m_header->append(values);
+        if (m_header->post()) {
+            lastKind = DbErrorKind::None;
+            break;
+        }
+        lastKind = m_header->lastErrorKind();
+        lastText = m_header->lastError();
         m_header->cancel();
+        if (lastKind == DbErrorKind::Busy)
+            QThread::msleep(BusyRetry::pauseMs(attempt));
+        else if (lastKind != DbErrorKind::Unique)
+            break;
+    }
+    if (lastKind != DbErrorKind::None) {
         // Only a taken number means "try again"; anything else is said as it is.
-        showDbError(taken ? QStringLiteral("单号被占用,请重试一次.") : text);
+        showDbError(lastKind == DbErrorKind::Unique ? QStringLiteral("单号被占用,请重试一次.")
+                    : lastKind == DbErrorKind::Busy ? BusyRetry::message()
+                                                    : lastText);
         Q_EMIT changed();
         return false;
     }
@@ -233,12 +280,18 @@ bool DocumentController::save()
 {
     if (!m_header->isEditing())
         return true;
-    if (!m_header->post(headerGuard())) {
+    const DbErrorKind kind = BusyRetry::run([this] {
+        return m_header->post(headerGuard()) ? DbErrorKind::None : m_header->lastErrorKind();
+    });
+    if (kind != DbErrorKind::None) {
         if (m_header->lastWriteStale()) {
             refuseStale();
             return false;
         }
-        m_context.prompt.error(nullptr, QStringLiteral("您的操作不正确,导致单据异常,不能保存."));
+        // The edits stay in the header: nothing typed is lost.
+        m_context.prompt.error(nullptr, kind == DbErrorKind::Busy
+                                            ? BusyRetry::message()
+                                            : QStringLiteral("您的操作不正确,导致单据异常,不能保存."));
         return false;
     }
     m_newLocked = false;
@@ -669,65 +722,51 @@ bool DocumentController::approveDirect()
     }
     if (!m_context.prompt.question(nullptr, QStringLiteral("提示"), QStringLiteral("审核入账后将不能修改单据,是否继续?")))
         return false;
-    Transaction tx(m_context.session.db());
-    if (!tx.begun()) {
-        showDbError(tx.error());
-        return false;
-    }
-    if (payment) {
-        // What is still open on each settled document, read again now: a line
-        // may not settle more than that.
-        const QString sql = QStringLiteral("SELECT ROUND(zje - COALESCE(yfje, 0), 2) FROM %1 WHERE code = ?").arg(m_kind.settledTable);
+    QStringList settled;
+    if (payment)
+        for (int i = 0; i < m_lines->count(); ++i)
+            settled << m_lines->value(i, QStringLiteral("cgdh")).toString();
+    // What is still open on each settled document is read again now, after
+    // those documents were taken, so a payment approved at the same moment at
+    // another workstation cannot settle the same amount: a line may not
+    // settle more than that.
+    bool over = false;
+    const auto checkOpen = [&]() -> Status {
+        if (!payment)
+            return Status::success();
+        QSqlDatabase db = m_context.session.db();
+        if (Status st = PostingLocks::lockDocuments(db, m_kind.settledTable, settled); !st)
+            return st;
         QHash<QString, Decimal> open;
-        for (int i = 0; i < m_lines->count(); ++i) {
-            const QString doc = m_lines->value(i, QStringLiteral("cgdh")).toString();
-            if (!open.contains(doc)) {
-                bool ok = false;
-                const QVariant v = m_lines->scalar(sql, {doc}, &ok);
-                if (!ok) {
-                    showDbError(m_lines->lastError());
-                    return false;
-                }
-                if (v.isNull())
-                    continue; // names no document: its trigger leaves it alone
-                open.insert(doc, dec(v));
-            }
-        }
+        if (Status st = PostingLocks::openAmounts(db, m_kind.settledTable, m_kind.postedState, settled, &open); !st)
+            return st;
         QHash<QString, Decimal> asked;
-        for (int i = 0; i < m_lines->count(); ++i) {
-            const QString doc = m_lines->value(i, QStringLiteral("cgdh")).toString();
-            asked[doc] += dec(m_lines->value(i, QStringLiteral("fkje")));
-        }
+        for (int i = 0; i < m_lines->count(); ++i)
+            asked[m_lines->value(i, QStringLiteral("cgdh")).toString().toUpper()] +=
+                dec(m_lines->value(i, QStringLiteral("fkje")));
         for (auto it = asked.begin(); it != asked.end(); ++it)
             if (open.contains(it.key()) && it.value() > open.value(it.key())) {
-                tx.rollback();
-                m_context.prompt.error(nullptr, QStringLiteral("结算金额大于单据金额."));
-                refreshAll();
-                return false;
+                over = true;
+                return Status::failure(Status::Code::Cancelled, QStringLiteral("结算金额大于单据金额."), DbErrorKind::None);
             }
-    }
-    // Edits not yet saved are stored with the state.
-    m_header->setValue(QStringLiteral("zt"), m_kind.postedState);
-    if (!m_header->post(headerGuard())) {
-        const bool stale = m_header->lastWriteStale();
-        const QString text = m_header->lastError();
-        tx.rollback();
-        if (stale) {
-            refuseStale();
-        } else {
-            showDbError(text);
-            m_header->setValue(QStringLiteral("zt"), m_header->storedValue(QStringLiteral("zt")));
-        }
+        // A line naming no posted document: its trigger leaves it alone.
+        return Status::success();
+    };
+    QString error;
+    const PostResult result = postState(&error, checkOpen, {});
+    switch (result) {
+    case PostResult::Done:
+        m_context.prompt.info(nullptr, QStringLiteral("此单据已审核入账成功."));
+        return true;
+    case PostResult::Stale:
+        return false; // said and re-read by postState
+    case PostResult::Failed:
+        showDbError(error);
+        if (over)
+            refreshAll(); // the lines show what is open now
         return false;
     }
-    if (!tx.commit()) {
-        showDbError(tx.error());
-        refreshAll();
-        return false;
-    }
-    m_context.prompt.info(nullptr, QStringLiteral("此单据已审核入账成功."));
-    refreshAll();
-    return true;
+    return false;
 }
 
 bool DocumentController::changePaymentPartner(const QVariant &partner)
@@ -781,24 +820,65 @@ bool DocumentController::changePaymentPartner(const QVariant &partner)
 
 namespace tevaro {
 
-DocumentController::PostResult DocumentController::postState(QString *dbError)
+DocumentController::PostResult DocumentController::postState(QString *dbError, const std::function<Status()> &before,
+                                                              const std::function<Status()> &after)
 {
     storePendingLine();
     if (!hasDocument())
         return PostResult::Failed;
-    m_header->setValue(QStringLiteral("zt"), m_kind.postedState);
-    if (m_header->post(headerGuard())) {
+    QSqlDatabase db = m_context.session.db();
+    const QString code = currentCode();
+    // Edits not yet saved are stored with the state; they are put back after
+    // every attempt that was rolled back, so nothing typed is lost.
+    const QVariantMap edits = pendingHeaderEdits();
+    bool stale = false;
+    QString error;
+    const DbErrorKind kind = BusyRetry::run([&]() -> DbErrorKind {
+        stale = false;
+        Transaction tx(db);
+        auto failed = [&](const Status &st) {
+            error = st.message();
+            tx.rollback();
+            restoreHeaderEdits(edits);
+            return st.kind() == DbErrorKind::None ? DbErrorKind::Other : st.kind();
+        };
+        if (!tx.begun())
+            return failed(Status::failure(Status::Code::Database, tx.error(), tx.errorKind()));
+        // The document first, then what its posting moves, in the fixed order.
+        if (Status st = PostingLocks::lockDocuments(db, m_kind.headerTable, {code}); !st)
+            return failed(st);
+        if (before)
+            if (Status st = before(); !st)
+                return failed(st);
+        if (Status st = PostingLocks::lockStock(db, m_kind, code); !st)
+            return failed(st);
+        m_header->setValue(QStringLiteral("zt"), m_kind.postedState);
+        if (!m_header->post(headerGuard())) {
+            stale = m_header->lastWriteStale();
+            return failed(Status::failure(Status::Code::Database, m_header->lastError(), m_header->lastErrorKind()));
+        }
+        if (!FaultPoint::pass("approval.posted"))
+            return failed(Status::failure(Status::Code::Cancelled, QStringLiteral("审核入账被中止.")));
+        if (after)
+            if (Status st = after(); !st)
+                return failed(st);
+        if (!FaultPoint::pass("approval.beforeCommit"))
+            return failed(Status::failure(Status::Code::Cancelled, QStringLiteral("审核入账被中止.")));
+        if (!tx.commit())
+            return failed(Status::failure(Status::Code::Database, tx.error(), tx.errorKind()));
+        return DbErrorKind::None;
+    });
+    if (kind == DbErrorKind::None) {
         refreshAll();
         return PostResult::Done;
     }
-    const bool stale = m_header->lastWriteStale();
-    if (dbError)
-        *dbError = m_header->lastError();
-    m_header->cancel();
     if (stale) {
+        m_header->cancel();
         refuseStale();
         return PostResult::Stale;
     }
+    if (dbError)
+        *dbError = kind == DbErrorKind::Busy ? BusyRetry::message() : error;
     return PostResult::Failed;
 }
 

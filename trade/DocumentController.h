@@ -6,6 +6,7 @@
 #include "WindowContext.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 namespace tevaro {
@@ -69,10 +70,15 @@ public:
     // `lines` hold line columns by name. False (nothing changed) on failure.
     bool copySourceLines(const QString &partnerField, const QVariant &partner, const QList<QVariantMap> &lines);
 
-    // Sets the posted state of the current document (the approve dialog's
-    // step): conditional, so a document posted meanwhile is not posted again.
+    // Sets the posted state of the current document, conditional so a
+    // document posted meanwhile is not posted again, as one transaction with
+    // `before` (checks run once the document is taken) and `after` (work that
+    // stands or falls with the posting, such as its payment). A busy database
+    // is tried again; the user's edits survive every failed attempt. Failed
+    // gives the words to show in *dbError; Stale has been said already.
     enum class PostResult { Done, Stale, Failed };
-    PostResult postState(QString *dbError = nullptr);
+    PostResult postState(QString *dbError = nullptr, const std::function<Status()> &before = {},
+                         const std::function<Status()> &after = {});
 
     // Approval by the window itself (payments, stock documents): checks,
     // question, the state set conditionally, "此单据已审核入账成功.".
@@ -120,8 +126,11 @@ private:
     // The approval's first checks: a document, not posted, its required
     // header fields in order (each missing one warned about).
     bool approvalFieldsPresent();
-    // A refused write: stale (posted meanwhile) or the database's own words.
+    // A refused write: stale (posted meanwhile), busy, or the database's own words.
     void reportWriteFailure(const RecordSet &rs);
+    // The header's unsaved edits, and putting them back over the stored row.
+    QVariantMap pendingHeaderEdits() const;
+    void restoreHeaderEdits(const QVariantMap &edits);
     void loadLines();
     void fillGoods(const QVariantMap &goods, const QString &priceField);
 

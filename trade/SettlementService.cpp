@@ -1,9 +1,9 @@
 #include "SettlementService.h"
 
-#include "Connections.h"
 #include "Dialect.h"
 #include "DocumentKind.h"
 #include "Numbering.h"
+#include "PostingLocks.h"
 #include "Session.h"
 #include "SqlDate.h"
 
@@ -14,77 +14,100 @@ namespace tevaro {
 
 namespace {
 
-bool run(QSqlDatabase db, const QString &sql, const QVariantList &params, QString *error, int *rows = nullptr,
-         QVariant *first = nullptr)
+Status run(QSqlDatabase db, const QString &sql, const QVariantList &params, int *rows = nullptr)
 {
     QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
+    bool done = false;
+    if (params.isEmpty()) {
+        done = q.exec(sql); // transaction control cannot be prepared on the server
+    } else {
+        q.prepare(sql);
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        done = q.exec();
     }
+    if (!done)
+        return Status::fromSqlError(q.lastError(), Dialect::of(db).backend());
     if (rows)
         *rows = q.numRowsAffected();
-    if (first)
-        *first = q.next() ? q.value(0) : QVariant();
-    return true;
+    return Status::success();
+}
+
+// The new payment header under the next free number. The insert runs under a
+// savepoint, so a number taken by another workstation between the probe and
+// the insert costs only that statement; the server reports the clash only
+// once the other transaction has committed, so the next probe sees its number
+// and moves past it.
+Status insertHeader(const Session &session, const DocumentKind &payment, const SettlementService::Request &r,
+                    const QVariant &amount, QString *code)
+{
+    QSqlDatabase db = session.db();
+    const QString sql = QStringLiteral("INSERT INTO %1 (code, kdrq, kdr, fkfs, fkje, ywy, %2, zt, bz) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                            .arg(payment.headerTable, payment.partnerField);
+    for (int attempt = 0; attempt < SettlementService::NumberAttempts; ++attempt) {
+        QString error;
+        auto next = Numbering::next(db, payment.headerTable, session.workingDate(), &error);
+        if (!next)
+            return Status::failure(Status::Code::Database, error);
+        if (Status st = run(db, QStringLiteral("SAVEPOINT payment_number"), {}); !st)
+            return st;
+        Status st = run(db, sql,
+                        {*next, SqlDate::bindDate(session.workingDate()), session.operatorId(), r.method, amount,
+                         r.salesman, r.partner, QStringLiteral("未审核"),
+                         r.remark.isEmpty() ? QVariant() : QVariant(r.remark)});
+        if (st) {
+            run(db, QStringLiteral("RELEASE SAVEPOINT payment_number"), {});
+            *code = *next;
+            return st;
+        }
+        run(db, QStringLiteral("ROLLBACK TO SAVEPOINT payment_number"), {});
+        if (st.kind() != DbErrorKind::Unique)
+            return st;
+    }
+    return Status::failure(Status::Code::NameTaken, QStringLiteral("单号被占用,请重试一次."), DbErrorKind::Unique);
 }
 
 } // namespace
 
-std::optional<QString> SettlementService::settle(const Session &session, const DocumentKind &payment,
-                                                 const Request &r, QString *error)
+Status SettlementService::settleWithin(const Session &session, const DocumentKind &payment, const Request &r,
+                                       QString *code)
 {
     QSqlDatabase db = session.db();
     const bool exact = Dialect::of(db).bindsExactDecimals();
     const QVariant amount = r.amount.toBindValue(exact, 2);
-    Transaction tx(db);
-    if (!tx.begun()) {
-        *error = tx.error();
-        return std::nullopt;
-    }
-    const auto code = Numbering::next(db, payment.headerTable, session.workingDate(), error);
-    if (!code)
-        return std::nullopt;
-    if (!run(db,
-             QStringLiteral("INSERT INTO %1 (code, kdrq, kdr, fkfs, fkje, ywy, %2, zt, bz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                 .arg(payment.headerTable, payment.partnerField),
-             {*code, SqlDate::bindDate(session.workingDate()), session.operatorId(), r.method, amount, r.salesman,
-              r.partner, QStringLiteral("未审核"), r.remark.isEmpty() ? QVariant() : QVariant(r.remark)},
-             error))
-        return std::nullopt;
     if (r.withLine) {
-        // What the document still has open, read in this transaction.
-        QVariant open;
-        if (!run(db,
-                 QStringLiteral("SELECT ROUND(zje - COALESCE(yfje, 0), 2) FROM %1 WHERE code = ? AND zt = ?")
-                     .arg(payment.settledTable),
-                 {r.sourceCode, payment.postedState}, error, nullptr, &open))
-            return std::nullopt;
-        if (open.isNull() || r.amount.rounded(2) > Decimal::fromVariant(open).value_or(Decimal(0))) {
-            *error = QStringLiteral("结算金额大于单据金额.");
-            return std::nullopt;
-        }
-        if (!run(db, QStringLiteral("INSERT INTO %1 (code, cgdh, djje, yfje, fkje) VALUES (?, ?, ?, ?, ?)").arg(payment.lineTable),
-                 {*code, r.sourceCode, r.sourceTotal.toBindValue(exact, 2), Decimal(0).toBindValue(exact, 2), amount},
-                 error))
-            return std::nullopt;
+        // The settled document is taken before what it still has open is read,
+        // so no other payment can settle the same amount meanwhile.
+        if (Status st = PostingLocks::lockDocuments(db, payment.settledTable, {r.sourceCode}); !st)
+            return st;
+        QHash<QString, Decimal> open;
+        if (Status st = PostingLocks::openAmounts(db, payment.settledTable, payment.postedState, {r.sourceCode}, &open);
+            !st)
+            return st;
+        const auto it = open.constFind(r.sourceCode.toUpper());
+        if (it == open.constEnd() || r.amount.rounded(2) > *it)
+            return Status::failure(Status::Code::Cancelled, QStringLiteral("结算金额大于单据金额."), DbErrorKind::None);
     }
+    if (Status st = insertHeader(session, payment, r, amount, code); !st)
+        return st;
+    if (r.withLine)
+        if (Status st = run(db, QStringLiteral("INSERT INTO %1 (code, cgdh, djje, yfje, fkje) VALUES (?, ?, ?, ?, ?)")
+                                    .arg(payment.lineTable),
+                            {*code, r.sourceCode, r.sourceTotal.toBindValue(exact, 2), Decimal(0).toBindValue(exact, 2),
+                             amount});
+            !st)
+            return st;
     int rows = 0;
-    if (!run(db, QStringLiteral("UPDATE %1 SET zt = ? WHERE code = ? AND (zt IS NULL OR zt <> ?)").arg(payment.headerTable),
-             {payment.postedState, *code, payment.postedState}, error, &rows))
-        return std::nullopt;
-    if (rows != 1) {
-        *error = QStringLiteral("payment not posted");
-        return std::nullopt;
-    }
-    if (!tx.commit()) {
-        *error = tx.error();
-        return std::nullopt;
-    }
-    return code;
+    if (Status st = run(db,
+                        QStringLiteral("UPDATE %1 SET zt = ? WHERE code = ? AND (zt IS NULL OR zt <> ?)")
+                            .arg(payment.headerTable),
+                        {payment.postedState, *code, payment.postedState}, &rows);
+        !st)
+        return st;
+    if (rows != 1)
+        return Status::failure(Status::Code::Database, QStringLiteral("付款单未能入账."));
+    return Status::success();
 }
 
 } // namespace tevaro

@@ -1,20 +1,21 @@
 #pragma once
 
+#include "DbError.h"
 #include "Decimal.h"
 
 #include <QString>
 #include <QVariant>
-#include <optional>
 
 namespace tevaro {
 
 struct DocumentKind;
 class Session;
 
-// The payment an approve dialog makes for the document it posted: a new
+// The payment an approve dialog makes for the document it posts: a new
 // payment numbered like one made by hand, its fields, its one line (for
-// receipts and shipments) and its posting, all in one transaction. Nothing of
-// it is left when any step fails.
+// receipts and shipments) and its posting. It runs inside the approval's own
+// transaction, so the document and its payment are posted together or not at
+// all.
 class SettlementService
 {
 public:
@@ -30,9 +31,13 @@ public:
         QString remark;
     };
 
-    // The new payment's number, or nullopt with *error.
-    static std::optional<QString> settle(const Session &session, const DocumentKind &payment, const Request &request,
-                                         QString *error);
+    // Within an open write transaction: makes and posts the payment, *code
+    // its number. A number another workstation took meanwhile is passed over
+    // for the next one. On failure the caller rolls the transaction back.
+    static Status settleWithin(const Session &session, const DocumentKind &payment, const Request &request,
+                               QString *code);
+    // How many numbers are tried before a taken number is reported.
+    static constexpr int NumberAttempts = 20;
 };
 
 } // namespace tevaro

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "DbError.h"
+
+#include <QString>
+#include <functional>
+
+namespace tevaro {
+
+// A busy or deadlocked database is a passing state between workstations, not
+// an error of the act: the act (one whole transaction, rolled back before it
+// returns) runs again after a short, growing and slightly random pause. Only
+// when it stays busy does the user hear of it, in words.
+class BusyRetry
+{
+public:
+    static constexpr int Attempts = 6;
+
+    // What the user reads when the database stayed busy.
+    static QString message();
+
+    // Runs `attempt` until it returns something other than DbErrorKind::Busy,
+    // at most Attempts times; returns what the last run returned (None: done).
+    static DbErrorKind run(const std::function<DbErrorKind()> &attempt);
+    // The pause before retry number `retry` (0 for the first), in milliseconds.
+    static int pauseMs(int retry);
+};
+
+} // namespace tevaro

@@ -1,0 +1,87 @@
+#include "PostingLocks.h"
+
+#include "Dialect.h"
+#include "DocumentKind.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace tevaro {
+
+namespace {
+
+QString marks(int n)
+{
+    QStringList m;
+    for (int i = 0; i < n; ++i)
+        m << QStringLiteral("?");
+    return m.join(QLatin1String(", "));
+}
+
+QStringList distinct(const QStringList &codes)
+{
+    QStringList out;
+    for (const QString &c : codes)
+        if (!c.isEmpty() && !out.contains(c, Qt::CaseInsensitive))
+            out << c;
+    return out;
+}
+
+} // namespace
+
+Status PostingLocks::lockDocuments(QSqlDatabase db, const QString &table, const QStringList &codes)
+{
+    const Dialect &d = Dialect::of(db);
+    const QStringList list = distinct(codes);
+    if (d.lockSuffix().isEmpty() || list.isEmpty())
+        return Status::success();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT code FROM %1 WHERE code IN (%2) ORDER BY code%3")
+                  .arg(table, marks(list.size()), d.lockSuffix()));
+    for (const QString &c : list)
+        q.addBindValue(c);
+    if (!q.exec())
+        return Status::fromSqlError(q.lastError(), d.backend());
+    return Status::success();
+}
+
+Status PostingLocks::lockStock(QSqlDatabase db, const DocumentKind &kind, const QString &code)
+{
+    const Dialect &d = Dialect::of(db);
+    if (d.lockSuffix().isEmpty() || kind.warehouseField.isEmpty() || kind.lines != DocumentKind::Lines::Goods)
+        return Status::success();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ckcode, spcode FROM SPKCDA WHERE ckcode = (SELECT %1 FROM %2 WHERE code = ?) "
+                             "AND spcode IN (SELECT spcode FROM %3 WHERE code = ?) ORDER BY ckcode, spcode%4")
+                  .arg(kind.warehouseField, kind.headerTable, kind.lineTable, d.lockSuffix()));
+    q.addBindValue(code);
+    q.addBindValue(code);
+    if (!q.exec())
+        return Status::fromSqlError(q.lastError(), d.backend());
+    return Status::success();
+}
+
+Status PostingLocks::openAmounts(QSqlDatabase db, const QString &table, const QString &postedState,
+                                 const QStringList &codes, QHash<QString, Decimal> *open)
+{
+    open->clear();
+    const QStringList list = distinct(codes);
+    if (list.isEmpty())
+        return Status::success();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT code, ROUND(zje - COALESCE(yfje, 0), 2) FROM %1 WHERE code IN (%2) AND zt = ?")
+                  .arg(table, marks(list.size())));
+    for (const QString &c : list)
+        q.addBindValue(c);
+    q.addBindValue(postedState);
+    if (!q.exec())
+        return Status::fromSqlError(q.lastError(), Dialect::of(db).backend());
+    while (q.next())
+        open->insert(q.value(0).toString().toUpper(), Decimal::fromVariant(q.value(1)).value_or(Decimal(0)));
+    return Status::success();
+}
+
+} // namespace tevaro
