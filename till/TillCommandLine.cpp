@@ -2,6 +2,7 @@
 
 #include "AccountSetName.h"
 #include "AccountSetStore.h"
+#include "BusyRetry.h"
 #include "CashierLogin.h"
 #include "ServerConfig.h"
 #include "TillCatalog.h"
@@ -196,22 +197,19 @@ int TillCommandLine::run(const QStringList &arguments)
         }
 
         // A number of our own making that another till took meanwhile is
-        // simply drawn again; a number given on the command line is not.
-        const bool ownNumber = !p.single.contains(QStringLiteral("--number"));
+        // simply passed over; a number given on the command line is not.
         QList<TillTender> stored;
         Decimal change;
-        for (int attempt = 0;; ++attempt) {
-            if (ownNumber) {
-                const auto number = TillSaleNumbers(db).next(sale.at.date(), &st);
-                if (!number)
-                    return fail(st.message().simplified());
-                sale.number = *number;
-            } else {
-                sale.number = p.single.value(QStringLiteral("--number"));
-            }
-            st = TillSaleWriter(db).write(sale, &stored, &change);
-            if (st || !ownNumber || st.kind() != DbErrorKind::Unique || attempt >= 4)
-                break;
+        if (p.single.contains(QStringLiteral("--number"))) {
+            sale.number = p.single.value(QStringLiteral("--number"));
+            const DbErrorKind kind = BusyRetry::run([&] {
+                st = TillSaleWriter(db).write(sale, &stored, &change);
+                return st.kind();
+            });
+            if (kind == DbErrorKind::Busy)
+                st = Status::failure(Status::Code::Database, BusyRetry::message(), kind);
+        } else {
+            st = TillSaleWriter(db).writeNumbered(&sale, &stored, &change);
         }
         if (!st)
             return fail(st.message().simplified());

@@ -15,7 +15,12 @@ QString TillSaleNumbers::format(const QDate &day, int sequence)
     return day.toString(QStringLiteral("yyMMdd")) + QStringLiteral("%1").arg(sequence, 4, 10, QLatin1Char('0'));
 }
 
-std::optional<QString> TillSaleNumbers::next(const QDate &day, Status *status) const
+int TillSaleNumbers::sequenceOf(const QString &number)
+{
+    return number.right(4).toInt();
+}
+
+std::optional<QString> TillSaleNumbers::next(const QDate &day, Status *status, int from) const
 {
     const Backend backend = Dialect::of(m_db).backend();
     QSqlQuery count(m_db);
@@ -27,7 +32,7 @@ std::optional<QString> TillSaleNumbers::next(const QDate &day, Status *status) c
     }
     QSqlQuery taken(m_db);
     taken.prepare(QStringLiteral("SELECT 1 FROM spxs_m WHERE xsid = ?"));
-    for (int seq = count.value(0).toInt() + 1; seq <= MaxPerDay; ++seq) {
+    for (int seq = std::max(count.value(0).toInt() + 1, from); seq <= MaxPerDay; ++seq) {
         const QString number = format(day, seq);
         taken.addBindValue(number);
         if (!taken.exec()) {

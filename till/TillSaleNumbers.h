@@ -22,7 +22,11 @@ public:
     explicit TillSaleNumbers(QSqlDatabase db);
 
     static QString format(const QDate &day, int sequence);
-    std::optional<QString> next(const QDate &day, Status *status) const;
+    // The first free number of the day from sequence `from` on (0: from one
+    // more than the day's sales).
+    std::optional<QString> next(const QDate &day, Status *status, int from = 0) const;
+    // The sequence of a number made by format().
+    static int sequenceOf(const QString &number);
 
 private:
     QSqlDatabase m_db;

@@ -1,12 +1,15 @@
 #include "TillSaleWriter.h"
 
+#include "BusyRetry.h"
 #include "Connections.h"
 #include "Dialect.h"
 #include "SqlDate.h"
 #include "TillPaymentSplit.h"
+#include "TillSaleNumbers.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace tevaro {
 
@@ -82,6 +85,49 @@ Status TillSaleWriter::memberExists(const QString &card) const
     return Status::success();
 }
 
+Status TillSaleWriter::lockStock(const TillSale &sale) const
+{
+    const Dialect &d = Dialect::of(m_db);
+    if (d.lockSuffix().isEmpty())
+        return Status::success();
+    QStringList marks;
+    for (int i = 0; i < sale.lines.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ckcode, spcode FROM SPKCDA WHERE ckcode = (SELECT min(code) FROM POSCK) "
+                             "AND spcode IN (%1) ORDER BY ckcode, spcode%2")
+                  .arg(marks.join(QLatin1String(", ")), d.lockSuffix()));
+    for (const TillSaleLine &l : sale.lines)
+        q.addBindValue(l.goodsCode);
+    if (!q.exec())
+        return Status::fromSqlError(q.lastError(), d.backend());
+    return Status::success();
+}
+
+Status TillSaleWriter::writeNumbered(TillSale *sale, QList<TillTender> *stored, Decimal *change)
+{
+    Status st;
+    int from = 0;
+    for (int attempt = 0; attempt < NumberAttempts; ++attempt) {
+        const auto number = TillSaleNumbers(m_db).next(sale->at.date(), &st, from);
+        if (!number)
+            return st;
+        sale->number = *number;
+        st = write(*sale, stored, change);
+        if (st.kind() == DbErrorKind::Unique) {
+            from = TillSaleNumbers::sequenceOf(*number) + 1;
+            continue;
+        }
+        if (st.kind() != DbErrorKind::Busy)
+            return st;
+        QThread::msleep(BusyRetry::pauseMs(std::min(attempt, 5)));
+    }
+    if (st.kind() == DbErrorKind::Busy)
+        return Status::failure(Status::Code::Database, BusyRetry::message(), DbErrorKind::Busy);
+    return st;
+}
+
 Status TillSaleWriter::write(const TillSale &sale, QList<TillTender> *stored, Decimal *change)
 {
     if (Status st = validate(sale); !st)
@@ -130,6 +176,8 @@ Status TillSaleWriter::write(const TillSale &sale, QList<TillTender> *stored, De
         return Status::fromSqlError(q.lastError(), backend);
     }
 
+    if (Status st = lockStock(sale); !st)
+        return st;
     q.prepare(QStringLiteral("INSERT INTO spxs_s (xsid, spcode, dj, sl, je, zk, zkje, xsrq, sfcx) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const TillSaleLine &l : sale.lines) {

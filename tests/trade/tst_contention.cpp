@@ -1,0 +1,312 @@
+#include "BusyRetry.h"
+#include "Decimal.h"
+#include "DocumentController.h"
+#include "FaultPoint.h"
+#include "TradeKinds.h"
+#include "Workstation.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace tevaro;
+using namespace tevaro::TradeKinds;
+using test::Workstation;
+
+namespace {
+
+const QStringList kRows = {
+    "INSERT INTO LBDA (lbid, lbname) VALUES (1, '饮料')",
+    "INSERT INTO CKDA (code, name) VALUES ('01', '主仓')",
+    "INSERT INTO GHSDA (code, name) VALUES ('G01', '供应商甲')",
+    "INSERT INTO KHDA (code, name) VALUES ('K01', '客户甲')",
+    "INSERT INTO RYDA (code, name, ywybz) VALUES ('01', '张三', 1)",
+    "INSERT INTO CZYDA (czyid, czyname) VALUES ('SYSTEM', '系统管理员')",
+    "INSERT INTO FKFS (FKFS) VALUES ('现金')",
+    "INSERT INTO SPDA (code, name, lb, jldw, jhj, lsj) VALUES ('A1', '可乐', '饮料', '瓶', 2.00, 3.00)",
+    "INSERT INTO SPDA (code, name, lb, jldw, jhj, lsj) VALUES ('B2', '雪碧', '饮料', '瓶', 1.00, 1.50)",
+    "INSERT INTO QYDA (code, name) VALUES ('S01', '门店')",
+    "INSERT INTO POSCK (code) VALUES ('01')",
+    "INSERT INTO skyda (skyid, skyname, skypass) VALUES ('001', '收银员', '')",
+    "INSERT INTO syfkfs (code, name, yn_ce) VALUES ('001', '现金', '是')",
+};
+
+Decimal dec(const QVariant &v)
+{
+    return Decimal::fromVariant(v).value_or(Decimal(-999));
+}
+
+struct Fixture : Workstation
+{
+    Fixture() : Workstation(kRows) {}
+
+    QVariant q(const QString &sql, const QVariantList &params = {}) { return account.scalar(sql, params); }
+
+    // A goods document of `table` with these lines (goods, quantity, price).
+    void document(const QString &header, const QString &lines, const QString &partnerField, const QString &partner,
+                  const QString &code, const QList<std::tuple<QString, int, int>> &rows)
+    {
+        QVERIFY(account.exec(QStringLiteral("INSERT INTO %1 (code, kdrq, kdr, %2, ck, ywy, zt) "
+                                            "VALUES (?, '2026-12-12 00:00:00', 'SYSTEM', ?, '01', '01', '未审核')")
+                                 .arg(header, partnerField),
+                             {code, partner}));
+        for (const auto &[goods, qty, price] : rows)
+            QVERIFY(account.exec(QStringLiteral("INSERT INTO %1 (code, spcode, spname, sl, dj, je) VALUES (?, ?, 'x', ?, ?, ?)")
+                                     .arg(lines),
+                                 {code, goods, qty, price, qty * price}));
+    }
+    void postedDocument(const QString &header, const QString &lines, const QString &partnerField,
+                        const QString &partner, const QString &code, int amount)
+    {
+        document(header, lines, partnerField, partner, code, {{QStringLiteral("A1"), 1, amount}});
+        QVERIFY(account.exec(QStringLiteral("UPDATE %1 SET zt = '审核入账' WHERE code = ?").arg(header), {code}));
+    }
+    // An unposted payment settling `settled` in full.
+    void payment(const QString &header, const QString &lines, const QString &partnerField, const QString &partner,
+                 const QString &code, const QString &settled, int amount)
+    {
+        QVERIFY(account.exec(QStringLiteral("INSERT INTO %1 (code, kdrq, kdr, %2, ywy, fkfs, fkje, zt) "
+                                            "VALUES (?, '2026-12-12 00:00:00', 'SYSTEM', ?, '01', '现金', ?, '未审核')")
+                                 .arg(header, partnerField),
+                             {code, partner, amount}));
+        QVERIFY(account.exec(QStringLiteral("INSERT INTO %1 (code, cgdh, djje, yfje, fkje) VALUES (?, ?, ?, 0, ?)").arg(lines),
+                             {code, settled, amount, amount}));
+    }
+
+    // Starts one driver per argument list on a shared start time and returns
+    // each one's lines.
+    QList<QStringList> race(const QList<QStringList> &acts)
+    {
+        // Far enough ahead for every process to have opened the account set.
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 800;
+        const QString dataDir = test::serverConfig().sqliteDataDir;
+        QList<QProcess *> procs;
+        for (const QStringList &a : acts) {
+            auto *p = new QProcess;
+            p->start(QStringLiteral(TEVARO_DRIVER),
+                     QStringList{account.name(), dataDir, QString::number(start)} + a);
+            procs << p;
+        }
+        QList<QStringList> out;
+        for (QProcess *p : procs) {
+            p->waitForFinished(30000);
+            out << QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            delete p;
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class TestContention : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { TEVARO_REQUIRE_BACKEND(); }
+    void noDoubleSettlement_data();
+    void noDoubleSettlement();
+    void approvalWithPaymentUnderContention();
+    void crashBetweenPostingAndPaymentLeavesNeither();
+    void failedPaymentStepPostsNothing();
+    void oppositeOrdersDoNotDeadlock();
+    void newDocumentsUnderContention();
+    void tillSalesUnderContention();
+    void busyDatabaseSaidInWordsAndEditsKept();
+};
+
+void TestContention::noDoubleSettlement_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("settledHeader");
+    QTest::addColumn<QString>("settledLines");
+    QTest::addColumn<QString>("payHeader");
+    QTest::addColumn<QString>("payLines");
+    QTest::addColumn<QString>("partnerField");
+    QTest::addColumn<QString>("payPartnerField");
+    QTest::addColumn<QString>("partner");
+    QTest::newRow("purchase payments") << "CGFK" << "CGSH001" << "CGSH002" << "CGFK001" << "CGFK002" << "ghs" << "ghs" << "G01";
+    QTest::newRow("sales collections") << "XSSK" << "XSCH001" << "XSCH002" << "XSSK001" << "XSSK002" << "KH" << "kh" << "K01";
+}
+
+void TestContention::noDoubleSettlement()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, settledHeader);
+    QFETCH(QString, settledLines);
+    QFETCH(QString, payHeader);
+    QFETCH(QString, payLines);
+    QFETCH(QString, partnerField);
+    QFETCH(QString, payPartnerField);
+    QFETCH(QString, partner);
+    Fixture f;
+    // Three rounds: each a posted document of 4000 and two payments of 4000
+    // for it, approved at the same moment at two workstations.
+    QStringList first{"pay"}, second{"pay"};
+    for (int i = 1; i <= 3; ++i) {
+        const QString doc = QStringLiteral("D%1").arg(i);
+        f.postedDocument(settledHeader, settledLines, partnerField, partner, doc, 4000);
+        f.payment(payHeader, payLines, payPartnerField, partner, doc + "P1", doc, 4000);
+        f.payment(payHeader, payLines, payPartnerField, partner, doc + "P2", doc, 4000);
+        first << kind << doc + "P1";
+        second << kind << doc + "P2";
+    }
+    const auto out = f.race({first, second});
+    for (int i = 1; i <= 3; ++i) {
+        const QString doc = QStringLiteral("D%1").arg(i);
+        QCOMPARE(dec(f.q(QStringLiteral("SELECT yfje FROM %1 WHERE code = ?").arg(settledHeader), {doc})), Decimal(4000));
+        QCOMPARE(f.q(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE code LIKE ? AND zt = '审核入账'").arg(payHeader), {doc + "P%"}).toInt(), 1);
+        const QStringList said{out.value(0).value(i - 1), out.value(1).value(i - 1)};
+        QVERIFY2(said.contains("ok") && said.contains("fail: 结算金额大于单据金额."), qPrintable(said.join(" | ")));
+    }
+}
+
+void TestContention::approvalWithPaymentUnderContention()
+{
+    Fixture f;
+    // Three workstations, three rounds: every receipt posted with its own
+    // payment, each payment under a number of its own.
+    QList<QStringList> acts;
+    for (int w = 0; w < 3; ++w) {
+        QStringList a{"post-pay"};
+        for (int r = 0; r < 3; ++r) {
+            const QString code = QStringLiteral("R%1%2").arg(w).arg(r);
+            f.document("CGSH001", "CGSH002", "ghs", "G01", code, {{"A1", 10, 10}});
+            a << code + ":100";
+        }
+        acts << a;
+    }
+    const auto out = f.race(acts);
+    for (const QStringList &lines : out)
+        QCOMPARE(lines, QStringList({"ok", "ok", "ok"}));
+    QCOMPARE(f.q("SELECT COUNT(*) FROM CGSH001 WHERE zt = '审核入账' AND yfje = 100").toInt(), 9);
+    QCOMPARE(f.q("SELECT COUNT(*) FROM CGFK001 WHERE zt = '审核入账' AND fkje = 100").toInt(), 9);
+    QCOMPARE(f.q("SELECT COUNT(DISTINCT cgdh) FROM CGFK002").toInt(), 9);
+    QCOMPARE(dec(f.q("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1'")), Decimal(90));
+}
+
+void TestContention::crashBetweenPostingAndPaymentLeavesNeither()
+{
+    Fixture f;
+    f.document("CGSH001", "CGSH002", "ghs", "G01", "R1", {{"A1", 10, 10}});
+    const auto out = f.race({{"crash-after-post", "R1:100"}});
+    QCOMPARE(out.value(0), QStringList()); // ended before it could say anything
+    QCOMPARE(f.q("SELECT zt FROM CGSH001 WHERE code = 'R1'").toString(), QStringLiteral("未审核"));
+    QCOMPARE(f.q("SELECT COUNT(*) FROM CGFK001").toInt(), 0);
+    QCOMPARE(dec(f.q("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1'")), Decimal(0));
+    // Approved again, both happen.
+    QCOMPARE(f.race({{"post-pay", "R1:100"}}).value(0), QStringList{"ok"});
+    QCOMPARE(f.q("SELECT COUNT(*) FROM CGFK001 WHERE zt = '审核入账'").toInt(), 1);
+}
+
+void TestContention::failedPaymentStepPostsNothing()
+{
+    Fixture f;
+    f.document("CGSH001", "CGSH002", "ghs", "G01", "R1", {{"A1", 10, 10}});
+    DocumentController c(purchaseReceipt(), f.context());
+    QVERIFY(c.open());
+    QVERIFY(c.locate("R1"));
+    c.setHeaderValue("bz", "未保存的备注");
+    int paid = 0;
+    const auto pay = [&]() -> Status {
+        ++paid;
+        return f.account.exec("INSERT INTO CGFK001 (code, ghs, fkje, zt) VALUES ('P1', 'G01', 100, '未审核')")
+                   ? Status::success()
+                   : Status::failure(Status::Code::Database, "insert");
+    };
+    // The step after the payment fails: the posting goes with it.
+    FaultPoint::setHandler([](const char *point) { return qstrcmp(point, "approval.beforeCommit") != 0; });
+    QString error;
+    const auto result = c.postState(&error, {}, pay);
+    FaultPoint::setHandler({});
+    QCOMPARE(result, DocumentController::PostResult::Failed);
+    QCOMPARE(error, QStringLiteral("审核入账被中止."));
+    QCOMPARE(paid, 1);
+    QCOMPARE(f.q("SELECT zt FROM CGSH001 WHERE code = 'R1'").toString(), QStringLiteral("未审核"));
+    QCOMPARE(f.q("SELECT COUNT(*) FROM CGFK001").toInt(), 0);
+    QCOMPARE(dec(f.q("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1'")), Decimal(0));
+    // What the user typed is still there, unsaved, and goes in with the next try.
+    QVERIFY(c.headerEditing());
+    QCOMPARE(c.header().text("bz"), QStringLiteral("未保存的备注"));
+    QCOMPARE(c.header().text("zt"), QStringLiteral("未审核"));
+    QCOMPARE(c.postState(&error, {}, pay), DocumentController::PostResult::Done);
+    QCOMPARE(f.q("SELECT bz FROM CGSH001 WHERE code = 'R1'").toString(), QStringLiteral("未保存的备注"));
+    QCOMPARE(f.q("SELECT COUNT(*) FROM CGFK001").toInt(), 1);
+}
+
+void TestContention::oppositeOrdersDoNotDeadlock()
+{
+    Fixture f;
+    // The same goods in opposite line order at two workstations, and a till
+    // selling them (in the order B2, A1) beside them.
+    QStringList first{"post"}, second{"post"};
+    for (int r = 0; r < 4; ++r) {
+        f.document("CGSH001", "CGSH002", "ghs", "G01", QStringLiteral("X%1").arg(r), {{"A1", 1, 1}, {"B2", 1, 1}});
+        f.document("CGSH001", "CGSH002", "ghs", "G01", QStringLiteral("Y%1").arg(r), {{"B2", 1, 1}, {"A1", 1, 1}});
+        first << QStringLiteral("X%1").arg(r);
+        second << QStringLiteral("Y%1").arg(r);
+    }
+    const auto out = f.race({first, second, {"till-sales", "4"}});
+    QCOMPARE(out.value(0), QStringList({"ok", "ok", "ok", "ok"}));
+    QCOMPARE(out.value(1), QStringList({"ok", "ok", "ok", "ok"}));
+    QCOMPARE(out.value(2).size(), 4);
+    for (const QString &line : out.value(2))
+        QVERIFY2(line.startsWith("ok "), qPrintable(line));
+    // 8 in by the receipts, 4 out by the tills.
+    QCOMPARE(dec(f.q("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1'")), Decimal(4));
+    QCOMPARE(dec(f.q("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'B2'")), Decimal(4));
+}
+
+void TestContention::newDocumentsUnderContention()
+{
+    Fixture f;
+    const auto out = f.race({{"new-docs", "4"}, {"new-docs", "4"}, {"new-docs", "4"}, {"new-docs", "4"}});
+    for (const QStringList &lines : out)
+        QCOMPARE(lines, QStringList({"ok", "ok", "ok", "ok"}));
+    QCOMPARE(f.q("SELECT COUNT(DISTINCT code) FROM CGSH001").toInt(), 16);
+}
+
+void TestContention::tillSalesUnderContention()
+{
+    Fixture f;
+    const auto out = f.race({{"till-sales", "4"}, {"till-sales", "4"}, {"till-sales", "4"}, {"till-sales", "4"}});
+    for (const QStringList &lines : out) {
+        QCOMPARE(lines.size(), 4);
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith("ok "), qPrintable(line));
+    }
+    QCOMPARE(f.q("SELECT COUNT(DISTINCT xsid) FROM spxs_m").toInt(), 16);
+    QCOMPARE(dec(f.q("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1'")), Decimal(-16));
+}
+
+void TestContention::busyDatabaseSaidInWordsAndEditsKept()
+{
+    Fixture f;
+    f.document("CGSH001", "CGSH002", "ghs", "G01", "R1", {{"A1", 10, 10}});
+    DocumentController c(purchaseReceipt(), f.context());
+    QVERIFY(c.open());
+    QVERIFY(c.locate("R1"));
+    c.setHeaderValue("bz", "未保存的备注");
+    // Another workstation holds what the approval needs for longer than the
+    // retries wait.
+    QSqlDatabase other = f.account.openAnother("other");
+    QSqlQuery hold(other);
+    const bool sqlite = test::backend() == Backend::Sqlite;
+    QVERIFY(f.account.exec(sqlite ? "PRAGMA busy_timeout = 20" : "SELECT set_config('lock_timeout', '20ms', false)"));
+    QVERIFY(hold.exec(sqlite ? "BEGIN IMMEDIATE" : "BEGIN"));
+    if (!sqlite)
+        QVERIFY(hold.exec("SELECT code FROM CGSH001 WHERE code = 'R1' FOR UPDATE"));
+    QString error;
+    QCOMPARE(c.postState(&error), DocumentController::PostResult::Failed);
+    QCOMPARE(error, BusyRetry::message());
+    QVERIFY(c.headerEditing());
+    QCOMPARE(c.header().text("bz"), QStringLiteral("未保存的备注"));
+    QVERIFY(hold.exec("ROLLBACK"));
+    QCOMPARE(c.postState(&error), DocumentController::PostResult::Done);
+    QCOMPARE(f.q("SELECT zt FROM CGSH001 WHERE code = 'R1'").toString(), QStringLiteral("审核入账"));
+    QCOMPARE(f.q("SELECT bz FROM CGSH001 WHERE code = 'R1'").toString(), QStringLiteral("未保存的备注"));
+}
+
+QTEST_MAIN(TestContention)
+#include "tst_contention.moc"
