@@ -1,11 +1,17 @@
 #include "TestEnv.h"
 
+#include "Connections.h"
+#include "SqlDate.h"
+
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 
@@ -53,20 +59,202 @@ QString uniqueName(const QString &prefix)
     return QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(++counter);
 }
 
+namespace {
+
+// The harness's own connections to the server, kept for the process's life.
+QSqlDatabase harnessConnection(const ServerConfig &config, const QString &database, QString *error)
+{
+    const QString name = QLatin1String("harness|") + database;
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            return db;
+    }
+    return Connections::open(config, database, name, error);
+}
+
+Status sqlFailure(const QSqlQuery &q)
+{
+    return Status::fromSqlError(q.lastError(), Backend::Postgres);
+}
+
+// CREATE DATABASE refuses while another session still sits in the source
+// database; a session that was just closed can take a moment to go.
+bool createDatabase(QSqlDatabase &db, const QString &sql, Status *status)
+{
+    for (int attempt = 0;; ++attempt) {
+        QSqlQuery q(db);
+        if (q.exec(sql))
+            return true;
+        if (q.lastError().nativeErrorCode() != QLatin1String("55006") || attempt >= 20) {
+            *status = sqlFailure(q);
+            return false;
+        }
+        QThread::msleep(50 * (attempt + 1));
+    }
+}
+
+// The server database holding an account set made of the schema and `seeds`,
+// prepared once per cluster (whatever process of the run asks first) and
+// copied for every fixture after that. Its name follows from the statements,
+// so a changed schema or seed list gets a template of its own.
+QString serverTemplate(AccountSetStore &store, const QStringList &seeds, Status *status)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString &s : store.schemaStatements() + QStringList{QStringLiteral("-- seeds")} + seeds)
+        hash.addData((s + QChar(0)).toUtf8());
+    const QString name = QLatin1String("tevaro_tpl_") + QString::fromLatin1(hash.result().toHex().left(24));
+    const QString work = name + QLatin1String("_new");
+    const qint64 lockKey = hash.result().left(8).toHex().toULongLong(nullptr, 16) & 0x7fffffffffffffffLL;
+
+    QString error;
+    QSqlDatabase db = harnessConnection(store.config(), QStringLiteral("postgres"), &error);
+    if (!db.isOpen()) {
+        *status = Status::failure(Status::Code::Database, error);
+        return QString();
+    }
+    // Other test processes prepare the same template at the same time: one
+    // builds it while the rest wait on the lock and then find it there.
+    QSqlQuery lock(db);
+    lock.prepare(QStringLiteral("SELECT pg_advisory_lock(?)"));
+    lock.addBindValue(lockKey);
+    if (!lock.exec()) {
+        *status = sqlFailure(lock);
+        return QString();
+    }
+    auto found = [&db](const QString &database) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+        q.addBindValue(database);
+        return q.exec() && q.next();
+    };
+    *status = Status::success();
+    if (!found(name)) {
+        // Built under a working name and renamed when whole, so a process that
+        // died half way leaves nothing another would copy.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(work)))
+            *status = sqlFailure(q);
+        else if (createDatabase(db, QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(work),
+                                status)) {
+            const QString fillConnection = QStringLiteral("tpl|fill");
+            {
+                QSqlDatabase target = Connections::open(store.config(), work, fillConnection, &error);
+                Transaction tx(target);
+                if (!target.isOpen())
+                    *status = Status::failure(Status::Code::Database, error);
+                else if (!tx.begun())
+                    *status = Status::failure(Status::Code::Database, tx.error());
+                else if (!execAll(target, store.schemaStatements() + seeds, &error))
+                    *status = Status::failure(Status::Code::Database, error);
+                else if (!tx.commit())
+                    *status = Status::failure(Status::Code::Database, tx.error());
+            }
+            Connections::close(fillConnection);
+            if (*status) {
+                for (int attempt = 0; attempt <= 20; ++attempt) {
+                    QSqlQuery rename(db);
+                    if (rename.exec(QStringLiteral("ALTER DATABASE \"%1\" RENAME TO \"%2\"").arg(work, name)))
+                        break;
+                    if (rename.lastError().nativeErrorCode() != QLatin1String("55006") || attempt == 20) {
+                        *status = sqlFailure(rename);
+                        break;
+                    }
+                    QThread::msleep(50 * (attempt + 1));
+                }
+            }
+        }
+    }
+    QSqlQuery unlock(db);
+    unlock.prepare(QStringLiteral("SELECT pg_advisory_unlock(?)"));
+    unlock.addBindValue(lockKey);
+    unlock.exec();
+    return *status ? name : QString();
+}
+
+// Server databases of finished fixtures. The server makes DROP DATABASE wait
+// until the sessions just closed have gone, a tenth of a second each time, so
+// they are dropped together when the process ends, when they have long gone.
+QStringList &finishedDatabases()
+{
+    static QStringList names;
+    return names;
+}
+
+void dropFinishedDatabases()
+{
+    QString error;
+    QSqlDatabase db = harnessConnection(serverConfig(), QStringLiteral("postgres"), &error);
+    for (const QString &name : std::as_const(finishedDatabases())) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name)))
+            qWarning("test account set %s: %s", qPrintable(name), qPrintable(q.lastError().text()));
+    }
+    finishedDatabases().clear();
+}
+
+} // namespace
+
 TestAccountSet::TestAccountSet(const QStringList &seeds, const QString &prefix)
     : m_store(serverConfig()), m_name(uniqueName(prefix).toUpper())
 {
-    m_status = m_store.create(m_name, QStringLiteral("测试"), seeds);
+    if (backend() == Backend::Postgres)
+        m_status = copyTemplate(seeds);
+    else
+        m_status = m_store.create(m_name, QStringLiteral("测试"), seeds);
     if (m_status)
         m_db = m_store.open(m_name, QStringLiteral("fixture"), &m_status);
     if (!m_status)
         qWarning("test account set %s: %s", qPrintable(m_name), qPrintable(m_status.message()));
 }
 
+Status TestAccountSet::copyTemplate(const QStringList &seeds)
+{
+    Status st = m_store.ensureCatalog();
+    if (!st)
+        return st;
+    const QString source = serverTemplate(m_store, seeds, &st);
+    if (!st)
+        return st;
+    QString error;
+    QSqlDatabase db = harnessConnection(m_store.config(), QStringLiteral("postgres"), &error);
+    if (!db.isOpen())
+        return Status::failure(Status::Code::Database, error);
+    if (!createDatabase(db,
+                        QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(m_name.toLower(), source), &st))
+        return st;
+    // The catalog row the product writes last when it makes an account set.
+    QSqlDatabase catalog = harnessConnection(m_store.config(), m_store.config().pgMasterDb, &error);
+    if (!catalog.isOpen())
+        return Status::failure(Status::Code::Database, error);
+    QSqlQuery q(catalog);
+    q.prepare(QStringLiteral("INSERT INTO server_db (dbname, bz, jlrq, mrdb) VALUES (?, ?, ?, '1')"));
+    q.addBindValue(m_name);
+    q.addBindValue(QStringLiteral("测试"));
+    q.addBindValue(SqlDate::bind(QDateTime::currentDateTime()));
+    if (!q.exec())
+        return sqlFailure(q);
+    return Status::success();
+}
+
 TestAccountSet::~TestAccountSet()
 {
     m_db = QSqlDatabase();
-    m_store.drop(m_name);
+    if (backend() != Backend::Postgres || !QCoreApplication::instance()) {
+        m_store.drop(m_name);
+        return;
+    }
+    Connections::closeAll(m_store.connectionPrefix(m_name));
+    QString error;
+    QSqlDatabase catalog = harnessConnection(m_store.config(), m_store.config().pgMasterDb, &error);
+    QSqlQuery q(catalog);
+    q.prepare(QStringLiteral("DELETE FROM server_db WHERE dbname = ?"));
+    q.addBindValue(m_name);
+    if (!q.exec())
+        qWarning("test account set %s: %s", qPrintable(m_name), qPrintable(q.lastError().text()));
+    if (finishedDatabases().isEmpty())
+        qAddPostRoutine(dropFinishedDatabases);
+    finishedDatabases().append(m_name.toLower());
 }
 
 QSqlDatabase TestAccountSet::openAnother(const QString &tag)

@@ -23,7 +23,10 @@ ServerConfig serverConfig();
 // A fresh account-set name no other process of this run uses.
 QString uniqueName(const QString &prefix = QStringLiteral("T"));
 
-// A new account set made through the real store, dropped again at the end.
+// A new account set, dropped again at the end. On the embedded engine it is
+// made through the real store; on the server it is a copy of a template
+// database prepared once per schema and seed list, as making the schema takes
+// far longer than copying it (the suites that test creation call the store).
 class TestAccountSet
 {
 public:
@@ -48,6 +51,8 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
 private:
+    Status copyTemplate(const QStringList &seeds);
+
     AccountSetStore m_store;
     QString m_name;
     Status m_status;
