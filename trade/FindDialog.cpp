@@ -2,6 +2,8 @@
 #include "FindDialog.h"
 
 #include "DocumentController.h"
+#include "GridHeader.h"
+#include "GridProxyModel.h"
 #include "Prompt.h"
 #include "QueryRowsModel.h"
 #include "Session.h"
@@ -9,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -27,17 +28,17 @@ FindDialog::FindDialog(const FindDialogDef &def, DocumentController &document, Q
     if (!m_model->load(document.context().session.db(),
                        QStringLiteral("SELECT * FROM %1 ORDER BY code").arg(def.view)))
         document.context().prompt.error(this, m_model->lastError());
-    m_proxy = new QSortFilterProxyModel(this);
+    m_proxy = new GridProxyModel(this);
     m_proxy->setSourceModel(m_model);
-    m_proxy->setSortRole(Qt::EditRole);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("dxDBGrid1"));
     m_grid->setModel(m_proxy);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSortingEnabled(true);
-    m_grid->sortByColumn(-1, Qt::AscendingOrder); // the query's order until a column is chosen
+    // Header clicks sort (Shift adds a column), each header has a filter
+    // drop-down; the query's order holds until a column is chosen.
+    GridHeader::install(m_grid, m_proxy);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (m_proxy->rowCount() > 0)

@@ -5,15 +5,16 @@
 #include <QDialog>
 
 class QPushButton;
-class QSortFilterProxyModel;
 class QTableView;
 
 namespace tevaro {
 
 class DocumentController;
+class GridProxyModel;
 class QueryRowsModel;
 
-// 单据查找: every document of the kind's find view, sortable by column; 确定
+// 单据查找: every document of the kind's find view, sortable by columns and
+// filtered by header drop-downs; 确定
 // or a double-click moves the document form to the selected number.
 class FindDialog : public QDialog
 {
@@ -33,7 +34,7 @@ public Q_SLOTS:
 private:
     DocumentController &m_document;
     QueryRowsModel *m_model;
-    QSortFilterProxyModel *m_proxy;
+    GridProxyModel *m_proxy;
     QTableView *m_grid;
     QPushButton *m_ok;
     QPushButton *m_cancel;

@@ -3,6 +3,8 @@
 #include "DocumentForm.h"
 #include "FakePrompt.h"
 #include "FindDialog.h"
+#include "GridHeader.h"
+#include "GridProxyModel.h"
 #include "LineGrid.h"
 #include "QueryRowsModel.h"
 #include "RenumberDialog.h"
@@ -19,7 +21,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
+#include <QApplication>
+#include <QListWidget>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -74,7 +77,7 @@ struct Fixture : test::Workstation
 
 QueryRowsModel &rowsOf(FindDialog &d)
 {
-    auto *proxy = static_cast<QSortFilterProxyModel *>(d.grid()->model());
+    auto *proxy = static_cast<GridProxyModel *>(d.grid()->model());
     return *static_cast<QueryRowsModel *>(proxy->sourceModel());
 }
 
@@ -261,6 +264,7 @@ void TestSatellites::findMovesTheForm_data()
     QTest::newRow("double-click") << -1 << 2 << "double-click" << "CG3";
     QTest::newRow("取消") << -1 << 2 << "cancel" << "CG1";
     QTest::newRow("sorted by number, descending") << 0 << 1 << "ok" << "CG3";
+    QTest::newRow("header filter on the number") << -1 << 0 << "filter CG2" << "CG2";
     // Listed, but made after the window read its documents.
     QTest::newRow("a document the window does not hold") << -1 << 3 << "ok" << "CG1";
 }
@@ -287,10 +291,25 @@ void TestSatellites::findMovesTheForm()
         listed = column(dialog, 0);
         if (sortColumn >= 0)
             dialog.grid()->sortByColumn(sortColumn, Qt::DescendingOrder);
+        if (how.startsWith(QLatin1String("filter "))) {
+            // The number column's drop-down lists every number; choosing one keeps its row.
+            auto *header = static_cast<GridHeader *>(dialog.grid()->horizontalHeader());
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->filterButtonRect(0).center());
+            auto *list = QApplication::activePopupWidget() ? QApplication::activePopupWidget()->findChild<QListWidget *>() : nullptr;
+            if (!list || list->count() != 5)
+                return -1;
+            const QString wanted = how.mid(7);
+            QListWidgetItem *item = list->findItems(wanted, Qt::MatchExactly).value(0);
+            if (!item)
+                return -1;
+            Q_EMIT list->itemClicked(item);
+            if (dialog.grid()->model()->rowCount() != 1)
+                return -1;
+        }
         if (how != QLatin1String("double-click")) // a double-click selects the row it hits
             dialog.grid()->selectRow(row);
         const QModelIndex cell = dialog.grid()->model()->index(row, 1);
-        if (how == QLatin1String("ok"))
+        if (how == QLatin1String("ok") || how.startsWith(QLatin1String("filter ")))
             QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         else if (how == QLatin1String("cancel"))
             QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);

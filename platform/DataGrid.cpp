@@ -1,0 +1,162 @@
+#include "DataGrid.h"
+
+#include "GridHeader.h"
+#include "GridProxyModel.h"
+#include "GroupPanel.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace tevaro {
+
+DataGrid::DataGrid(QWidget *parent)
+    : QWidget(parent), m_proxy(new GridProxyModel(this)), m_groupPanel(new GroupPanel(m_proxy, this)),
+      m_view(new QTreeView(this)), m_header(nullptr)
+{
+    m_view->setObjectName(QStringLiteral("gridView"));
+    m_view->setModel(m_proxy);
+    m_view->setUniformRowHeights(true);
+    m_view->setRootIsDecorated(false);
+    m_view->setItemsExpandable(true);
+    m_view->setAlternatingRowColors(true);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setAllColumnsShowFocus(true);
+    m_header = GridHeader::install(m_view, m_proxy);
+    m_header->setSectionResizeMode(QHeaderView::Interactive);
+    m_header->setMinimumSectionSize(30);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_groupPanel);
+    layout->addWidget(m_view, 1);
+
+    auto spanGroups = [this] {
+        m_view->setRootIsDecorated(!m_proxy->groupColumns().isEmpty());
+        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int r = 0; r < m_proxy->rowCount(parent); ++r) {
+                const QModelIndex i = m_proxy->index(r, 0, parent);
+                if (m_proxy->isGroupRow(i)) {
+                    m_view->setFirstColumnSpanned(r, parent, true);
+                    walk(i);
+                }
+            }
+        };
+        if (!m_proxy->groupColumns().isEmpty()) {
+            walk({});
+            m_view->expandAll();
+        }
+    };
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, spanGroups);
+    connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) {
+        const int r = m_proxy->sourceRow(i);
+        if (r >= 0)
+            Q_EMIT rowDoubleClicked(r);
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
+        const int r = m_proxy->sourceRow(i);
+        if (r >= 0)
+            Q_EMIT currentSourceRowChanged(r);
+    });
+}
+
+void DataGrid::setSourceModel(QAbstractItemModel *model)
+{
+    m_proxy->setSourceModel(model);
+}
+
+QAbstractItemModel *DataGrid::sourceModel() const
+{
+    return m_proxy->sourceModel();
+}
+
+void DataGrid::setGroupPanelVisible(bool visible)
+{
+    m_groupPanel->setVisible(visible);
+}
+
+void DataGrid::setMultiSelection(bool on)
+{
+    m_view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void DataGrid::setEditable(bool on)
+{
+    m_view->setEditTriggers(on ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                                     | QAbstractItemView::SelectedClicked
+                               : QAbstractItemView::NoEditTriggers);
+}
+
+void DataGrid::setColumnVisible(int column, bool visible)
+{
+    m_view->setColumnHidden(column, !visible);
+}
+
+bool DataGrid::isColumnVisible(int column) const
+{
+    return !m_view->isColumnHidden(column);
+}
+
+void DataGrid::setColumnWidth(int column, int width)
+{
+    m_view->setColumnWidth(column, width);
+}
+
+QList<int> DataGrid::visibleColumns() const
+{
+    QList<int> out;
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int logical = m_header->logicalIndex(v);
+        if (!m_header->isSectionHidden(logical))
+            out << logical;
+    }
+    return out;
+}
+
+void DataGrid::expandAll()
+{
+    m_view->expandAll();
+}
+
+void DataGrid::collapseAll()
+{
+    m_view->collapseAll();
+}
+
+int DataGrid::currentSourceRow() const
+{
+    return m_proxy->sourceRow(m_view->currentIndex());
+}
+
+void DataGrid::setCurrentSourceRow(int row)
+{
+    const QModelIndex s = sourceModel() ? sourceModel()->index(row, 0) : QModelIndex();
+    const QModelIndex i = m_proxy->mapFromSource(s);
+    if (!i.isValid() || i == m_view->currentIndex().siblingAtColumn(0))
+        return;
+    const QModelIndex at = i.siblingAtColumn(qMax(0, m_view->currentIndex().column()));
+    m_view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(at);
+}
+
+QList<int> DataGrid::selectedSourceRows() const
+{
+    QList<int> out;
+    for (const QModelIndex &i : m_view->selectionModel()->selectedRows()) {
+        const int r = m_proxy->sourceRow(i);
+        if (r >= 0 && !out.contains(r))
+            out << r;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+GridTable DataGrid::table() const
+{
+    return GridTable(sourceModel(), visibleColumns(), m_proxy->dataRowsInOrder());
+}
+
+} // namespace tevaro

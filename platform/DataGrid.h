@@ -1,0 +1,67 @@
+#pragma once
+
+#include "GridExport.h"
+
+#include <QWidget>
+
+class QAbstractItemModel;
+class QModelIndex;
+class QTreeView;
+
+namespace tevaro {
+
+class GridHeader;
+class GridProxyModel;
+class GroupPanel;
+
+// A grid over a flat table model with the services every list and query
+// window shares: a group panel (headers dragged onto it group the rows, with
+// group rows that open and close), sorting on several columns by header
+// clicks, filter drop-downs in the headers, columns shown and hidden, and the
+// rows as a table for export and printing. Rows are addressed by their source
+// (model) row throughout.
+class DataGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel *model);
+    QAbstractItemModel *sourceModel() const;
+    GridProxyModel *proxy() const { return m_proxy; }
+    QTreeView *view() const { return m_view; }
+    GridHeader *header() const { return m_header; }
+    GroupPanel *groupPanel() const { return m_groupPanel; }
+
+    void setGroupPanelVisible(bool visible);
+    void setMultiSelection(bool on);
+    void setEditable(bool on);
+
+    void setColumnVisible(int column, bool visible);
+    bool isColumnVisible(int column) const;
+    void setColumnWidth(int column, int width);
+    // Visible model columns in their on-screen order.
+    QList<int> visibleColumns() const;
+
+    void expandAll();
+    void collapseAll();
+
+    int currentSourceRow() const;
+    void setCurrentSourceRow(int row);
+    QList<int> selectedSourceRows() const;
+
+    // Every data row in the order shown, over the visible columns.
+    GridTable table() const;
+
+Q_SIGNALS:
+    void currentSourceRowChanged(int row);
+    void rowDoubleClicked(int row);
+
+private:
+    GridProxyModel *m_proxy;
+    GroupPanel *m_groupPanel;
+    QTreeView *m_view;
+    GridHeader *m_header;
+};
+
+} // namespace tevaro

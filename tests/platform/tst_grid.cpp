@@ -1,0 +1,366 @@
+#include "DataGrid.h"
+#include "Decimal.h"
+#include "FakePrompt.h"
+#include "GridActions.h"
+#include "GridExport.h"
+#include "GridPreviewDialog.h"
+#include "GridPrintLayout.h"
+#include "GridProxyModel.h"
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <numeric>
+
+using namespace tevaro;
+using namespace tevaro::test;
+
+namespace {
+
+// Rows of values, shown the way the archive grids show them: decimals at two
+// places, dates as days, NULL as nothing.
+class ValuesModel : public QAbstractTableModel
+{
+public:
+    ValuesModel(QStringList captions, QList<QVariantList> rows) : m_captions(captions), m_rows(rows) {}
+    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : m_rows.size(); }
+    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : m_captions.size(); }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        const QVariant v = m_rows[i.row()][i.column()];
+        if (role == Qt::EditRole)
+            return v;
+        if (role != Qt::DisplayRole || v.isNull())
+            return QVariant();
+        if (v.metaType() == QMetaType::fromType<Decimal>())
+            return v.value<Decimal>().toString(2);
+        if (v.metaType().id() == QMetaType::QDateTime)
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+        return v.toString();
+    }
+    QVariant headerData(int s, Qt::Orientation o, int role) const override
+    {
+        return o == Qt::Horizontal && role == Qt::DisplayRole ? m_captions.value(s) : QVariant();
+    }
+
+private:
+    QStringList m_captions;
+    QList<QVariantList> m_rows;
+};
+
+Decimal dec(const char *t)
+{
+    return *Decimal::parse(QString::fromLatin1(t));
+}
+
+// The awkward values an export must survive.
+ValuesModel *awkwardModel()
+{
+    return new ValuesModel({QStringLiteral("代号"), QStringLiteral("名称"), QStringLiteral("欠款"), QStringLiteral("建档日期")},
+                           {{QStringLiteral("001"), QStringLiteral("甲,乙 \"总店\""), QVariant::fromValue(dec("1234.5")),
+                             QDateTime(QDate(2026, 3, 1), QTime(0, 0))},
+                            {QStringLiteral("002"), QStringLiteral("=SUM(A1:A2)"), QVariant::fromValue(dec("-0.25")), QVariant()},
+                            {QStringLiteral("003"), QStringLiteral("两行\n文字"), QVariant(), QVariant()}});
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray unzip(const QString &zip, const QString &member)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
+    p.waitForFinished();
+    return p.readAllStandardOutput();
+}
+
+ValuesModel *numberedModel(int rows)
+{
+    QList<QVariantList> data;
+    for (int i = 0; i < rows; ++i)
+        data.append({QString::number(10000 + i), QStringLiteral("货品%1").arg(i), QVariant::fromValue(Decimal(i))});
+    return new ValuesModel({QStringLiteral("代号"), QStringLiteral("名称"), QStringLiteral("数量")}, data);
+}
+
+} // namespace
+
+class TestGrid : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void exportFormats();
+    void exportToUnwritablePathKeepsOldFile();
+    void exportThroughTheMenuAction();
+    void sortFilterAndGroup();
+    void gridColumnsAndCurrentRow();
+    void printPagesAndHeaders_data();
+    void printPagesAndHeaders();
+    void previewWritesPdf();
+};
+
+void TestGrid::exportFormats()
+{
+    std::unique_ptr<ValuesModel> model(awkwardModel());
+    const GridTable table(model.get(), {0, 1, 2, 3}, {0, 1, 2});
+    QTemporaryDir dir;
+
+    const QString txt = dir.filePath(QStringLiteral("a.txt"));
+    QString error;
+    QVERIFY(GridExport::write(GridExport::Format::Text, txt, table, QStringLiteral("客户档案表"), &error));
+    QCOMPARE(readAll(txt), QByteArray("\xEF\xBB\xBF") + QStringLiteral("代号,名称,欠款,建档日期\r\n"
+                                                                        "001,\"甲,乙 \"\"总店\"\"\",1234.50,2026-03-01\r\n"
+                                                                        "002,=SUM(A1:A2),-0.25,\r\n"
+                                                                        "003,\"两行\n文字\",,\r\n").toUtf8());
+
+    const QString html = dir.filePath(QStringLiteral("a.Html"));
+    QVERIFY(GridExport::write(GridExport::Format::Html, html, table, QStringLiteral("<客户>"), &error));
+    const QString page = QString::fromUtf8(readAll(html));
+    QVERIFY(page.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    QVERIFY(page.contains(QStringLiteral("<title>&lt;客户&gt;</title>")));
+    QVERIFY(page.contains(QStringLiteral("<td>甲,乙 &quot;总店&quot;</td>")));
+    QVERIFY(page.contains(QStringLiteral("<td align=\"right\">1234.50</td>")));
+    QVERIFY(!page.contains(QStringLiteral("<客户>")));
+
+    const QString xlsx = dir.filePath(QStringLiteral("a.xlsx"));
+    QVERIFY2(GridExport::write(GridExport::Format::Excel, xlsx, table, QStringLiteral("客户档案表"), &error), qPrintable(error));
+    const QString sheet = QString::fromUtf8(unzip(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
+    const QString strings = QString::fromUtf8(unzip(xlsx, QStringLiteral("xl/sharedStrings.xml")));
+    QVERIFY(sheet.contains(QStringLiteral("<v>1234.5</v>")));   // a number stays a number
+    QVERIFY(sheet.contains(QStringLiteral("<v>-0.25</v>")));
+    QVERIFY(!sheet.contains(QStringLiteral("<f>")));             // no formula
+    QVERIFY(strings.contains(QStringLiteral("=SUM(A1:A2)")));    // the text as a string
+    QVERIFY(strings.contains(QStringLiteral("甲,乙 &quot;总店&quot;")) || strings.contains(QStringLiteral("甲,乙 \"总店\"")));
+    QVERIFY(strings.contains(QStringLiteral("2026-03-01")));
+    QVERIFY(!sheet.contains(QStringLiteral("r=\"C4\"")));       // NULL writes no cell
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary left
+}
+
+void TestGrid::exportToUnwritablePathKeepsOldFile()
+{
+    std::unique_ptr<ValuesModel> model(awkwardModel());
+    const GridTable table(model.get(), {0, 1}, {0});
+    QTemporaryDir dir;
+    for (auto format : {GridExport::Format::Excel, GridExport::Format::Text, GridExport::Format::Html}) {
+        QString error;
+        QVERIFY(!GridExport::write(format, dir.filePath(QStringLiteral("missing/x.out")), table, QString(), &error));
+        QVERIFY(error.startsWith(QStringLiteral("文件不能写入")));
+    }
+    // A target that is a folder: refused, and no temporary file is left beside it.
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    for (auto format : {GridExport::Format::Excel, GridExport::Format::Text, GridExport::Format::Html}) {
+        QString error;
+        QVERIFY(!GridExport::write(format, dir.filePath(QStringLiteral("folder")), table, QString(), &error));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("folder")});
+}
+
+void TestGrid::exportThroughTheMenuAction()
+{
+    std::unique_ptr<ValuesModel> model(awkwardModel());
+    DataGrid grid;
+    grid.setSourceModel(model.get());
+    grid.setColumnVisible(3, false);
+    FakePrompt prompt;
+    ScriptedDialogs dialogs;
+    GridActions actions(grid, prompt, dialogs);
+    QTemporaryDir dir;
+    auto saveAs = [](const QString &path) {
+        return [path](QDialog &d) {
+            auto &fd = static_cast<QFileDialog &>(d);
+            if (fd.nameFilters() != QStringList{QStringLiteral("Text文件 (*.txt)")} && !path.endsWith(QLatin1String("x")))
+                return int(QDialog::Rejected);
+            fd.selectFile(path);
+            return int(QDialog::Accepted);
+        };
+    };
+    dialogs.scripts << saveAs(dir.filePath(QStringLiteral("out")));
+    actions.exportGrid(GridExport::Format::Text);
+    QCOMPARE(prompt.last(), QStringLiteral("文件已成功导出."));
+    QCOMPARE(prompt.shown.last().icon, Prompt::Icon::Information);
+    // Hidden columns are not written; the name is used as typed.
+    QVERIFY(readAll(dir.filePath(QStringLiteral("out"))).startsWith(QByteArray("\xEF\xBB\xBF") + QStringLiteral("代号,名称,欠款\r\n").toUtf8()));
+
+    prompt.clear();
+    dialogs.scripts << saveAs(dir.filePath(QStringLiteral("none/out.x")));
+    actions.exportGrid(GridExport::Format::Excel);
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(prompt.shown.last().icon, Prompt::Icon::Error);
+    QVERIFY(prompt.last() != QStringLiteral("文件已成功导出."));
+
+    prompt.clear();
+    actions.exportGrid(GridExport::Format::Html); // save dialog cancelled
+    QVERIFY(prompt.shown.isEmpty());
+}
+
+void TestGrid::sortFilterAndGroup()
+{
+    ValuesModel model({QStringLiteral("地区"), QStringLiteral("名称"), QStringLiteral("欠款")},
+                      {{QStringLiteral("北京"), QStringLiteral("b"), QVariant::fromValue(dec("10"))},
+                       {QStringLiteral("上海"), QStringLiteral("a"), QVariant::fromValue(dec("9.5"))},
+                       {QStringLiteral("北京"), QStringLiteral("a"), QVariant::fromValue(dec("100"))},
+                       {QVariant(), QStringLiteral("c"), QVariant()}});
+    GridProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QCOMPARE(proxy.dataRowsInOrder(), (QVector<int>{0, 1, 2, 3}));
+
+    // Numbers by value (9.5 < 10 < 100), empty first; a second click turns the order.
+    proxy.sortBy(2, false);
+    QCOMPARE(proxy.dataRowsInOrder(), (QVector<int>{3, 1, 0, 2}));
+    proxy.sortBy(2, false);
+    QCOMPARE(proxy.dataRowsInOrder(), (QVector<int>{2, 0, 1, 3}));
+    // Two keys: region, then name.
+    proxy.sortBy(0, false);
+    proxy.sortBy(1, true);
+    QCOMPARE(proxy.sortKeys().size(), 2);
+    const QVector<int> byRegionName = proxy.dataRowsInOrder();
+    QCOMPARE(byRegionName.first(), 3);
+    QCOMPARE(proxy.mapToSource(proxy.index(0, 1)).row(), 3);
+    QVERIFY(byRegionName.indexOf(2) == byRegionName.indexOf(0) - 1); // 北京 a before 北京 b
+
+    // A filter keeps the equal rows; the drop-down lists what the other filters keep.
+    proxy.setFilter(0, QStringLiteral("北京"));
+    QCOMPARE(proxy.dataRowsInOrder(), (QVector<int>{2, 0}));
+    QCOMPARE(proxy.distinctTexts(1), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(proxy.distinctTexts(0).size(), 3); // its own filter is not applied to its list
+    proxy.setFilter(0, QString());              // blanks
+    QCOMPARE(proxy.dataRowsInOrder(), (QVector<int>{3}));
+    proxy.clearFilters();
+    proxy.setSortKeys({});
+
+    // Grouping: group rows with their counts, data rows below them.
+    proxy.addGroupColumn(0);
+    QCOMPARE(proxy.rowCount(), 3);
+    const QModelIndex g = proxy.index(2, 0);
+    QVERIFY(proxy.isGroupRow(g));
+    QCOMPARE(proxy.data(g, Qt::DisplayRole).toString(), QStringLiteral("地区 : 北京 (2)"));
+    QCOMPARE(proxy.rowCount(g), 2);
+    QCOMPARE(proxy.sourceRow(proxy.index(1, 0, g)), 2);
+    QCOMPARE(proxy.parent(proxy.index(1, 0, g)), g);
+    QCOMPARE(proxy.mapFromSource(model.index(2, 1)), proxy.index(1, 1, g));
+    QCOMPARE(proxy.dataRowCount(), 4);
+    proxy.addGroupColumn(1);
+    QCOMPARE(proxy.rowCount(proxy.index(2, 0)), 2); // 北京 → a, b
+    proxy.setGroupColumns({});
+    QCOMPARE(proxy.rowCount(), 4);
+    QVERIFY(!proxy.parent(proxy.index(0, 0)).isValid());
+}
+
+void TestGrid::gridColumnsAndCurrentRow()
+{
+    std::unique_ptr<ValuesModel> model(awkwardModel());
+    DataGrid grid;
+    grid.resize(600, 300);
+    grid.setSourceModel(model.get());
+    QSignalSpy moved(&grid, &DataGrid::currentSourceRowChanged);
+    grid.setCurrentSourceRow(2);
+    QCOMPARE(grid.currentSourceRow(), 2);
+    QCOMPARE(moved.last().first().toInt(), 2);
+    grid.proxy()->sortBy(0, false);
+    grid.proxy()->sortBy(0, false); // descending: 003 first
+    grid.setCurrentSourceRow(0);
+    QCOMPARE(grid.view()->currentIndex().row(), 2);
+
+    FakePrompt prompt;
+    ScriptedDialogs dialogs;
+    GridActions actions(grid, prompt, dialogs);
+    QMenu menu;
+    QAction *name = actions.addColumnItem(&menu, QStringLiteral("N5"), QStringLiteral("名称"), {1});
+    QAction *date = actions.addColumnItem(&menu, QStringLiteral("N6"), QStringLiteral("日期"), {3});
+    name->trigger();
+    QCOMPARE(grid.visibleColumns(), (QList<int>{0, 2, 3}));
+    QVERIFY(!name->isChecked());
+    QVERIFY(date->isChecked());
+    name->trigger();
+    QCOMPARE(grid.visibleColumns(), (QList<int>{0, 1, 2, 3}));
+
+    grid.proxy()->addGroupColumn(0);
+    grid.collapseAll();
+    QVERIFY(!grid.view()->isExpanded(grid.proxy()->index(0, 0)));
+    grid.expandAll();
+    QVERIFY(grid.view()->isExpanded(grid.proxy()->index(0, 0)));
+    QCOMPARE(grid.table().rowCount(), 3);
+}
+
+void TestGrid::printPagesAndHeaders_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages"); // -1: exactly what one full page and one more row need
+    QTest::newRow("one row") << 1 << 1;
+    QTest::newRow("one full page") << -1 << 1;
+    QTest::newRow("a row more") << -2 << 2;
+    QTest::newRow("1000 rows") << 1000 << -3;
+}
+
+void TestGrid::printPagesAndHeaders()
+{
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    GridPrintSettings settings;
+    settings.title = QStringLiteral("客户档案表");
+    std::unique_ptr<ValuesModel> probe(numberedModel(1));
+    const int firstPage = GridPrintLayout(GridTable(probe.get(), {0, 1, 2}, {0}), settings).rowsOnFirstPage();
+    QVERIFY(firstPage > 20);
+    if (rows == -1)
+        rows = firstPage;
+    if (rows == -2)
+        rows = firstPage + 1;
+    std::unique_ptr<ValuesModel> model(numberedModel(rows));
+    QVector<int> all(rows);
+    std::iota(all.begin(), all.end(), 0);
+    GridPrintLayout layout(GridTable(model.get(), {0, 1, 2}, all), settings);
+    if (pages == -3)
+        pages = 1 + (rows - layout.rowsOnFirstPage() + layout.rowsPerPage() - 1) / layout.rowsPerPage();
+    QCOMPARE(layout.pageCount(), pages);
+    QCOMPARE(layout.headerLeftText(0), QStringLiteral("【Tevaro软件】"));
+    QCOMPARE(layout.headerRightText(pages - 1), QStringLiteral("第%1页共%1页").arg(pages));
+    int total = 0;
+    for (int p = 0; p < pages; ++p)
+        total += layout.rowCountOf(p);
+    QCOMPARE(total, rows);
+    QVERIFY(layout.rowsPerPage() > layout.rowsOnFirstPage()); // the title only on the first page
+    // Letter with 12.7 mm margins; columns fitted to the printable width.
+    QCOMPARE(qRound(layout.sheetSize().width()), 816);
+    double width = 0;
+    for (double w : layout.columnWidths())
+        width += w;
+    QCOMPARE(qRound(width), qRound(816 - 2 * 12.7 * 96 / 25.4));
+}
+
+void TestGrid::previewWritesPdf()
+{
+    std::unique_ptr<ValuesModel> model(numberedModel(1000));
+    QVector<int> all(1000);
+    std::iota(all.begin(), all.end(), 0);
+    GridPrintSettings settings;
+    settings.title = QStringLiteral("货品档案表");
+    FakePrompt prompt;
+    ScriptedDialogs dialogs;
+    GridPreviewDialog preview(GridPrintLayout(GridTable(model.get(), {0, 1, 2}, all), settings), dialogs, prompt);
+    preview.showPage(3);
+    QCOMPARE(preview.currentPage(), 3);
+    QPixmap shot = preview.grab(); // paints only the page shown
+    QVERIFY(!shot.isNull());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    QString error;
+    QVERIFY2(preview.writePdf(pdf, &error), qPrintable(error));
+    const QByteArray bytes = readAll(pdf);
+    QVERIFY(bytes.startsWith("%PDF"));
+    QCOMPARE(int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page ")
+                 + bytes.count("/Type /Page/")),
+             preview.layout().pageCount());
+}
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"
