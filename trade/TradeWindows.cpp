@@ -4,11 +4,13 @@
 #include "DocumentForm.h"
 #include "FindDialog.h"
 #include "ItemPickerDialog.h"
+#include "PrintDialog.h"
 #include "RenumberDialog.h"
 #include "SatelliteKinds.h"
 #include "Satellites.h"
 #include "SourcePickerDialog.h"
 #include "TradeKinds.h"
+#include "TradePrintKinds.h"
 #include "WindowRegistry.h"
 
 namespace tevaro::TradeWindows {
@@ -68,6 +70,14 @@ Satellites makeSatellites()
     for (const FindDialogDef &def : SatelliteKinds::findDialogs())
         s.add(def.window, [&def](DocumentForm &form) -> QDialog * {
             return new FindDialog(def, form.controller(), &form);
+        });
+    // The print dialog reads the document as stored: the number before any
+    // unsaved edit of it.
+    for (const PrintDialogDef &def : TradePrintKinds::all())
+        s.add(def.window, [&def](DocumentForm &form) -> QDialog * {
+            DocumentController &c = form.controller();
+            const QString number = c.hasDocument() ? c.header().storedValue(QStringLiteral("code")).toString() : QString();
+            return new PrintDialog(def, c.context(), number, &form);
         });
     return s;
 }

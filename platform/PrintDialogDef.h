@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace tevaro {
+
+// One dataset a print dialog opens for its templates, under the component
+// name the templates address it by.
+struct PrintDataSetDef
+{
+    enum class Rows {
+        All,          // every row, in `order`
+        Document,     // rows whose `field` is the printed document's number
+        ReportType,   // rows whose `field` is the dialog's report type
+        Linked,       // rows whose `field` is a value of the master's `masterField`
+    };
+
+    QString name;        // "ADOQuery1", "ADOTable4", "khda.Table1"
+    QString table;       // "CGSH001"
+    Rows rows = Rows::All;
+    QString field;       // the column the rows are chosen by
+    QString order;       // columns the rows are read in ("id", "name"); empty: the table's key
+    QString master;      // Linked: the master dataset's name
+    QString masterField; // Linked: its column holding this dataset's key
+};
+
+// A print dialog: its window, caption and report type, the datasets it binds
+// templates to and the one printed a row per line.
+struct PrintDialogDef
+{
+    QString window;      // "dycgshd"
+    QString caption;     // "打印采购收货单"
+    QString reportType;  // "采购收货单": the REPORT rows listed and the type of new ones
+    QString driving;     // "ADOQuery2"
+    QList<PrintDataSetDef> datasets;
+
+    // A document's dialog: header `ADOQuery1` and lines `ADOQuery2` by the
+    // number, the company `ADOTable1`, the salesman `ADOTable2` (RYDA by
+    // `salesmanKey` from the header's ywy), the partner `ADOTable3`, the
+    // warehouse `ADOTable6` (when `warehouseField` is set), the goods of each
+    // line `ADOTable4` (when `goods`) and the template list `ADOTable5`.
+    struct Document
+    {
+        const char *window, *caption, *reportType, *headerTable, *lineTable;
+        const char *partnerTable = nullptr, *partnerField = nullptr;
+        const char *salesmanKey = "code";
+        const char *warehouseField = nullptr;
+        bool goods = true;
+    };
+    static PrintDialogDef document(const Document &d);
+    // An archive list's dialog: every row of the list's table as
+    // `<list>.Table1`, with the company and the template list.
+    static PrintDialogDef archive(const char *window, const char *caption, const char *reportType, const char *list,
+                                  const char *table);
+
+    const PrintDataSetDef *dataset(const QString &name) const
+    {
+        for (const PrintDataSetDef &d : datasets)
+            if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &d;
+        return nullptr;
+    }
+};
+
+} // namespace tevaro

@@ -1,0 +1,306 @@
+#include "ArchivePrintKinds.h"
+#include "DocumentForm.h"
+#include "PrintDialog.h"
+#include "ReportDesigner.h"
+#include "ReportHex.h"
+#include "ReportPreview.h"
+#include "TradeKinds.h"
+#include "TradePrintKinds.h"
+#include "TradeWindows.h"
+#include "Workstation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tevaro;
+using test::ScriptedDialogs;
+
+namespace {
+
+const QStringList kRows = test::basicMasters() + QStringList{
+    "INSERT INTO CZYDA (czyid, czyname) VALUES ('SYSTEM', '系统管理员')",
+    "INSERT INTO CZYDA (czyid, czyname) VALUES ('001', '李明华')",
+    "INSERT INTO QYDA (code, name) VALUES ('1024', '恒通商贸')",
+    "INSERT INTO SPDA (code, name, lb, jldw, bzgg, jhj, barcode) VALUES ('1201', '可乐', '饮料', '瓶', 12, 2.50, '690001')",
+    "INSERT INTO SPDA (code, name, lb, jldw, bzgg, jhj, barcode) VALUES ('1202', '雪碧', '饮料', '瓶', 6, 1.20, '690002')",
+    "INSERT INTO KHDA (code, name) VALUES ('K02', '乙客户')",
+    "INSERT INTO KHDA (code, name) VALUES ('K01', '甲客户')",
+    "INSERT INTO KHDA (code, name) VALUES ('K03', '丙客户')",
+    "INSERT INTO CGSH001 (code, kdrq, kdr, ghs, ck, ywy, bz) VALUES ('20261212001', '2026-12-12 00:00:00.000', 'SYSTEM', 'G01', '01', '01', '存档备注')",
+    "INSERT INTO CGSH002 (code, spcode, spname, sl, dj, je) VALUES ('20261212001', '1201', '可乐', 10, 2.5, 25)",
+    "INSERT INTO CGSH002 (code, spcode, spname, sl, dj, je) VALUES ('20261212001', '1202', '雪碧', 5, 1.2, 6)",
+    "INSERT INTO CGSH002 (code, spcode, spname, sl, dj, je) VALUES ('20261212001', '1201', '可乐', 1, 2.5, 2.5)",
+};
+
+ReportObject text(double x, double w, const QString &t)
+{
+    ReportObject o;
+    o.x = x;
+    o.w = w;
+    o.text = t;
+    return o;
+}
+
+// A receipt template: header fields, one row a line with the goods' barcode.
+ReportTemplate receiptTemplate()
+{
+    ReportTemplate t;
+    t.datasets = {{QStringLiteral("ADOQuery1"), QStringLiteral("主表"), {{QStringLiteral("备注"), QStringLiteral("bz")}}}};
+    t.bands = {{ReportBand::Kind::PageHeader, 12, {},
+                {text(0, 60, QStringLiteral("[ADOTable1.name] [主表.code]")), text(60, 60, QStringLiteral("[主表.\"备注\"]")),
+                 text(120, 60, QStringLiteral("[ADOTable3.name]/[ADOTable6.name]/[ADOTable2.name]"))}},
+               {ReportBand::Kind::MasterData, 6, QStringLiteral("ADOQuery2"),
+                {text(0, 80, QStringLiteral("[ADOQuery2.spname]:[ADOTable4.barcode]:[ADOQuery2.sl]"))}}};
+    return t;
+}
+
+ReportTemplate customerTemplate()
+{
+    ReportTemplate t;
+    t.bands = {{ReportBand::Kind::MasterData, 6, QStringLiteral("khda.Table1"),
+                {text(0, 80, QStringLiteral("[khda.Table1.code] [khda.Table1.name]"))}}};
+    return t;
+}
+
+struct Fixture : test::Workstation
+{
+    explicit Fixture(const QString &operatorId = QStringLiteral("SYSTEM")) : Workstation(kRows, operatorId)
+    {
+        account.exec(QStringLiteral("INSERT INTO REPORT (rplx, rpname, rpdata) VALUES (?, ?, ?)"),
+                     {QStringLiteral("采购收货单"), QStringLiteral("默认报表"), ReportHex::encode(receiptTemplate().toStream())});
+        account.exec(QStringLiteral("INSERT INTO REPORT (rplx, rpname, rpdata) VALUES (?, ?, ?)"),
+                     {QStringLiteral("客户档案表"), QStringLiteral("默认报表"), ReportHex::encode(customerTemplate().toStream())});
+    }
+    std::unique_ptr<PrintDialog> dialog(const char *window, const QString &number = {})
+    {
+        const PrintDialogDef *def = TradePrintKinds::find(QLatin1String(window));
+        if (!def)
+            def = ArchivePrintKinds::find(QLatin1String(window));
+        auto d = std::make_unique<PrintDialog>(*def, context(), number);
+        d->selectRow(0);
+        return d;
+    }
+    QByteArray stored(const QString &where)
+    {
+        return account.scalar(QStringLiteral("SELECT rpdata FROM REPORT WHERE ") + where).toByteArray();
+    }
+};
+
+template<class T>
+T *as(QDialog &d)
+{
+    return qobject_cast<T *>(&d);
+}
+
+} // namespace
+
+class TestPrint : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { TEVARO_REQUIRE_BACKEND(); }
+    void onlySystemDesigns_data();
+    void onlySystemDesigns();
+    void newReportSavedTwiceIsOneRow();
+    void designWithoutSaveKeepsTheTemplate();
+    void receiptPrintsAsStored();
+    void archivePrintsEveryRowInOrder();
+    void foreignTemplatesAreRefused();
+    void openFileStartsBesideTheProgram();
+};
+
+void TestPrint::onlySystemDesigns_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<bool>("designs");
+    QTest::newRow("SYSTEM") << "SYSTEM" << true;
+    QTest::newRow("system") << "system" << false;
+    QTest::newRow("001") << "001" << false;
+}
+
+void TestPrint::onlySystemDesigns()
+{
+    QFETCH(QString, op);
+    QFETCH(bool, designs);
+    Fixture f(op);
+    auto d = f.dialog("dycgshd");
+    QCOMPARE(d->windowTitle(), QStringLiteral("打印采购收货单"));
+    QCOMPARE(d->size(), QSize(463, 241));
+    QCOMPARE(d->button(QStringLiteral("BitBtn1"))->isEnabled(), designs);
+    QCOMPARE(d->button(QStringLiteral("BitBtn3"))->isEnabled(), designs);
+    QCOMPARE(d->list()->editTriggers() != QAbstractItemView::NoEditTriggers, designs);
+    QCOMPARE(d->list()->rowCount(), 1);
+    QCOMPARE(d->list()->item(0, 1)->text(), QStringLiteral("默认报表"));
+    // A rename in the list reaches REPORT only for SYSTEM.
+    d->list()->item(0, 1)->setText(QStringLiteral("收货单A"));
+    QCOMPARE(f.account.scalar("SELECT rpname FROM REPORT WHERE rplx = '采购收货单'").toString(),
+             designs ? QStringLiteral("收货单A") : QStringLiteral("默认报表"));
+    // 设计报表 pressed anyway opens nothing for the others.
+    d->designReport();
+    QCOMPARE(f.dialogs.ran, designs ? QStringList{QStringLiteral("ReportDesigner")} : QStringList{});
+}
+
+void TestPrint::newReportSavedTwiceIsOneRow()
+{
+    Fixture f;
+    auto d = f.dialog("dycgshd");
+    f.dialogs.scripts << [](QDialog &dlg) {
+        auto *designer = as<ReportDesigner>(dlg);
+        designer->defaultLayout();
+        [&] { QVERIFY(designer->save()); }();
+        designer->changeTemplate([](ReportTemplate &t) { t.title = QStringLiteral("第二稿"); });
+        [&] { QVERIFY(designer->save()); }();
+        // Saved unchanged: nothing to write.
+        [&] { QVERIFY(designer->save()); }();
+        return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(d->button(QStringLiteral("BitBtn1")), Qt::LeftButton);
+    QCOMPARE(f.account.scalar("SELECT COUNT(*) FROM REPORT WHERE rpname = '新建报表'").toInt(), 1);
+    QCOMPARE(f.account.scalar("SELECT rplx FROM REPORT WHERE rpname = '新建报表'").toString(), QStringLiteral("采购收货单"));
+    QString error;
+    const auto saved = ReportTemplate::fromStream(ReportHex::decode(f.stored("rpname = '新建报表'")), &error);
+    QVERIFY2(saved, qPrintable(error));
+    QCOMPARE(saved->title, QStringLiteral("第二稿"));
+    QVERIFY(f.stored("rpname = '新建报表'").endsWith('#'));
+    // The new row is listed at once and prints over the document's lines.
+    QCOMPARE(d->list()->rowCount(), 2);
+    QCOMPARE(d->list()->currentRow(), 1);
+}
+
+void TestPrint::designWithoutSaveKeepsTheTemplate()
+{
+    Fixture f;
+    const QByteArray before = f.stored("rplx = '采购收货单'");
+    auto d = f.dialog("dycgshd");
+    f.prompt.answers << false; // 报表已修改, 保存吗? No
+    f.dialogs.scripts << [](QDialog &dlg) {
+        auto *designer = as<ReportDesigner>(dlg);
+        designer->select(0, 0);
+        designer->changeObject([](ReportObject &o) { o.text = QStringLiteral("改过"); });
+        designer->close();
+        return int(QDialog::Rejected);
+    };
+    d->designReport();
+    QCOMPARE(f.prompt.texts(), QStringList{QStringLiteral("报表已修改, 保存吗?")});
+    QCOMPARE(f.stored("rplx = '采购收货单'"), before);
+
+    // With Save the design reaches the row it came from.
+    f.dialogs.scripts << [](QDialog &dlg) {
+        auto *designer = as<ReportDesigner>(dlg);
+        designer->select(0, 0);
+        designer->changeObject([](ReportObject &o) { o.text = QStringLiteral("改过"); });
+        designer->save();
+        return int(QDialog::Accepted);
+    };
+    d->designReport();
+    const auto saved = ReportTemplate::fromStream(ReportHex::decode(f.stored("rplx = '采购收货单'")), nullptr);
+    QVERIFY(saved);
+    QCOMPARE(saved->bands.at(0).objects.at(0).text, QStringLiteral("改过"));
+    QCOMPARE(f.account.scalar("SELECT COUNT(*) FROM REPORT").toInt(), 2);
+}
+
+void TestPrint::receiptPrintsAsStored()
+{
+    Fixture f;
+    DocumentForm form(TradeKinds::purchaseReceipt(), f.context(), TradeWindows::satellites());
+    QVERIFY(test::showActive(form));
+    QVERIFY(form.button(QStringLiteral("BitBtn6"))->isEnabled());
+    form.controller().setHeaderValue(QStringLiteral("bz"), QStringLiteral("未保存的备注"));
+    QStringList texts;
+    f.dialogs.scripts << [&texts](QDialog &dlg) {
+        auto *print = as<PrintDialog>(dlg);
+        [&] { QVERIFY(print); }();
+        if (const auto doc = print->renderCurrent()) {
+            texts = doc->texts(0);
+            [&] { QVERIFY2(doc->errors.isEmpty(), qPrintable(doc->errors.join(QLatin1Char('\n')))); }();
+        }
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(form.button(QStringLiteral("BitBtn6")), Qt::LeftButton);
+    QCOMPARE(f.dialogs.ran, QStringList{QStringLiteral("dycgshd")});
+    QCOMPARE(texts, (QStringList{QStringLiteral("恒通商贸 20261212001"), QStringLiteral("存档备注"),
+                                 QStringLiteral("供应商甲/主仓/张三"), QStringLiteral("可乐:690001:10.00"),
+                                 QStringLiteral("雪碧:690002:5.00"), QStringLiteral("可乐:690001:1.00")}));
+}
+
+void TestPrint::archivePrintsEveryRowInOrder()
+{
+    Fixture f;
+    auto d = f.dialog("dykhda");
+    QCOMPARE(d->windowTitle(), QStringLiteral("打印客户档案表"));
+    const auto doc = d->renderCurrent();
+    QVERIFY(doc);
+    QCOMPARE(doc->texts(0), (QStringList{QStringLiteral("K01 甲客户"), QStringLiteral("K02 乙客户"),
+                                         QStringLiteral("K03 丙客户")}));
+    // Preview runs as a modal window of its own with the pages laid out.
+    int pages = 0;
+    f.dialogs.scripts << [&pages](QDialog &dlg) {
+        pages = int(as<ReportPreview>(dlg)->document().pages.size());
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(d->button(QStringLiteral("BitBtn4")), Qt::LeftButton);
+    QCOMPARE(f.dialogs.ran, QStringList{QStringLiteral("ReportPreview")});
+    QCOMPARE(pages, 1);
+}
+
+void TestPrint::foreignTemplatesAreRefused()
+{
+    Fixture f;
+    const QByteArray foreign = ReportHex::encode(QByteArray("\x00\x01\x02\x03\x04ReportMachine Report File", 30));
+    f.account.exec(QStringLiteral("UPDATE REPORT SET rpdata = ? WHERE rplx = '采购收货单'"), {foreign});
+    auto d = f.dialog("dycgshd");
+    QTest::mouseClick(d->button(QStringLiteral("BitBtn4")), Qt::LeftButton);
+    d->designReport();
+    QCOMPARE(f.prompt.texts(), (QStringList{QStringLiteral("这不是本系统的报表格式, 无法打开."),
+                                            QStringLiteral("这不是本系统的报表格式, 无法打开.")}));
+    QVERIFY(f.dialogs.ran.isEmpty());
+    QCOMPARE(f.stored("rplx = '采购收货单'"), foreign);
+    // No template text at all prints an empty report.
+    f.account.exec(QStringLiteral("UPDATE REPORT SET rpdata = NULL WHERE rplx = '采购收货单'"));
+    const auto empty = d->renderCurrent();
+    QVERIFY(empty);
+    QVERIFY(empty->texts(0).isEmpty());
+}
+
+void TestPrint::openFileStartsBesideTheProgram()
+{
+    Fixture f;
+    QTemporaryDir elsewhere;
+    // The folder beside the program, made for the test when it is missing.
+    const bool made = QDir().mkpath(PrintDialog::templateFolder()) && QDir(PrintDialog::templateFolder()).isEmpty();
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    auto d = f.dialog("dycgshd");
+    const QString file = elsewhere.filePath(QStringLiteral("收货单.rmf"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(receiptTemplate().toStream());
+    }
+    QString folder;
+    f.dialogs.scripts << [&](QDialog &dlg) {
+        auto *open = as<QFileDialog>(dlg);
+        folder = open->directory().absolutePath();
+        open->selectFile(file);
+        return int(QDialog::Accepted);
+    };
+    f.dialogs.scripts << [](QDialog &) { return int(QDialog::Rejected); };
+    QTest::mouseClick(d->button(QStringLiteral("BitBtn6")), Qt::LeftButton);
+    QDir::setCurrent(before);
+    QCOMPARE(QDir::cleanPath(PrintDialog::templateFolder()),
+             QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/report")));
+    QCOMPARE(folder, QDir(PrintDialog::templateFolder()).absolutePath());
+    if (made)
+        QDir().rmdir(PrintDialog::templateFolder());
+    QCOMPARE(f.dialogs.ran, (QStringList{QStringLiteral("OpenDialog1"), QStringLiteral("ReportPreview")}));
+    // The file is shown, not stored.
+    QCOMPARE(f.account.scalar("SELECT COUNT(*) FROM REPORT").toInt(), 2);
+}
+
+QTEST_MAIN(TestPrint)
+#include "tst_print.moc"
