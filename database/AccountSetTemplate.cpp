@@ -4,6 +4,7 @@
 #include "PasswordHash.h"
 #include "SchemaSource.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace tevaro {
@@ -101,7 +102,25 @@ private:
             *value = m_dialect.textLiteral(m_params.demoCashierPassword);
             return true;
         }
+        static const QRegularExpression report(QStringLiteral("^report(\\d+)$"));
+        if (const auto m = report.match(name); m.hasMatch())
+            return reportTemplate(m.captured(1), value, error);
         return unknown(name, error);
+    }
+
+    // A compiled-in template file as the text REPORT keeps: its bytes as
+    // upper-case hexadecimal followed by "#", stored as the column's bytes.
+    bool reportTemplate(const QString &id, QString *value, QString *error) const
+    {
+        QFile file(QStringLiteral(":/schema/reports/report-%1.rmf").arg(id));
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("账套模板缺少报表 %1.").arg(id);
+            return false;
+        }
+        const QString text = QString::fromLatin1(file.readAll().toHex().toUpper()) + QLatin1Char('#');
+        *value = m_dialect.backend() == Backend::Sqlite ? QStringLiteral("CAST(%1 AS BLOB)").arg(m_dialect.textLiteral(text))
+                                                        : QStringLiteral("CAST(%1 AS bytea)").arg(m_dialect.textLiteral(text));
+        return true;
     }
 
     static bool unknown(const QString &name, QString *error)

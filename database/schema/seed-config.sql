@@ -163,3 +163,23 @@ INSERT INTO syjkb (jkrq, syy, fkfs, ysje, ssje) VALUES
   ('{{day-8}} 00:00:00.000', '001', '现金', 42.80, 42.80),
   ('{{day-8}} 00:00:00.000', '001', '支票', 130.00, 130.00),
   ('{{day-5}} 00:00:00.000', '001', '现金', 51.60, 51.60)
+--;;
+-- The print templates "默认报表" of the six archive lists and the eight purchase
+-- and sales documents; each placeholder report20 … report35 is the template
+-- file report-20.rmf … report-35.rmf stored
+-- as its hexadecimal text. The stock documents start without one.
+INSERT INTO REPORT (id, rplx, rpname, rpdata) VALUES
+  (20, '仓库档案表', '默认报表', {{report20}}),
+  (21, '客户档案表', '默认报表', {{report21}}),
+  (22, '供货商档案表', '默认报表', {{report22}}),
+  (23, '人员档案表', '默认报表', {{report23}}),
+  (24, '货品档案表', '默认报表', {{report24}}),
+  (25, '会员档案表', '默认报表', {{report25}}),
+  (26, '销售订单', '默认报表', {{report26}}),
+  (27, '采购订单', '默认报表', {{report27}}),
+  (28, '销售出货单', '默认报表', {{report28}}),
+  (30, '采购收货单', '默认报表', {{report30}}),
+  (32, '销售退货单', '默认报表', {{report32}}),
+  (33, '采购退货单', '默认报表', {{report33}}),
+  (34, '销售收款单', '默认报表', {{report34}}),
+  (35, '采购付款单', '默认报表', {{report35}})

@@ -199,7 +199,7 @@ void TestTemplates::rowCounts_data()
     const QMap<QString, std::pair<int, int>> counts = {
         // configuration rows, in both
         {"CZYDA", {2, 2}}, {"menu", {125, 125}}, {"FKFS", {3, 3}}, {"FPLX", {3, 3}}, {"syfkfs", {2, 2}},
-        {"qx001", {1, 1}}, {"HYDA", {1, 1}}, {"syjkb", {3, 3}},
+        {"qx001", {1, 1}}, {"HYDA", {1, 1}}, {"syjkb", {3, 3}}, {"REPORT", {14, 14}},
         // the demonstration business
         {"BMDA", {0, 11}}, {"CKDA", {0, 2}}, {"DQDA", {0, 27}}, {"LBDA", {0, 31}}, {"GHSDA", {0, 25}},
         {"KHDA", {0, 13}}, {"RYDA", {0, 54}}, {"SPDA", {0, 57}}, {"ZHSPDA", {0, 7}}, {"SPKCDA", {0, 114}},

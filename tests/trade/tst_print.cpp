@@ -1,3 +1,4 @@
+#include "AccountSetTemplate.h"
 #include "ArchivePrintKinds.h"
 #include "DocumentForm.h"
 #include "PrintDialog.h"
@@ -112,6 +113,12 @@ private Q_SLOTS:
     void archivePrintsEveryRowInOrder();
     void foreignTemplatesAreRefused();
     void openFileStartsBesideTheProgram();
+    void seededTemplatesPrint_data();
+    void seededTemplatesPrint();
+    void cleanupTestCase() { m_demo.reset(); }
+
+private:
+    std::unique_ptr<test::Workstation> m_demo;
 };
 
 void TestPrint::onlySystemDesigns_data()
@@ -300,6 +307,97 @@ void TestPrint::openFileStartsBesideTheProgram()
     QCOMPARE(f.dialogs.ran, (QStringList{QStringLiteral("OpenDialog1"), QStringLiteral("ReportPreview")}));
     // The file is shown, not stored.
     QCOMPARE(f.account.scalar("SELECT COUNT(*) FROM REPORT").toInt(), 2);
+}
+
+void TestPrint::seededTemplatesPrint_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<int>("rows");
+    const struct
+    {
+        int id;
+        const char *window, *heading;
+        int rows;
+    } cases[] = {{20, "dyckda", "仓库档案表", 2},           {21, "dykhda", "客户档案表", 13},
+                 {22, "dyghsda", "供货商档案表", 25},        {23, "dyryda", "人员档案表", 54},
+                 {24, "dyspda", "货品资料档案表", 57},       {25, "dyhyda", "会员档案表", 1},
+                 {26, "dyxsdd", "〖销 售 订 货 单〗", 0},    {27, "dycgdd", "〖采 购 订 货 单〗", 2},
+                 {28, "dyxschd", "〖销 售 出 货 单〗", 3},   {30, "dycgshd", "〖采 购 收 货 单〗", 2},
+                 {32, "dyxsthd", "〖销 售 退 货 单〗", 0},   {33, "dycgthd", "〖采 购 退 货 单〗", 0},
+                 {34, "dyxsskd", "〖销 售 收 款 单〗", -1},  {35, "dycgfkd", "〖采 购 付 款 单〗", -1}};
+    for (const auto &c : cases)
+        QTest::newRow(c.window) << c.id << QString::fromUtf8(c.window) << QString::fromUtf8(c.heading) << c.rows;
+}
+
+// Every seeded "默认报表" of the demonstration account set prints its
+// dialog's data: no name it uses is unknown, the heading and page numbers are
+// there, and a document prints one row a line (-1: as many as its lines).
+void TestPrint::seededTemplatesPrint()
+{
+    QFETCH(int, id);
+    QFETCH(QString, window);
+    QFETCH(QString, heading);
+    QFETCH(int, rows);
+    if (!m_demo) {
+        QString error;
+        const auto seeds = AccountSetTemplate::statements(AccountSetTemplate::Kind::Demonstration, test::backend(),
+                                                          SchemaParams{}, QDate(2026, 12, 12), &error);
+        QVERIFY2(seeds, qPrintable(error));
+        m_demo = std::make_unique<test::Workstation>(*seeds);
+        QVERIFY(m_demo->account.ok());
+    }
+    test::Workstation &w = *m_demo;
+    const PrintDialogDef *def = TradePrintKinds::find(window);
+    if (!def)
+        def = ArchivePrintKinds::find(window);
+    QVERIFY(def);
+    const PrintDataSetDef *header = def->dataset(QStringLiteral("ADOQuery1"));
+    // The document with the most lines, or none of the kind.
+    QString number;
+    if (header) {
+        const PrintDataSetDef *lines = def->dataset(QStringLiteral("ADOQuery2"));
+        number = w.account.scalar(QStringLiteral("SELECT h.code FROM %1 h ORDER BY (SELECT COUNT(*) FROM %2 l "
+                                                 "WHERE l.code = h.code) DESC, h.code")
+                                      .arg(header->table, lines->table)).toString();
+        if (rows < 0)
+            rows = w.account.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE code = ?").arg(lines->table),
+                                    {number}).toInt();
+    }
+    PrintDialog dialog(*def, w.context(), number);
+    QCOMPARE(dialog.rows().size(), 1);
+    QCOMPARE(dialog.rows().first().id, id);
+    QCOMPARE(dialog.rows().first().name, QStringLiteral("默认报表"));
+    dialog.selectRow(0);
+    const auto doc = dialog.renderCurrent();
+    QVERIFY(doc);
+    QVERIFY2(doc->errors.isEmpty(), qPrintable(doc->errors.join(QLatin1Char('\n'))));
+    QStringList all;
+    for (int p = 0; p < doc->pages.size(); ++p) {
+        const QStringList texts = doc->texts(p);
+        QVERIFY(texts.contains(QStringLiteral("第%1页 共%2页").arg(p + 1).arg(doc->pages.size())));
+        all += texts;
+    }
+    QVERIFY2(all.filter(heading).size() == doc->pages.size(), qPrintable(all.join(QLatin1Char('|'))));
+    if (header) {
+        QCOMPARE(all.filter(QStringLiteral("页计")).size(), int(doc->pages.size()));
+        QCOMPARE(all.filter(QStringLiteral("总计")).size(), 1);
+        QVERIFY(all.contains(QStringLiteral("【Tevaro软件】")));
+        if (!number.isEmpty())
+            QVERIFY(all.contains(QStringLiteral("单号：") + number));
+        // One cell a column for each line: count the line rows by the last
+        // page's summary being below them rather than by guessing texts.
+        const PrintDataSetDef *lines = def->dataset(QStringLiteral("ADOQuery2"));
+        QCOMPARE(dialog.data().find(QStringLiteral("ADOQuery2"))->rows.size(), rows);
+        Q_UNUSED(lines);
+    } else {
+        // Rows numbered 1 to the list's count, and no further.
+        for (int k = 1; k <= rows; ++k)
+            QVERIFY2(all.contains(QString::number(k)), qPrintable(QString::number(k)));
+        QVERIFY(!all.contains(QString::number(rows + 1)));
+        QVERIFY(all.contains(QStringLiteral("打印日期：2026-12-12")));
+    }
 }
 
 QTEST_MAIN(TestPrint)
