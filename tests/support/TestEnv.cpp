@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -73,6 +74,14 @@ QSqlDatabase harnessConnection(const ServerConfig &config, const QString &databa
     return Connections::open(config, database, name, error);
 }
 
+QSqlDatabase catalogConnection(const ServerConfig &config, QString *error)
+{
+    return harnessConnection(config,
+                             config.backend == Backend::Sqlite ? config.dataDir() + QLatin1String("/master.db")
+                                                               : config.pgMasterDb,
+                             error);
+}
+
 Status sqlFailure(const QSqlQuery &q)
 {
     return Status::fromSqlError(q.lastError(), Backend::Postgres);
@@ -94,18 +103,40 @@ bool createDatabase(QSqlDatabase &db, const QString &sql, Status *status)
     }
 }
 
+// What a template is made of: the schema statements and the seed rows.
+QByteArray templateKey(AccountSetStore &store, const QStringList &seeds)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString &s : store.schemaStatements() + QStringList{QStringLiteral("-- seeds")} + seeds)
+        hash.addData((s + QChar(0)).toUtf8());
+    return hash.result();
+}
+
+// The embedded engine's template for the schema and `seeds`: an account set
+// made through the real store in a folder of its own, once per process.
+QString fileTemplate(AccountSetStore &store, const QStringList &seeds, Status *status)
+{
+    static QTemporaryDir dir(QDir::tempPath() + QLatin1String("/tevaro-test-tpl-XXXXXX"));
+    const QString name = QLatin1String("TPL_") + QString::fromLatin1(templateKey(store, seeds).toHex().left(24)).toUpper();
+    ServerConfig config = store.config();
+    config.sqliteDataDir = dir.path();
+    AccountSetStore templates(config);
+    *status = Status::success();
+    if (!templates.exists(name))
+        *status = templates.create(name, QString(), seeds);
+    return *status ? dir.path() + QLatin1Char('/') + name + QLatin1String(".db") : QString();
+}
+
 // The server database holding an account set made of the schema and `seeds`,
 // prepared once per cluster (whatever process of the run asks first) and
 // copied for every fixture after that. Its name follows from the statements,
 // so a changed schema or seed list gets a template of its own.
 QString serverTemplate(AccountSetStore &store, const QStringList &seeds, Status *status)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString &s : store.schemaStatements() + QStringList{QStringLiteral("-- seeds")} + seeds)
-        hash.addData((s + QChar(0)).toUtf8());
-    const QString name = QLatin1String("tevaro_tpl_") + QString::fromLatin1(hash.result().toHex().left(24));
+    const QByteArray hash = templateKey(store, seeds);
+    const QString name = QLatin1String("tevaro_tpl_") + QString::fromLatin1(hash.toHex().left(24));
     const QString work = name + QLatin1String("_new");
-    const qint64 lockKey = hash.result().left(8).toHex().toULongLong(nullptr, 16) & 0x7fffffffffffffffLL;
+    const qint64 lockKey = hash.left(8).toHex().toULongLong(nullptr, 16) & 0x7fffffffffffffffLL;
 
     QString error;
     QSqlDatabase db = harnessConnection(store.config(), QStringLiteral("postgres"), &error);
@@ -198,10 +229,7 @@ void dropFinishedDatabases()
 TestAccountSet::TestAccountSet(const QStringList &seeds, const QString &prefix)
     : m_store(serverConfig()), m_name(uniqueName(prefix).toUpper())
 {
-    if (backend() == Backend::Postgres)
-        m_status = copyTemplate(seeds);
-    else
-        m_status = m_store.create(m_name, QStringLiteral("测试"), seeds);
+    m_status = copyTemplate(seeds);
     if (m_status)
         m_db = m_store.open(m_name, QStringLiteral("fixture"), &m_status);
     if (!m_status)
@@ -213,6 +241,14 @@ Status TestAccountSet::copyTemplate(const QStringList &seeds)
     Status st = m_store.ensureCatalog();
     if (!st)
         return st;
+    if (backend() == Backend::Sqlite) {
+        const QString source = fileTemplate(m_store, seeds, &st);
+        if (!st)
+            return st;
+        if (!QFile::copy(source, m_store.config().dataDir() + QLatin1Char('/') + m_name + QLatin1String(".db")))
+            return Status::failure(Status::Code::Io, QStringLiteral("cannot copy ") + source);
+        return catalogInsert();
+    }
     const QString source = serverTemplate(m_store, seeds, &st);
     if (!st)
         return st;
@@ -223,8 +259,14 @@ Status TestAccountSet::copyTemplate(const QStringList &seeds)
     if (!createDatabase(db,
                         QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(m_name.toLower(), source), &st))
         return st;
-    // The catalog row the product writes last when it makes an account set.
-    QSqlDatabase catalog = harnessConnection(m_store.config(), m_store.config().pgMasterDb, &error);
+    return catalogInsert();
+}
+
+// The catalog row the product writes last when it makes an account set.
+Status TestAccountSet::catalogInsert()
+{
+    QString error;
+    QSqlDatabase catalog = catalogConnection(m_store.config(), &error);
     if (!catalog.isOpen())
         return Status::failure(Status::Code::Database, error);
     QSqlQuery q(catalog);
@@ -233,7 +275,7 @@ Status TestAccountSet::copyTemplate(const QStringList &seeds)
     q.addBindValue(QStringLiteral("测试"));
     q.addBindValue(SqlDate::bind(QDateTime::currentDateTime()));
     if (!q.exec())
-        return sqlFailure(q);
+        return Status::fromSqlError(q.lastError(), backend());
     return Status::success();
 }
 
@@ -246,7 +288,7 @@ TestAccountSet::~TestAccountSet()
     }
     Connections::closeAll(m_store.connectionPrefix(m_name));
     QString error;
-    QSqlDatabase catalog = harnessConnection(m_store.config(), m_store.config().pgMasterDb, &error);
+    QSqlDatabase catalog = catalogConnection(m_store.config(), &error);
     QSqlQuery q(catalog);
     q.prepare(QStringLiteral("DELETE FROM server_db WHERE dbname = ?"));
     q.addBindValue(m_name);

@@ -23,10 +23,10 @@ ServerConfig serverConfig();
 // A fresh account-set name no other process of this run uses.
 QString uniqueName(const QString &prefix = QStringLiteral("T"));
 
-// A new account set, dropped again at the end. On the embedded engine it is
-// made through the real store; on the server it is a copy of a template
-// database prepared once per schema and seed list, as making the schema takes
-// far longer than copying it (the suites that test creation call the store).
+// A new account set, dropped again at the end: a copy of a template account set
+// made through the real store once per schema and seed list (per process on
+// the embedded engine, per run on the server), as copying takes a fraction of
+// the time making the schema does. The suites that test creation call the store.
 class TestAccountSet
 {
 public:
@@ -52,6 +52,7 @@ public:
 
 private:
     Status copyTemplate(const QStringList &seeds);
+    Status catalogInsert();
 
     AccountSetStore m_store;
     QString m_name;
