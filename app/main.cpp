@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "CommandLine.h"
 #include "DialogRunner.h"
+#include "GuardedApplication.h"
 #include "Prompt.h"
 #include "ReportWindows.h"
 #include "Shell.h"
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
         return tevaro::CommandLine::run(arguments, out, err);
     }
 
-    QApplication app(argc, argv);
+    tevaro::GuardedApplication app(argc, argv);
     // The manager and the main window end the program themselves.
     QApplication::setQuitOnLastWindowClosed(false);
     QSettings settings;

@@ -158,6 +158,19 @@ Decimal Decimal::rounded(int scale) const
     return fromMantissa(divRound(m_mantissa, pow10(m_scale - scale)), scale);
 }
 
+bool Decimal::fits(int precision, int scale) const
+{
+    const int digits = precision - std::clamp(scale, 0, MaxScale);
+    if (digits < 0 || digits > 38)
+        return digits > 38;
+    // Rounding to fewer places only shrinks the mantissa; more places add no digits.
+    const Decimal r = scale < m_scale ? rounded(scale) : *this;
+    __int128 whole = r.m_mantissa / pow10(r.m_scale);
+    if (whole < 0)
+        whole = -whole;
+    return whole < pow10(digits);
+}
+
 Decimal Decimal::normalized() const
 {
     Decimal d = *this;

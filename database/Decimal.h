@@ -32,6 +32,10 @@ public:
     static std::optional<Decimal> fromVariant(const QVariant &v);
 
     Decimal rounded(int scale) const;   // half away from zero
+    // Whether the value, rounded to `scale` places, has at most
+    // `precision - scale` digits before the point (a numeric(precision, scale)
+    // column holds it). Never overflows, whatever the value.
+    bool fits(int precision, int scale) const;
     Decimal normalized() const;         // without trailing zeros
 
     int scale() const { return m_scale; }

@@ -1,6 +1,17 @@
 #include "TableDef.h"
 
+#include "Decimal.h"
+
 namespace tevaro {
+
+bool ColumnDef::holds(const Decimal &value) const
+{
+    if (type == Type::Money)
+        return value.fits(19, 4);
+    if (type == Type::Numeric)
+        return value.fits(precision, scale);
+    return true;
+}
 
 const ColumnDef *TableDef::column(const QString &n) const
 {

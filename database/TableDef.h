@@ -9,6 +9,8 @@ namespace tevaro {
 
 // One column of the neutral table source. Types are those of the documented
 // schema; each dialect maps them to its own.
+class Decimal;
+
 struct ColumnDef
 {
     enum class Type { Varchar, Numeric, Money, DateTime, Bit, Int, Float, Image };
@@ -29,6 +31,9 @@ struct ColumnDef
     bool isDecimal() const { return type == Type::Numeric || type == Type::Money; }
     // Places every write to this column is rounded to.
     int writeScale() const { return type == Type::Money ? 4 : (type == Type::Numeric ? scale : 0); }
+    // Whether a number is within this column's declared range (always, for
+    // columns without one).
+    bool holds(const Decimal &value) const;
 };
 
 struct KeyDef

@@ -55,6 +55,10 @@ QVariant RecordSet::normalise(const ColumnDef *col, const QVariant &v) const
                                        : Decimal::fromVariant(v);
         if (!d)
             return QVariant();
+        // A stored value beyond what the column declares (the embedded engine
+        // keeps any double) is shown as it is rather than ending the program.
+        if (d->scale() < col->writeScale() && !d->fits(38, col->writeScale()))
+            return QVariant::fromValue(*d);
         return QVariant::fromValue(d->rounded(col->writeScale()));
     }
     case ColumnDef::Type::DateTime: {

@@ -11,6 +11,7 @@
 #include "TillSetup.h"
 
 #include <QDateTime>
+#include <stdexcept>
 #include <QMap>
 #include <QSettings>
 
@@ -89,6 +90,23 @@ int TillCommandLine::fail(const QString &line)
 }
 
 int TillCommandLine::run(const QStringList &arguments)
+{
+    // Figures typed far beyond any till's (a 39-digit quantity) can make the
+    // arithmetic leave its range: one line and a failure status, never an abort.
+    try {
+        return runCommand(arguments);
+    } catch (const std::overflow_error &) {
+        return outOfRange();
+    }
+}
+
+int TillCommandLine::outOfRange()
+{
+    m_err << "tevaro-till: " << QStringLiteral("数值超出了允许的范围.") << Qt::endl;
+    return 1;
+}
+
+int TillCommandLine::runCommand(const QStringList &arguments)
 {
     Parsed p;
     QString error;
@@ -183,6 +201,8 @@ int TillCommandLine::run(const QStringList &arguments)
             const auto discount = Decimal::parse(parts.value(2, QStringLiteral("0")));
             if (parts.size() > 3 || !qty || !discount)
                 return fail(QStringLiteral("--item %1: expected CODE[:QTY[:DISCOUNT%]]").arg(item));
+            if (!qty->fits(19, 4))
+                return outOfRange();
             const auto line = catalog.ring(parts.at(0), *qty, *discount, sale.at, &st);
             if (!line)
                 return fail(st.message().simplified());
@@ -193,6 +213,8 @@ int TillCommandLine::run(const QStringList &arguments)
             const auto amount = Decimal::parse(parts.value(1));
             if (parts.size() != 2 || !amount)
                 return fail(QStringLiteral("--pay %1: expected METHOD:AMOUNT").arg(pay));
+            if (!amount->fits(19, 4))
+                return outOfRange();
             sale.tenders << TillTender{parts.at(0), *amount};
         }
 

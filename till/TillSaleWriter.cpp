@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <stdexcept>
 
 namespace tevaro {
 
@@ -51,12 +52,32 @@ Status TillSaleWriter::validate(const TillSale &sale) const
     for (const TillSaleLine &l : sale.lines) {
         if (l.goodsCode.isEmpty() || tooLong(l.goodsCode, 15))
             return refused(QStringLiteral("商品编码无效."));
+        if (!l.quantity.fits(19, kQuantityScale) || !l.price.fits(19, kMoneyScale))
+            return refused(QStringLiteral("商品 %1 的数量或金额超出了允许的范围.").arg(l.goodsCode));
         if (l.quantity.sign() <= 0 || l.quantity.rounded(kQuantityScale) != l.quantity)
             return refused(QStringLiteral("商品 %1 的数量无效.").arg(l.goodsCode));
         if (l.price.isNegative())
             return refused(QStringLiteral("商品 %1 的单价无效.").arg(l.goodsCode));
         if (l.discountPercent.isNegative() || l.discountPercent > Decimal(100))
             return refused(QStringLiteral("商品 %1 的折扣无效.").arg(l.goodsCode));
+    }
+    // Every figure must fit its column (19 digits, 4 of them decimals); the
+    // arithmetic on figures that do not is refused, never allowed to abort.
+    const auto fits = [](const Decimal &d) { return d.fits(19, kMoneyScale); };
+    try {
+        for (const TillSaleLine &l : sale.lines)
+            if (!fits(l.quantity) || !fits(l.price) || !fits(l.amount()) || !fits(l.discount()))
+                return refused(QStringLiteral("商品 %1 的数量或金额超出了允许的范围.").arg(l.goodsCode));
+        if (!fits(sale.total()) || !fits(sale.discountTotal()))
+            return refused(QStringLiteral("销售金额超出了允许的范围."));
+        Decimal tendered;
+        for (const TillTender &t : sale.tenders) {
+            tendered += t.amount;
+            if (!fits(t.amount) || !fits(tendered))
+                return refused(QStringLiteral("付款金额超出了允许的范围."));
+        }
+    } catch (const std::overflow_error &) {
+        return refused(QStringLiteral("销售金额超出了允许的范围."));
     }
     return Status::success();
 }

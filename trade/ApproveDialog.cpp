@@ -79,6 +79,12 @@ void ApproveDialog::confirm()
         prompt.error(this, QStringLiteral("“%1”不是有效的数字.").arg(m_amount->text()));
         return;
     }
+    // The payment's amount column bounds what can be settled.
+    const ColumnDef *column = m_document.header().table().column(QStringLiteral("zje"));
+    if (column && !column->holds(*typed)) {
+        prompt.error(this, DocumentController::outOfRangeMessage(m_amount->text()));
+        return;
+    }
     // Amounts are compared and stored at two places.
     const Decimal amount = typed->rounded(2);
     const Decimal total = Decimal::parse(m_total).value_or(Decimal(0));

@@ -15,6 +15,7 @@
 #include "TypedText.h"
 
 #include <QThread>
+#include <stdexcept>
 
 namespace tevaro {
 
@@ -126,6 +127,24 @@ void DocumentController::reportWriteFailure(const RecordSet &rs)
         refuseStale();
     else
         showDbError(rs.lastErrorKind() == DbErrorKind::Busy ? BusyRetry::message() : rs.lastError());
+}
+
+QString DocumentController::outOfRangeMessage(const QString &typed)
+{
+    return QStringLiteral("“%1”超出了允许的范围.").arg(typed);
+}
+
+bool DocumentController::refuseOutOfRange(const RecordSet &rs, const QList<std::pair<QString, Decimal>> &values,
+                                          const QString &typed)
+{
+    for (const auto &[field, value] : values) {
+        const ColumnDef *column = rs.table().column(field);
+        if (column && !column->holds(value)) {
+            m_context.prompt.error(nullptr, outOfRangeMessage(typed));
+            return true;
+        }
+    }
+    return false;
 }
 
 QVariantMap DocumentController::pendingHeaderEdits() const
@@ -434,6 +453,9 @@ void DocumentController::setHeaderValue(const QString &field, const QVariant &va
     if (!headerEditorsEditable())
         return;
     storePendingLine();
+    if (value.metaType() == QMetaType::fromType<Decimal>()
+        && refuseOutOfRange(*m_header, {{field, value.value<Decimal>()}}, value.value<Decimal>().toString()))
+        return;
     if (m_header->value(field) == value)
         return;
     m_header->setValue(field, value);
@@ -508,6 +530,8 @@ void DocumentController::lineTextTyped(int row, const QString &field, const QStr
                 m_context.prompt.error(nullptr, QStringLiteral("“%1”不是有效的数字.").arg(text));
                 return;
             }
+            if (refuseOutOfRange(*m_lines, {{f, *g}}, text))
+                return;
             // Settled now: between 0 and what is still open on the document.
             const Decimal open = dec(m_lines->value(QStringLiteral("djje"))) - dec(m_lines->value(QStringLiteral("yfje")));
             Decimal v = g->rounded(2);
@@ -543,6 +567,8 @@ void DocumentController::lineTextTyped(int row, const QString &field, const QStr
         m_context.prompt.error(nullptr, QStringLiteral("“%1”不是有效的数字.").arg(text));
         return;
     }
+    if (refuseOutOfRange(*m_lines, {{f, *g}}, text))
+        return;
     LineValues v;
     v.packSize = Decimal::fromVariant(m_lines->value(QStringLiteral("bzgg")));
     v.packs = dec(m_lines->value(QStringLiteral("js")));
@@ -550,17 +576,32 @@ void DocumentController::lineTextTyped(int row, const QString &field, const QStr
     v.quantity = dec(m_lines->value(QStringLiteral("sl")));
     v.price = dec(m_lines->value(m_kind.priceField));
     v.tax = m_kind.taxField.isEmpty() ? Decimal(0) : dec(m_lines->value(m_kind.taxField));
-    if (f == QLatin1String("js"))
-        v.packsTyped(*g);
-    else if (f == QLatin1String("ss"))
-        v.looseTyped(*g);
-    else if (f == QLatin1String("sl"))
-        v.quantityTyped(*g);
-    else if (f == m_kind.priceField)
-        v.priceTyped(*g);
-    else if (!m_kind.taxField.isEmpty() && f == m_kind.taxField)
-        v.taxTyped(*g);
-    else
+    // Stored values (a price far beyond anything sold) can make the line's
+    // arithmetic leave every range: the typed value is then refused and the
+    // line keeps what it had.
+    try {
+        if (f == QLatin1String("js"))
+            v.packsTyped(*g);
+        else if (f == QLatin1String("ss"))
+            v.looseTyped(*g);
+        else if (f == QLatin1String("sl"))
+            v.quantityTyped(*g);
+        else if (f == m_kind.priceField)
+            v.priceTyped(*g);
+        else if (!m_kind.taxField.isEmpty() && f == m_kind.taxField)
+            v.taxTyped(*g);
+        else
+            return;
+    } catch (const std::overflow_error &) {
+        m_context.prompt.error(nullptr, outOfRangeMessage(text));
+        return;
+    }
+    QList<std::pair<QString, Decimal>> results{{QStringLiteral("js"), v.packs}, {QStringLiteral("ss"), v.loose},
+                                               {QStringLiteral("sl"), v.quantity}, {m_kind.priceField, v.price},
+                                               {QStringLiteral("je"), v.amount}};
+    if (!m_kind.taxField.isEmpty())
+        results.append({m_kind.taxField, v.tax});
+    if (refuseOutOfRange(*m_lines, results, text))
         return;
     m_lines->setValue(QStringLiteral("js"), QVariant::fromValue(v.packs));
     m_lines->setValue(QStringLiteral("ss"), QVariant::fromValue(v.loose));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Decimal.h"
 #include "DocumentKind.h"
 #include "NavigatorState.h"
 #include "RecordSet.h"
@@ -88,7 +89,11 @@ public:
     // with the header, as one transaction. The same partner again keeps them.
     bool changePaymentPartner(const QVariant &partner);
 
-    // Header editors write here (puts the header into editing).
+    // What a number typed beyond its column's range is refused with.
+    static QString outOfRangeMessage(const QString &typed);
+
+    // Header editors write here (puts the header into editing); a number
+    // beyond the column's range is refused with a message.
     void setHeaderValue(const QString &field, const QVariant &value);
 
     // Lines: what was typed into a cell of the current line.
@@ -128,6 +133,9 @@ private:
     bool approvalFieldsPresent();
     // A refused write: stale (posted meanwhile), busy, or the database's own words.
     void reportWriteFailure(const RecordSet &rs);
+    // A number typed (or what it makes of the line) beyond a column's range is
+    // refused with a message; true when refused.
+    bool refuseOutOfRange(const RecordSet &rs, const QList<std::pair<QString, Decimal>> &values, const QString &typed);
     // The header's unsaved edits, and putting them back over the stored row.
     QVariantMap pendingHeaderEdits() const;
     void restoreHeaderEdits(const QVariantMap &edits);

@@ -157,8 +157,9 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
             if (m_refreshing)
                 return;
             // Only numbers are taken; anything else keeps the amount stored.
+            // The controller refuses one beyond the column and rounds the rest.
             if (const auto d = TypedText::number(t, true))
-                m_controller->setHeaderValue(field, QVariant::fromValue(d->rounded(2)));
+                m_controller->setHeaderValue(field, QVariant::fromValue(*d));
         });
         return edit;
     }

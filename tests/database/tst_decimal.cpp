@@ -16,7 +16,38 @@ private Q_SLOTS:
     void division();
     void fromDriverValues_data();
     void fromDriverValues();
+    void fitsColumn_data();
+    void fitsColumn();
 };
+
+void TestDecimal::fitsColumn_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("largest of numeric(18,2)") << "9999999999999999.99" << 18 << 2 << true;
+    QTest::newRow("one digit too many") << "10000000000000000" << 18 << 2 << false;
+    QTest::newRow("negative largest") << "-9999999999999999.99" << 18 << 2 << true;
+    QTest::newRow("rounds up past the limit") << "9999999999999999.995" << 18 << 2 << false;
+    QTest::newRow("extra places round away") << "1.23456789" << 18 << 2 << true;
+    QTest::newRow("22-digit quantity") << "1234567890123456789012" << 18 << 2 << false;
+    QTest::newRow("37 digits") << "1234567890123456789012345678901234567" << 18 << 2 << false;
+    QTest::newRow("38 digits at money scale") << "12345678901234567890123456789012345678" << 19 << 4 << false;
+    QTest::newRow("money") << "123456789012345.6789" << 19 << 4 << true;
+    QTest::newRow("zero") << "0" << 18 << 2 << true;
+}
+
+void TestDecimal::fitsColumn()
+{
+    QFETCH(QString, value);
+    QFETCH(int, precision);
+    QFETCH(int, scale);
+    QFETCH(bool, fits);
+    const auto d = Decimal::parse(value);
+    QVERIFY(d);
+    QCOMPARE(d->fits(precision, scale), fits);
+}
 
 void TestDecimal::parseAndFormat_data()
 {

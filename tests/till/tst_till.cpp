@@ -3,11 +3,13 @@
 #include "SqlDate.h"
 #include "TestEnv.h"
 #include "TillCatalog.h"
+#include "TillCommandLine.h"
 #include "TillSaleNumbers.h"
 #include "TillSaleWriter.h"
 #include "TillSetup.h"
 
 #include <QSqlQuery>
+#include <QTextStream>
 #include <QTest>
 
 #include <memory>
@@ -157,6 +159,9 @@ private Q_SLOTS:
     void duplicateSaleNumberRefusedWhole();
     void refusedSaleLeavesNothing_data();
     void refusedSaleLeavesNothing();
+    void figuresBeyondTheColumns_data();
+    void figuresBeyondTheColumns();
+    void toolAnswersOverflowWithOneLine();
     void cashierLogin_data();
     void cashierLogin();
     void promotionPrice_data();
@@ -347,6 +352,60 @@ void TestTill::refusedSaleLeavesNothing_data()
     // The first line has already lowered stock when the second one fails.
     QTest::newRow("unknown goods on the second line") << "R1" << "ZZ" << "";
     QTest::newRow("unknown member card") << "R1" << "B2" << "H999";
+}
+
+void TestTill::figuresBeyondTheColumns_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("tender");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("10^20 units") << "100000000000000000000" << "1" << "20" << "商品 B2 的数量或金额超出了允许的范围.";
+    QTest::newRow("38-digit quantity") << "12345678901234567890123456789012345678" << "2.99" << "20"
+                                       << "商品 B2 的数量或金额超出了允许的范围.";
+    QTest::newRow("amount beyond money") << "100000000000" << "100000000" << "20"
+                                         << "商品 B2 的数量或金额超出了允许的范围.";
+    QTest::newRow("38-digit payment") << "2" << "2.99" << "12345678901234567890123456789012345678"
+                                      << "付款金额超出了允许的范围.";
+}
+
+void TestTill::figuresBeyondTheColumns()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, price);
+    QFETCH(QString, tender);
+    QFETCH(QString, message);
+    TestAccountSet &a = *shop();
+    const Trace before = trace(a);
+    TillSale sale = sampleSale(QStringLiteral("R9"));
+    sale.lines[1].quantity = *Decimal::parse(quantity);
+    sale.lines[1].price = *Decimal::parse(price);
+    sale.tenders = QList<TillTender>{TillTender{QStringLiteral("01"), *Decimal::parse(tender)}};
+    const Status st = TillSaleWriter(a.db()).write(sale);
+    QCOMPARE(st.message(), message);
+    QCOMPARE(trace(a), before);
+}
+
+void TestTill::toolAnswersOverflowWithOneLine()
+{
+    if (test::backend() != Backend::Sqlite)
+        QSKIP("the tool is reached through its data folder here");
+    TestAccountSet &a = *shop();
+    const Trace before = trace(a);
+    const QString nines(39, QLatin1Char('9'));
+    for (const QString &item : {QStringLiteral("B2:") + nines.left(38), QStringLiteral("B2:1")}) {
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        TillCommandLine cli(o, e, [] { return QStringLiteral("s3cret"); });
+        const QStringList pay = item.endsWith(QLatin1String(":1")) ? QStringList{"--pay", "01:" + nines.left(38)}
+                                                                    : QStringList{"--pay", "01:20"};
+        const int status = cli.run(QStringList{"tevaro-till", "--backend", "sqlite", "--server",
+                                               test::serverConfig().sqliteDataDir, "--account-set", a.name(), "sale",
+                                               "--till", "001", "--cashier", "S2", "--item", item} + pay);
+        QCOMPARE(status, 1);
+        QCOMPARE(err, QStringLiteral("tevaro-till: 数值超出了允许的范围.\n"));
+    }
+    QCOMPARE(trace(a), before);
 }
 
 void TestTill::refusedSaleLeavesNothing()

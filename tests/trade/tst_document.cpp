@@ -87,6 +87,9 @@ private Q_SLOTS:
     void goodsLookup_data();
     void goodsLookup();
     void linesFromTyping();
+    void numbersBeyondTheirColumns_data();
+    void numbersBeyondTheirColumns();
+    void storedValueBeyondItsColumn();
     void deletingTheLastLineLeavesZero();
 };
 
@@ -384,6 +387,53 @@ void TestDocument::linesFromTyping()
     QCOMPARE(dec(f.doc->lines().value("je")), Decimal(0));
     QVERIFY(f.doc->storePendingLine());
     QCOMPARE(f.account.scalar("SELECT COUNT(*) FROM CGSH002 WHERE code = ?", {a}).toInt(), 2);
+}
+
+void TestDocument::numbersBeyondTheirColumns_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("22-digit quantity") << "sl" << "1234567890123456789012" << true;
+    QTest::newRow("38-digit quantity") << "sl" << "12345678901234567890123456789012345678" << true;
+    QTest::newRow("17 digits of packs") << "js" << "12345678901234567" << true;
+    QTest::newRow("price whose amount leaves the column") << "dj" << "9999999999999999" << true;
+    QTest::newRow("largest price that fits") << "dj" << "99999999999999" << false;
+}
+
+void TestDocument::numbersBeyondTheirColumns()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    Fixture f;
+    f.receipt({{"A1", "10"}});
+    f.prompt.clear();
+    f.doc->lineTextTyped(0, field, typed);
+    if (refused) {
+        QCOMPARE(f.prompt.texts(), QStringList{QStringLiteral("“%1”超出了允许的范围.").arg(typed)});
+        QCOMPARE(dec(f.doc->lines().value("sl")), Decimal(10)); // the line keeps what it had
+        QCOMPARE(dec(f.doc->lines().value("je")), Decimal(25));
+    } else {
+        QCOMPARE(f.prompt.texts(), QStringList());
+    }
+    QVERIFY(f.doc->storePendingLine());
+}
+
+void TestDocument::storedValueBeyondItsColumn()
+{
+    // Only the embedded engine stores a price the column does not declare.
+    if (test::backend() != Backend::Sqlite)
+        QSKIP("the server refuses such a value itself");
+    Fixture f;
+    QVERIFY(f.account.exec("UPDATE SPDA SET jhj = 1e37 WHERE code = 'A1'"));
+    f.receipt({});
+    f.doc->appendLine();
+    f.doc->lineTextTyped(0, "spcode", "A1");
+    f.prompt.clear();
+    f.doc->lineTextTyped(0, "sl", "100");
+    QCOMPARE(f.prompt.texts(), QStringList{QStringLiteral("“100”超出了允许的范围.")});
+    QCOMPARE(dec(f.doc->lines().value("sl")), Decimal(0));
 }
 
 void TestDocument::deletingTheLastLineLeavesZero()

@@ -266,6 +266,8 @@ void TestTradeFlow::approveDialogCases_data()
     QTest::newRow("zero") << all << "0" << true << "此单据已审核入账成功." << true << 0;
     QTest::newRow("negative") << all << "-5" << true << "此单据已审核入账成功." << true << 0;
     QTest::newRow("above total") << all << "30.01" << true << "结算金额大于单据金额." << false << 0;
+    QTest::newRow("37 digits") << all << "1234567890123456789012345678901234567" << true
+                               << "“1234567890123456789012345678901234567”超出了允许的范围." << false << 0;
     QTest::newRow("not a number") << all << "3O" << true << "“3O”不是有效的数字." << false << 0;
     QTest::newRow("question answered No") << all << "30" << false << "审核入账后将不能修改单据,是否继续?" << false << 0;
     QTest::newRow("no payment right") << QStringList{"采购收货"} << "10" << true << "此单据已审核入账成功." << true << 0;
