@@ -10,18 +10,26 @@ KeysetOrder::KeysetOrder(Backend backend, QList<Term> terms, const QStringList &
 {
     for (const Term &t : terms) {
         const QString c = t.column.toLower();
-        if (!keyColumns.contains(c, Qt::CaseInsensitive))
+        if (!columns().contains(c))
             m_terms << Term{c, t.descending};
     }
-    // A key column sorted on its own keeps the direction it was given.
-    for (const QString &k : keyColumns) {
-        bool descending = false;
-        for (const Term &t : terms)
-            if (t.column.compare(k, Qt::CaseInsensitive) == 0)
-                descending = t.descending;
-        m_terms << Term{k.toLower(), descending};
+    for (const QString &k : keyColumns)
+        if (!columns().contains(k.toLower()))
+            m_terms << Term{k.toLower(), false};
+    for (const Term &t : m_terms)
+        m_isKey << keyColumns.contains(t.column, Qt::CaseInsensitive);
+}
+
+QList<KeysetOrder::Term> KeysetOrder::parse(const QString &orderBy)
+{
+    QList<Term> out;
+    for (const QString &part : orderBy.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '));
+        if (words.isEmpty() || words.first().isEmpty())
+            continue;
+        out << Term{words.first(), words.size() > 1 && words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0};
     }
-    m_keyCount = int(keyColumns.size());
+    return out;
 }
 
 QStringList KeysetOrder::columns() const
@@ -56,7 +64,7 @@ QString KeysetOrder::compare(const QVariantList &values, QVariantList *params, b
     for (int i = int(m_terms.size()) - 1; i >= 0; --i) {
         const Term &t = m_terms[i];
         const QVariant v = values.value(i);
-        const bool isKey = i >= m_terms.size() - m_keyCount;
+        const bool isKey = m_isKey.value(i);
         // Whether NULLs come after every value in this term's direction.
         const bool nullsLast = t.descending ? !nullsLargest : nullsLargest;
         const bool nullsBeyond = after ? nullsLast : !nullsLast;

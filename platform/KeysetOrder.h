@@ -28,11 +28,13 @@ public:
     };
 
     KeysetOrder() = default;
-    // `terms` may name a key column again: it is then not repeated.
+    // The key columns not among `terms` are appended to them.
     KeysetOrder(Backend backend, QList<Term> terms, const QStringList &keyColumns);
+    // Terms from an ORDER BY text of our own descriptors ("cgdh DESC, id").
+    static QList<Term> parse(const QString &orderBy);
 
     const QList<Term> &terms() const { return m_terms; }
-    // Every column of the order, in order (the key columns last).
+    // Every column of the order, in order.
     QStringList columns() const;
     // "a DESC, code" (without the words ORDER BY).
     QString orderBy() const;
@@ -50,7 +52,7 @@ private:
 
     Backend m_backend = Backend::Sqlite;
     QList<Term> m_terms;
-    int m_keyCount = 0; // the last m_keyCount terms are key columns
+    QList<bool> m_isKey; // per term: a key column, never NULL
 };
 
 } // namespace tevaro

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "DbError.h"
+#include "KeysetOrder.h"
 #include "TableDef.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
@@ -17,6 +20,15 @@ namespace tevaro {
 // (only the columns that changed, by key) or cancel it, delete, refresh keeping
 // the current key, locate. Writes can carry a guard condition (for example
 // "the document is not posted"): a write that meets no row is refused as stale.
+//
+// It keeps the ordered keys, not the rows: opening reads the keys (with the
+// order columns) and the current row; other rows are read by key when they
+// are asked for (in blocks, for a grid) and only a bounded number is kept.
+// Moving to a row reads it again, so the current row is what the database
+// holds; a row found gone is dropped from the keys. After an act on one row
+// reread(key) reads just that row and puts its key in place or drops it, so
+// no act costs a pass over the table. A detail set (setMaster) reads its few
+// rows whole.
 class RecordSet : public QObject
 {
     Q_OBJECT
@@ -50,17 +62,26 @@ public:
     // Master-detail: only rows whose `field` equals `value` (NULL: none).
     void setMaster(const QString &field, const QVariant &value);
     bool open();
-    // Reads again; the current row stays on the same key when it still exists.
+    // Reads the keys again; the current row stays on the same key when it
+    // still exists.
     bool refresh();
-    // Reads the current row again (values kept by the database, such as totals).
+    // Reads the current row again (values kept by the database, such as
+    // totals); a row gone meanwhile is dropped and false returned.
     bool refreshCurrent();
+    // Reads the row with this key again: a row that still belongs to the set
+    // takes its place in the order (its key inserted or moved), one that does
+    // not is dropped. The current row stays on its key while it exists. True
+    // when the row exists.
+    bool reread(const QVariantList &key);
+    QVariantList currentKey() const;
+    int indexOfKey(const QVariantList &key) const;
     void close();
 
-    int count() const { return m_rows.size(); }
+    int count() const { return int(m_keys.size()); }
     int currentIndex() const { return m_current; }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    bool isEmpty() const { return m_keys.isEmpty(); }
     bool atBeginning() const { return m_current <= 0; }
-    bool atEnd() const { return m_current < 0 || m_current >= m_rows.size() - 1; }
+    bool atEnd() const { return m_current < 0 || m_current >= m_keys.size() - 1; }
     State state() const { return m_state; }
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
 
@@ -68,7 +89,7 @@ public:
     void first() { moveTo(0); }
     void prior() { moveTo(m_current - 1); }
     void next() { moveTo(m_current + 1); }
-    void last() { moveTo(m_rows.size() - 1); }
+    void last() { moveTo(int(m_keys.size()) - 1); }
     // First row whose field equals (or, `prefix`, begins with) the text, without
     // regard to case; false and no move when none does.
     bool locate(const QString &field, const QString &text, bool prefix = false);
@@ -111,12 +132,38 @@ Q_SIGNALS:
     void rowsReset();             // rows read, appended, removed
 
 private:
+    using Row = QVector<QVariant>;
     QVariant normalise(const ColumnDef *col, const QVariant &v) const;
-    bool readRows(QVector<QVector<QVariant>> *rows) const;
-    bool readRow(const QVariantList &keyValues, QVector<QVariant> *row) const;
-    QVariantList keyOf(const QVector<QVariant> &row) const;
+    // SELECT … FROM the table, with the set's own conditions (master, where).
+    QString selectFrom(const QString &columns, QVariantList *params) const;
+    bool readAll();
+    bool readKeys();
+    // The row of this key (with the set's own conditions when asked); false
+    // when there is none or on error (*error set).
+    bool readRow(const QVariantList &keyValues, Row *row, bool ownConditions = false, bool *error = nullptr) const;
+    // The rows of these keys into the cache.
+    void readRows(const QList<QVariantList> &keys) const;
+    // The row at an index (the edit buffer excepted), read when not cached.
+    const Row &rowAt(int index) const;
+    QVariantList keyOf(const Row &row) const;
+    QVariantList keyAt(int index) const;
+    QVariantList orderOf(const Row &row) const;
+    static QString keyText(const QVariantList &key);
+    // Where a row with these order values belongs among the keys.
+    int sortedPosition(const QVariantList &order) const;
+    int compareOrder(const QVariantList &a, const QVariantList &b) const;
+    // Puts the row (not among the keys) in place and returns its index.
+    int place(const Row &row);
+    bool sameKey(int index, const QVariantList &key) const;
+    // Index of a key, looked for at `hint` and its neighbours first.
+    int findKey(const QVariantList &key, int hint) const;
+    void dropAt(int index);
+    // The current row read again when it is no longer fresh; a row found gone
+    // is dropped and the next one taken.
+    void readCurrent();
+    void trimCache() const;
     int columnIndex(const QString &field) const;
-    void fail(const QString &message, DbErrorKind kind = DbErrorKind::Other);
+    void fail(const QString &message, DbErrorKind kind = DbErrorKind::Other) const;
     // Runs "UPDATE … SET …" or "DELETE FROM …" on the row with this key (and
     // the guard); a write that meets no row is stale.
     bool writeByKey(const QString &statement, const QVariantList &params, const QVariantList &key, const Guard &guard);
@@ -125,16 +172,20 @@ private:
     Config m_config;
     const TableDef *m_table = nullptr;
     QStringList m_columns;                 // lower-cased names, table order
+    KeysetOrder m_order;                   // the config's order, then the key
+    QVector<int> m_orderColumns;           // column index of each order column
+    QVector<int> m_keyInOrder;             // position of each key column in an order tuple
     QString m_masterField;
     QVariant m_masterValue;
     bool m_hasMaster = false;
-    QVector<QVector<QVariant>> m_rows;
+    QVector<QVariantList> m_keys;          // order tuples of the rows, in order; empty: a row being inserted
+    mutable QHash<QString, Row> m_cache;   // rows read, by key text
     int m_current = -1;
     State m_state = State::Inactive;
-    QVector<QVariant> m_buffer;
+    Row m_buffer;
     QSet<QString> m_dirty;
-    QString m_error;
-    DbErrorKind m_errorKind = DbErrorKind::None;
+    mutable QString m_error;
+    mutable DbErrorKind m_errorKind = DbErrorKind::None;
     bool m_stale = false;
 };
 

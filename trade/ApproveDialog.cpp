@@ -134,8 +134,8 @@ void ApproveDialog::confirm()
         return;
     }
     if (paymentForm) {
-        paymentForm->controller().refreshAll();
-        paymentForm->controller().locate(made);
+        // Only the new payment is read into the payment window.
+        paymentForm->controller().showDocument(made);
     }
     prompt.info(this, QStringLiteral("此单据已审核入账成功."));
     accept();

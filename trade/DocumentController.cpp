@@ -188,9 +188,28 @@ void DocumentController::refreshAll()
 {
     if (m_header->isEditing())
         m_header->cancel();
-    // Errors are not shown; the lines follow the header (its currentChanged).
-    m_header->refresh();
+    // Only the document shown is read again (a cost that does not grow with
+    // the books); errors are not shown. One gone meanwhile is dropped and the
+    // window shows its neighbour.
+    const QVariantList key = m_header->currentKey();
+    if (!key.isEmpty())
+        m_header->reread(key);
+    loadLines();
     Q_EMIT changed();
+}
+
+bool DocumentController::showDocument(const QString &code)
+{
+    if (code.isEmpty() || !askSaveBeforeLeaving())
+        return false;
+    const bool exists = m_header->reread({code});
+    const int at = exists ? m_header->indexOfKey({code}) : -1;
+    if (at >= 0 && at != m_header->currentIndex())
+        m_header->moveTo(at);
+    else
+        loadLines();
+    Q_EMIT changed();
+    return at >= 0;
 }
 
 bool DocumentController::askSaveBeforeLeaving()
@@ -288,7 +307,8 @@ bool DocumentController::newDocument()
         Q_EMIT changed();
         return false;
     }
-    m_header->refresh(); // the lines follow through currentChanged
+    // The stored header took its place among the keys; the lines follow
+    // through currentChanged.
     m_header->edit();
     m_newLocked = true;
     Q_EMIT changed();
@@ -314,7 +334,7 @@ bool DocumentController::save()
         return false;
     }
     m_newLocked = false;
-    m_header->refresh(); // the lines follow through currentChanged
+    // The post read the stored header back; the lines follow through currentChanged.
     Q_EMIT changed();
     return true;
 }
@@ -340,7 +360,7 @@ bool DocumentController::deleteDocument()
         reportWriteFailure(*m_header);
         return false;
     }
-    m_header->refresh(); // the lines follow through currentChanged
+    // Its key is dropped; the lines follow the next document through currentChanged.
     Q_EMIT changed();
     return true;
 }

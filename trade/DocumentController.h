@@ -109,8 +109,12 @@ public:
     // (when it holds goods) given the goods; quantities 0, priced by `priceField`.
     bool addGoodsLine(const QVariantMap &goods, const QString &priceField);
     bool replaceCurrentLineGoods(const QVariantMap &goods, const QString &priceField);
-    // Re-reads header and lines; errors are not shown.
+    // Re-reads the document shown (header and lines), never the whole table;
+    // errors are not shown.
     void refreshAll();
+    // Reads the document with this number (made or changed elsewhere, such as
+    // a payment made by an approval) and shows it; false when it does not exist.
+    bool showDocument(const QString &code);
     // The header total again as the sum of the lines (0 without lines).
     bool recomputeTotal();
 

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void movingWhileEditing_data();
     void movingWhileEditing();
     void staleWritesAreRefused();
+    void secondWorkstationPostsOrDeletes_data();
+    void secondWorkstationPostsOrDeletes();
     void headerSaveKeepsTheTotal();
     void numbering();
     void numberRace();
@@ -265,6 +267,72 @@ void TestDocument::staleWritesAreRefused()
     QCOMPARE(f.prompt.last(), refusal);
     QCOMPARE(dec(f.account.scalar("SELECT sl FROM CGSH002 WHERE code = ?", {a})), Decimal(2));
     q.finish();
+}
+
+void TestDocument::secondWorkstationPostsOrDeletes_data()
+{
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<bool>("gone");
+    QTest::newRow("posted") << "UPDATE CGSH001 SET zt = '审核入账' WHERE code = ?" << false;
+    QTest::newRow("deleted") << "DELETE FROM CGSH001 WHERE code = ?" << true;
+}
+
+// The window shows b of a, b, c when another workstation posts or deletes b:
+// an act on it is refused, and afterwards the keys and the row shown are the
+// database's (b posted in its place, or gone with its neighbour shown).
+void TestDocument::secondWorkstationPostsOrDeletes()
+{
+    QFETCH(QString, theirs);
+    QFETCH(bool, gone);
+    Fixture f;
+    const QString a = f.receipt({{"A1", "1"}});
+    const QString b = f.receipt({{"A1", "2"}, {"B2", "2"}});
+    const QString c = f.receipt({{"B2", "3"}});
+    QVERIFY(f.doc->locate(b));
+    QCOMPARE(f.doc->lines().count(), 2);
+    QSqlDatabase other = f.account.openAnother(QStringLiteral("other"));
+    {
+        QSqlQuery q(other);
+        QVERIFY(q.prepare(theirs));
+        q.addBindValue(b);
+        QVERIFY(q.exec());
+    }
+    // Still shown as read; the remark typed is refused on saving.
+    QCOMPARE(f.doc->currentCode(), b);
+    f.doc->setHeaderValue("bz", "改");
+    QVERIFY(!f.doc->save());
+    QCOMPARE(f.prompt.last(), QStringLiteral("单据已经入账,不能再做修改."));
+    auto codes = [&] {
+        QStringList out;
+        for (int i = 0; i < f.doc->header().count(); ++i)
+            out << f.doc->header().value(i, "code").toString();
+        return out;
+    };
+    if (gone) {
+        QCOMPARE(codes(), (QStringList{a, c}));
+        QCOMPARE(f.doc->currentCode(), c);
+        QCOMPARE(f.doc->lines().count(), 1);
+        QCOMPARE(f.doc->lines().value(0, "spcode").toString(), QStringLiteral("B2"));
+    } else {
+        QCOMPARE(codes(), (QStringList{a, b, c}));
+        QCOMPARE(f.doc->currentCode(), b);
+        QVERIFY(f.doc->isPosted());
+        QCOMPARE(f.doc->lines().count(), 2);
+    }
+    QVERIFY(f.account.scalar("SELECT bz FROM CGSH001 WHERE code = ?", {b}).isNull());
+
+    // Moving onto a row changed elsewhere shows what the database holds now.
+    f.doc->first();
+    {
+        QSqlQuery q(other);
+        QVERIFY(q.prepare(QStringLiteral("DELETE FROM CGSH001 WHERE code = ?")));
+        q.addBindValue(gone ? c : b);
+        QVERIFY(q.exec());
+    }
+    f.doc->next();
+    QCOMPARE(codes(), gone ? QStringList{a} : (QStringList{a, c}));
+    QCOMPARE(f.doc->currentCode(), gone ? a : c);
+    QCOMPARE(f.doc->navigator().next, false);
 }
 
 void TestDocument::headerSaveKeepsTheTotal()
