@@ -238,7 +238,9 @@ void PrintDialog::newReport()
     // The first Save adds the row; later Saves of this designer rewrite it, so
     // one design is one row however often it is saved.
     auto id = std::make_shared<int>(0);
-    runDesigner(ReportTemplate{}, [this, id](const ReportTemplate &t) {
+    ReportTemplate empty;
+    empty.title = m_def.reportType;
+    runDesigner(empty, [this, id](const ReportTemplate &t) {
         if (*id) {
             if (m_store.write(*id, t.toStream()))
                 return true;

@@ -80,6 +80,7 @@ ReportPreview::ReportPreview(ReportDocument doc, const QString &title, DialogRun
     m_canvas->setObjectName(QStringLiteral("page"));
     m_scroll->setWidget(m_canvas);
     outer->addWidget(m_scroll, 1);
+    m_scroll->viewport()->installEventFilter(this);
 
     connect(button(QStringLiteral("first")), &QPushButton::clicked, this, [this] { showPage(0); });
     connect(button(QStringLiteral("prior")), &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
@@ -140,11 +141,16 @@ void ReportPreview::redraw()
     m_canvas->resize(image.size());
 }
 
-void ReportPreview::resizeEvent(QResizeEvent *event)
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    QDialog::resizeEvent(event);
-    if (m_fit)
+    // Fitted zooms follow the room the pages have.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_fit) {
+        const QSize before = m_canvas->size();
         redraw();
+        if (m_canvas->size() == before)
+            return false;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent *event)

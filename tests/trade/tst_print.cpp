@@ -5,6 +5,7 @@
 #include "ReportDesigner.h"
 #include "ReportHex.h"
 #include "ReportPreview.h"
+#include "StockPrintKinds.h"
 #include "TradeKinds.h"
 #include "TradePrintKinds.h"
 #include "TradeWindows.h"
@@ -13,7 +14,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +116,7 @@ private Q_SLOTS:
     void archivePrintsEveryRowInOrder();
     void foreignTemplatesAreRefused();
     void openFileStartsBesideTheProgram();
+    void newStockTemplateDesignedAndPrinted();
     void seededTemplatesPrint_data();
     void seededTemplatesPrint();
     void cleanupTestCase() { m_demo.reset(); }
@@ -307,6 +311,67 @@ void TestPrint::openFileStartsBesideTheProgram()
     QCOMPARE(f.dialogs.ran, (QStringList{QStringLiteral("OpenDialog1"), QStringLiteral("ReportPreview")}));
     // The file is shown, not stored.
     QCOMPARE(f.account.scalar("SELECT COUNT(*) FROM REPORT").toInt(), 2);
+}
+
+// SYSTEM lays out a first template for a kind that has none, adds the
+// document number from the field list, saves, and prints it to PDF.
+void TestPrint::newStockTemplateDesignedAndPrinted()
+{
+    Fixture f;
+    f.account.exec(QStringLiteral("INSERT INTO CKDD001 (code, kdrq, dkr, dcck, drck, ywy) VALUES "
+                                  "('20261212009', '2026-12-12 00:00:00.000', 'SYSTEM', '01', '01', '01')"));
+    f.account.exec(QStringLiteral("INSERT INTO CKDD002 (code, spcode, spname, sl, jhj, je) VALUES "
+                                  "('20261212009', '1201', '可乐', 4, 2.5, 10), ('20261212009', '1202', '雪碧', 2, 1.2, 2.4)"));
+    PrintDialog d(*StockPrintKinds::find(QStringLiteral("dyckdd")), f.context(), QStringLiteral("20261212009"));
+    QCOMPARE(d.windowTitle(), QStringLiteral("打印仓库对调单"));
+    QVERIFY(d.rows().isEmpty());
+    QStringList palette;
+    int previewPages = 0;
+    QString errors;
+    f.dialogs.scripts << [&](QDialog &dlg) {
+        auto *designer = as<ReportDesigner>(dlg);
+        for (int i = 0; i < designer->fields()->topLevelItemCount(); ++i)
+            palette << designer->fields()->topLevelItem(i)->text(0);
+        designer->defaultLayout();
+        designer->addBand(ReportBand::Kind::Summary);
+        designer->insertField(QStringLiteral("ADOQuery1"), QStringLiteral("code"));
+        designer->changeObject([](ReportObject &o) { o.w = 60; });
+        previewPages = designer->previewPages();
+        errors = designer->errorLabel()->text();
+        designer->save();
+        return int(QDialog::Accepted);
+    };
+    d.newReport();
+    QCOMPARE(palette, (QStringList{"ADOQuery1", "ADOQuery2", "ADOTable1", "ADOTable2", "ADOTable6", "ADOTable4", "ADOTable5"}));
+    QCOMPARE(previewPages, 1);
+    QCOMPARE(errors, QString());
+    QCOMPARE(d.rows().size(), 1);
+    QCOMPARE(f.account.scalar("SELECT rplx FROM REPORT WHERE rpname = '新建报表'").toString(), QStringLiteral("仓库对调单"));
+    QCOMPARE(f.account.scalar("SELECT MAX(id) FROM REPORT WHERE rpname = '新建报表'").toInt(), 3);
+
+    const auto doc = d.renderCurrent();
+    QVERIFY(doc);
+    const QStringList texts = doc->texts(0);
+    QVERIFY(texts.contains(QStringLiteral("1201")));
+    QVERIFY(texts.contains(QStringLiteral("1202")));
+    QVERIFY(texts.contains(QStringLiteral("20261212009")));
+    QVERIFY(texts.contains(QStringLiteral("仓库对调单")));
+
+    // Preview, then 存为PDF through the file dialog.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("对调单.pdf"));
+    f.dialogs.scripts << [](QDialog &dlg) {
+        QTest::mouseClick(as<ReportPreview>(dlg)->button(QStringLiteral("pdf")), Qt::LeftButton);
+        return int(QDialog::Rejected);
+    };
+    f.dialogs.scripts << [&pdf](QDialog &dlg) {
+        as<QFileDialog>(dlg)->selectFile(pdf);
+        return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(d.button(QStringLiteral("BitBtn4")), Qt::LeftButton);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("%PDF"));
 }
 
 void TestPrint::seededTemplatesPrint_data()
