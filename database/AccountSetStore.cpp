@@ -210,6 +210,9 @@ Status AccountSetStore::create(const QString &typed, const QString &description,
     Status st = ensureCatalog();
     if (!st)
         return st;
+    st = clearLeftovers(*name);
+    if (!st)
+        return st;
     if (exists(*name))
         return Status::failure(Status::Code::NameTaken, QStringLiteral("账套 %1 已经存在.").arg(*name));
     st = m_config.backend == Backend::Sqlite ? createSqlite(*name, seeds) : createPostgres(*name, seeds);
@@ -220,9 +223,18 @@ Status AccountSetStore::create(const QString &typed, const QString &description,
         return Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
     }
     st = catalogInsert(*name, description);
-    if (!st)
+    if (!st) {
         dropDatabase(*name);
-    return st;
+        return st;
+    }
+    if (m_config.backend == Backend::Postgres) {
+        // Listed now: no longer a leftover. A mark left behind harms nothing,
+        // as only unlisted databases are ever cleared.
+        QSqlDatabase cat = catalog(&st);
+        QSqlQuery q(cat);
+        q.exec(QStringLiteral("COMMENT ON DATABASE %1 IS NULL").arg(quoted(name->toLower())));
+    }
+    return Status::success();
 }
 
 Status AccountSetStore::fill(const QString &name, const QString &database, const QStringList &seeds)
@@ -253,9 +265,22 @@ Status AccountSetStore::fill(const QString &name, const QString &database, const
             else if (!tx.commit())
                 result = Status::failure(Status::Code::Database, tx.error());
             if (result && m_config.backend == Backend::Sqlite) {
-                // Fold the log into the file so one file is the whole account set.
+                // Fold the log into the file so one file is the whole account
+                // set, and leave the log mode so no log file holds any of it.
+                // A checkpoint that did not fold everything (a full disk) is
+                // a failed creation: the committed rows are only in the log.
                 QSqlQuery q(db);
-                q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !q.next()
+                    || q.value(0).toInt() != 0 || q.value(1).toInt() != q.value(2).toInt()) {
+                    result = Status::failure(Status::Code::Io, QStringLiteral("账套文件未能写完整(磁盘已满?).") +
+                                                                   errorText(q.lastError()));
+                } else {
+                    q.finish();
+                    if (!q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")) || !q.next()
+                        || q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                        result = Status::failure(Status::Code::Io, QStringLiteral("账套文件未能写完整(磁盘已满?).") +
+                                                                       errorText(q.lastError()));
+                }
             }
         }
     }
@@ -274,7 +299,12 @@ Status AccountSetStore::createSqlite(const QString &name, const QStringList &see
             QFile::remove(path + QLatin1String(suffix));
     };
     removeFiles(workPath); // leftovers of a creation that died half way
-    const Status result = fill(name, workPath, seeds);
+    Status result = fill(name, workPath, seeds);
+    if (result && !pass(Step::Checkpointed))
+        result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
+    // Only a file that passes its check is given the account set's name.
+    if (result)
+        result = checkFile(name, workPath);
     if (!result) {
         removeFiles(workPath);
         return result;
@@ -289,20 +319,90 @@ Status AccountSetStore::createSqlite(const QString &name, const QStringList &see
     return Status::success();
 }
 
+Status AccountSetStore::checkFile(const QString &name, const QString &path)
+{
+    const QString conn = connectionPrefix(name) + QLatin1String("check");
+    Status result = Status::success();
+    {
+        // Read only, outside the log mode: the check changes nothing in the file.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery q(db);
+        const bool whole = db.open() && q.exec(QStringLiteral("PRAGMA quick_check")) && q.next()
+                           && q.value(0).toString() == QLatin1String("ok") && !q.next();
+        q.finish();
+        const bool ours = whole && q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                                         "AND name IN ('SPDA', 'CZYDA')"))
+                          && q.next() && q.value(0).toInt() == 2;
+        if (!ours)
+            result = Status::failure(Status::Code::Io, QStringLiteral("新建的账套文件已损坏(磁盘已满?),账套未建立."));
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return result;
+}
+
+namespace {
+
+// A database being built carries this name until it is whole; account-set
+// names never hold a '-', so it cannot be anyone's account set.
+QString buildingName(const QString &dbName)
+{
+    return dbName + QLatin1String("-new");
+}
+
+// Set on a database until its catalog row is written: an unlisted database
+// carrying it is a creation of ours that was killed.
+const QString kUnfinishedMark = QStringLiteral("tevaro: unfinished account set");
+
+} // namespace
+
+Status AccountSetStore::clearLeftovers(const QString &name)
+{
+    if (m_config.backend != Backend::Postgres)
+        return Status::success();
+    Status st;
+    QSqlDatabase cat = catalog(&st);
+    if (!cat.isOpen())
+        return st;
+    const QString dbName = name.toLower();
+    QSqlQuery q(cat);
+    if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(buildingName(dbName)))))
+        return Status::fromSqlError(q.lastError(), Backend::Postgres);
+    q.prepare(QStringLiteral("SELECT 1 FROM pg_database d WHERE d.datname = ? AND shobj_description(d.oid, 'pg_database') = ? "
+                             "AND NOT EXISTS (SELECT 1 FROM server_db WHERE dbname = ?)"));
+    q.addBindValue(dbName);
+    q.addBindValue(kUnfinishedMark);
+    q.addBindValue(name);
+    if (!q.exec())
+        return Status::fromSqlError(q.lastError(), Backend::Postgres);
+    if (q.next()) {
+        q.finish();
+        if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(dbName))))
+            return Status::fromSqlError(q.lastError(), Backend::Postgres);
+    }
+    return Status::success();
+}
+
 Status AccountSetStore::createPostgres(const QString &name, const QStringList &seeds)
 {
     Status st;
     QSqlDatabase cat = catalog(&st);
     if (!cat.isOpen())
         return st;
-    const QString dbName = name.toLower();
+    // Built under a temporary name and renamed when whole, so a creation
+    // killed half way never holds the name itself.
+    const QString finalName = name.toLower();
+    const QString dbName = buildingName(finalName);
     for (int attempt = 0;; ++attempt) {
         QSqlQuery q(cat);
         if (q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(quoted(dbName))))
             break;
         const QSqlError e = q.lastError();
         if (e.nativeErrorCode() == QLatin1String("42P04"))
-            return Status::failure(Status::Code::NameTaken, QStringLiteral("账套 %1 已经存在.").arg(name));
+            return Status::failure(Status::Code::NameTaken, QStringLiteral("账套 %1 正在建立.").arg(name));
         // The template is briefly in use while another database is being made.
         if (e.nativeErrorCode() == QLatin1String("55006") && attempt < 10) {
             QThread::msleep(100 * (attempt + 1));
@@ -310,9 +410,20 @@ Status AccountSetStore::createPostgres(const QString &name, const QStringList &s
         }
         return Status::fromSqlError(e, Backend::Postgres);
     }
-    const Status result = fill(name, dbName, seeds);
+    QSqlQuery mark(cat);
+    if (!mark.exec(QStringLiteral("COMMENT ON DATABASE %1 IS %2")
+                       .arg(quoted(dbName), Dialect::of(Backend::Postgres).textLiteral(kUnfinishedMark)))) {
+        const Status failed = Status::fromSqlError(mark.lastError(), Backend::Postgres);
+        mark.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(dbName)));
+        return failed;
+    }
+    Status result = fill(name, dbName, seeds);
+    if (result && !mark.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quoted(dbName), quoted(finalName))))
+        result = mark.lastError().nativeErrorCode() == QLatin1String("42P04")
+                     ? Status::failure(Status::Code::NameTaken, QStringLiteral("账套 %1 已经存在.").arg(name))
+                     : Status::fromSqlError(mark.lastError(), Backend::Postgres);
     if (!result)
-        dropDatabase(name);
+        mark.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(dbName)));
     return result;
 }
 

@@ -24,7 +24,7 @@ struct AccountSetInfo
 class AccountSetStore
 {
 public:
-    enum class Step { DatabaseCreated, SchemaApplied, SeedsApplied, BeforeCatalogRow };
+    enum class Step { DatabaseCreated, SchemaApplied, SeedsApplied, Checkpointed, BeforeCatalogRow };
 
     explicit AccountSetStore(ServerConfig config);
     ~AccountSetStore();
@@ -63,6 +63,12 @@ private:
     Status createSqlite(const QString &name, const QStringList &seeds);
     Status createPostgres(const QString &name, const QStringList &seeds);
     Status dropDatabase(const QString &name);
+    // Server: what a creation that was killed half way left under this name
+    // (the database built under its temporary name, or one renamed but never
+    // listed), removed so the name can be used.
+    Status clearLeftovers(const QString &name);
+    // Embedded engine: the finished file is whole and holds an account set.
+    Status checkFile(const QString &name, const QString &path);
     Status catalogInsert(const QString &name, const QString &description);
     Status catalogDelete(const QString &name);
     bool pass(Step step) const { return !m_faultHook || m_faultHook(step); }

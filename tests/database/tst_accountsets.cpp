@@ -56,6 +56,10 @@ private Q_SLOTS:
     void badNamesCreateNothing();
     void failureHalfWayLeavesNothing_data();
     void failureHalfWayLeavesNothing();
+    void damagedFileIsNeitherNamedNorListed_data();
+    void damagedFileIsNeitherNamedNorListed();
+    void killedCreationNeverBlocksTheName_data();
+    void killedCreationNeverBlocksTheName();
     void commandLine_data();
     void commandLine();
 };
@@ -129,6 +133,8 @@ void TestAccountSets::failureHalfWayLeavesNothing_data()
     QTest::newRow("after the database is made") << int(AccountSetStore::Step::DatabaseCreated);
     QTest::newRow("after the schema") << int(AccountSetStore::Step::SchemaApplied);
     QTest::newRow("after the seeds") << int(AccountSetStore::Step::SeedsApplied);
+    if (test::backend() == Backend::Sqlite) // the one file of the embedded engine
+        QTest::newRow("after the file is whole") << int(AccountSetStore::Step::Checkpointed);
     QTest::newRow("before the catalog row") << int(AccountSetStore::Step::BeforeCatalogRow);
     QTest::newRow("a broken seed statement") << -1;
 }
@@ -150,6 +156,85 @@ void TestAccountSets::failureHalfWayLeavesNothing()
     // The name is free again.
     store.setFaultHook({});
     QVERIFY(store.create(name, QString(), {}).ok());
+    QVERIFY(store.drop(name).ok());
+}
+
+void TestAccountSets::damagedFileIsNeitherNamedNorListed_data()
+{
+    QTest::addColumn<qint64>("keep"); // bytes left of the finished file; -1: a page overwritten
+    QTest::newRow("empty file") << qint64(0);
+    QTest::newRow("cut in half") << qint64(-2);
+    QTest::newRow("damaged page") << qint64(-1);
+}
+
+void TestAccountSets::damagedFileIsNeitherNamedNorListed()
+{
+    if (test::backend() != Backend::Sqlite)
+        QSKIP("the embedded engine's file");
+    QFETCH(qint64, keep);
+    AccountSetStore store(test::serverConfig());
+    const QString name = test::uniqueName(QStringLiteral("damaged")).toUpper();
+    const QString work = store.config().dataDir() + QLatin1Char('/') + name + QLatin1String(".db.new");
+    // What a full disk does to a file between writing and checking it.
+    store.setFaultHook([&](AccountSetStore::Step s) {
+        if (s != AccountSetStore::Step::Checkpointed)
+            return true;
+        QFile f(work);
+        if (!f.open(QIODevice::ReadWrite))
+            return false;
+        const qint64 size = f.size();
+        if (keep >= 0) {
+            f.resize(keep);
+        } else if (keep == -2) {
+            f.resize(size / 2);
+        } else {
+            f.seek(size - 4096); // the last page: a table's rows
+            f.write(QByteArray(4096, '\xA5'));
+        }
+        return true;
+    });
+    const Status st = store.create(name, QString(), {QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('01', '主仓')")});
+    store.setFaultHook({});
+    QVERIFY(!st.ok());
+    QCOMPARE(st.message(), QStringLiteral("新建的账套文件已损坏(磁盘已满?),账套未建立."));
+    QVERIFY(!listedNames(store).contains(name));
+    QVERIFY(!databaseExists(store, name));
+}
+
+void TestAccountSets::killedCreationNeverBlocksTheName_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("after the database is made") << int(AccountSetStore::Step::DatabaseCreated);
+    QTest::newRow("after the schema") << int(AccountSetStore::Step::SchemaApplied);
+    QTest::newRow("after the seeds") << int(AccountSetStore::Step::SeedsApplied);
+    QTest::newRow("renamed, not yet listed") << int(AccountSetStore::Step::BeforeCatalogRow);
+}
+
+void TestAccountSets::killedCreationNeverBlocksTheName()
+{
+    QFETCH(int, step);
+    AccountSetStore store(test::serverConfig());
+    if (step == int(AccountSetStore::Step::BeforeCatalogRow) && store.config().backend == Backend::Sqlite)
+        QSKIP("an unlisted file of that name is not cleared: it may be someone's data");
+    const QString name = test::uniqueName(QStringLiteral("killed")).toUpper();
+    QProcess driver;
+    driver.start(QStringLiteral(TEVARO_CREATION_DRIVER),
+                 {name, store.config().sqliteDataDir, QString::number(step)});
+    QVERIFY(driver.waitForFinished(60000));
+    QCOMPARE(driver.exitCode(), 9);
+    QVERIFY(!listedNames(store).contains(name));
+    // The next attempt clears what the killed one left and makes it.
+    const Status st = store.create(name, QString(), {});
+    QVERIFY2(st.ok(), qPrintable(st.message()));
+    QVERIFY(listedNames(store).contains(name));
+    if (store.config().backend == Backend::Postgres) {
+        Status cs;
+        QSqlQuery q(QSqlDatabase::database(QLatin1String("catalog|") + store.config().key()));
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"));
+        q.addBindValue(name.toLower() + QLatin1String("-%"));
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
     QVERIFY(store.drop(name).ok());
 }
 
