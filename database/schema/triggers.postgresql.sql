@@ -224,7 +224,9 @@ WHEN (NEW.zt = '审核入账' AND OLD.zt IS DISTINCT FROM '审核入账')
 EXECUTE FUNCTION sprksh_post()
 --;;
 -- Kit assembly: each line's kit enters stock, then its recipe's components
--- leave it (recipe quantity times kits), line by line.
+-- leave it (recipe quantity times kits, rounded to the scale of stock first,
+-- so that dismantling the same kits gives back exactly the stock before),
+-- line by line.
 CREATE FUNCTION spzzsh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -234,7 +236,7 @@ BEGIN
   FOR l IN SELECT spcode, sl FROM SPZZ002 WHERE code = NEW.code ORDER BY id LOOP
     PERFORM post_stock_move(NEW.ck, l.spcode, l.sl);
     FOR c IN SELECT spcode, sl FROM ZHSPDA WHERE code = l.spcode ORDER BY id LOOP
-      PERFORM post_stock_move(NEW.ck, c.spcode, -(c.sl * l.sl));
+      PERFORM post_stock_move(NEW.ck, c.spcode, -round(c.sl * l.sl, 4));
     END LOOP;
   END LOOP;
   RETURN NULL;
@@ -255,7 +257,7 @@ BEGIN
   FOR l IN SELECT spcode, sl FROM SPCX002 WHERE code = NEW.code ORDER BY id LOOP
     PERFORM post_stock_move(NEW.ck, l.spcode, -l.sl);
     FOR c IN SELECT spcode, sl FROM ZHSPDA WHERE code = l.spcode ORDER BY id LOOP
-      PERFORM post_stock_move(NEW.ck, c.spcode, c.sl * l.sl);
+      PERFORM post_stock_move(NEW.ck, c.spcode, round(c.sl * l.sl, 4));
     END LOOP;
   END LOOP;
   RETURN NULL;

@@ -4,7 +4,7 @@
 -- stock, order fulfilment and partner balances. Every trigger is row-level and
 -- posts only when zt really changes to the approved state, so a document posts
 -- at most once. Columns are REAL here, so every write is rounded to the scale
--- of the column it lands in (quantities 2, order fulfilment 3, money 4).
+-- of the column it lands in (stock 4, order fulfilment 3, money 4).
 --
 -- SQLite triggers cannot loop, yet some effects depend on walking a
 -- document's lines one at a time in id order (an order line's fulfilment
@@ -14,13 +14,18 @@
 -- applies exactly one line. recursive_triggers stays off, which also keeps
 -- cgupzt from re-firing on its own capping update.
 --
+-- Values a trigger takes from NEW are as the writer gave them (the guard
+-- triggers round a row only after it is stored), so they are rounded to
+-- their column's scale where they are used, as the server's typed columns
+-- would have done.
+--
 -- Helper: add qty to the stock of one goods record in one warehouse. A stock
 -- row that does not exist is no error: nothing changes.
 CREATE VIEW post_stock_move(ckcode, spcode, qty) AS SELECT NULL, NULL, NULL WHERE 0
 --;;
 CREATE TRIGGER post_stock_move_apply INSTEAD OF INSERT ON post_stock_move FOR EACH ROW
 BEGIN
-  UPDATE SPKCDA SET kcsl = ROUND(COALESCE(kcsl, 0) + COALESCE(NEW.qty, 0), 2)
+  UPDATE SPKCDA SET kcsl = ROUND(COALESCE(kcsl, 0) + COALESCE(NEW.qty, 0), 4)
    WHERE ckcode = NEW.ckcode AND spcode = NEW.spcode;
 END
 --;;
@@ -82,7 +87,7 @@ BEGIN
   INSERT INTO post_order_fill(kind, ddcode, spcode, qty)
     SELECT 'CGDD', ddcode, spcode, sl FROM CGSH002
      WHERE code = NEW.code AND ddcode IS NOT NULL ORDER BY id;
-  UPDATE GHSDA SET ye = ROUND(COALESCE(ye, 0) + COALESCE(NEW.zje, 0), 4) WHERE code = NEW.ghs;
+  UPDATE GHSDA SET ye = ROUND(COALESCE(ye, 0) + ROUND(COALESCE(NEW.zje, 0), 2), 4) WHERE code = NEW.ghs;
 END
 --;;
 -- Purchase return: stock out, supplier owed less.
@@ -91,7 +96,7 @@ WHEN NEW.zt = '审核入账' AND OLD.zt IS NOT '审核入账'
 BEGIN
   INSERT INTO post_stock_move(ckcode, spcode, qty)
     SELECT NEW.ck, spcode, -sl FROM CGTH002 WHERE code = NEW.code ORDER BY id;
-  UPDATE GHSDA SET ye = ROUND(COALESCE(ye, 0) - COALESCE(NEW.zje, 0), 4) WHERE code = NEW.ghs;
+  UPDATE GHSDA SET ye = ROUND(COALESCE(ye, 0) - ROUND(COALESCE(NEW.zje, 0), 2), 4) WHERE code = NEW.ghs;
 END
 --;;
 -- Sales shipment: stock out, order lines shipped, customer owes the total.
@@ -103,7 +108,7 @@ BEGIN
   INSERT INTO post_order_fill(kind, ddcode, spcode, qty)
     SELECT 'XSDD', ddcode, spcode, sl FROM XSCH002
      WHERE code = NEW.code AND ddcode IS NOT NULL ORDER BY id;
-  UPDATE KHDA SET ye = ROUND(COALESCE(ye, 0) + COALESCE(NEW.zje, 0), 4) WHERE code = NEW.KH;
+  UPDATE KHDA SET ye = ROUND(COALESCE(ye, 0) + ROUND(COALESCE(NEW.zje, 0), 2), 4) WHERE code = NEW.KH;
 END
 --;;
 -- Sales return: stock back in, customer owes less. The returned document
@@ -113,7 +118,7 @@ WHEN NEW.zt = '审核入账' AND OLD.zt IS NOT '审核入账'
 BEGIN
   INSERT INTO post_stock_move(ckcode, spcode, qty)
     SELECT NEW.ck, spcode, sl FROM XSTH002 WHERE code = NEW.code ORDER BY id;
-  UPDATE KHDA SET ye = ROUND(COALESCE(ye, 0) - COALESCE(NEW.zje, 0), 4) WHERE code = NEW.KH;
+  UPDATE KHDA SET ye = ROUND(COALESCE(ye, 0) - ROUND(COALESCE(NEW.zje, 0), 2), 4) WHERE code = NEW.KH;
 END
 --;;
 -- Purchase payment: settle the receipts named by the lines, in line order;
@@ -123,7 +128,7 @@ WHEN NEW.zt = '审核入账' AND OLD.zt IS NOT '审核入账'
 BEGIN
   INSERT INTO post_payment_line(kind, lineid, cgdh, fkje)
     SELECT 'CGFK', id, cgdh, fkje FROM CGFK002 WHERE code = NEW.code ORDER BY id;
-  UPDATE GHSDA SET ye = ROUND(COALESCE(ye, 0) - COALESCE(NEW.fkje, 0), 4) WHERE code = NEW.ghs;
+  UPDATE GHSDA SET ye = ROUND(COALESCE(ye, 0) - ROUND(COALESCE(NEW.fkje, 0), 2), 4) WHERE code = NEW.ghs;
 END
 --;;
 -- Sales collection: the same for shipments and the customer.
@@ -132,7 +137,7 @@ WHEN NEW.zt = '审核入账' AND OLD.zt IS NOT '审核入账'
 BEGIN
   INSERT INTO post_payment_line(kind, lineid, cgdh, fkje)
     SELECT 'XSSK', id, cgdh, fkje FROM XSSK002 WHERE code = NEW.code ORDER BY id;
-  UPDATE KHDA SET ye = ROUND(COALESCE(ye, 0) - COALESCE(NEW.fkje, 0), 4) WHERE code = NEW.kh;
+  UPDATE KHDA SET ye = ROUND(COALESCE(ye, 0) - ROUND(COALESCE(NEW.fkje, 0), 2), 4) WHERE code = NEW.kh;
 END
 --;;
 -- Warehouse transfer: each line enters drck, then leaves dcck.
@@ -173,17 +178,33 @@ BEGIN
     SELECT NEW.ck, spcode, sl FROM SPRK002 WHERE code = NEW.code ORDER BY id;
 END
 --;;
+-- Helper: a component's quantity for a kit line, recipe quantity times kits,
+-- rounded half away from zero to the scale of stock before it moves stock,
+-- so that assembling and then dismantling the same kits gives back exactly
+-- the stock before. Multiplying the doubles would round the product's binary
+-- error (0.225 x 37 is 8.3249999...); the product is therefore taken in
+-- integers at the two columns' scales (recipe 3, kit lines 2, together 5)
+-- and rounded to 4 there.
+CREATE VIEW post_kit_part(ckcode, spcode, recipe, kits, sign) AS SELECT NULL, NULL, NULL, NULL, NULL WHERE 0
+--;;
+CREATE TRIGGER post_kit_part_apply INSTEAD OF INSERT ON post_kit_part FOR EACH ROW
+BEGIN
+  INSERT INTO post_stock_move(ckcode, spcode, qty)
+    SELECT NEW.ckcode, NEW.spcode, NEW.sign * ((p + CASE WHEN p < 0 THEN -5 ELSE 5 END) / 10) / 10000.0
+      FROM (SELECT CAST(ROUND(NEW.recipe * 1000) AS INTEGER) * CAST(ROUND(NEW.kits * 100) AS INTEGER) AS p);
+END
+--;;
 -- Kit assembly: each line's kit enters stock, then its recipe's components
 -- leave it (recipe quantity times kits), line by line.
 CREATE TRIGGER SPZZsh AFTER UPDATE OF zt ON SPZZ001 FOR EACH ROW
 WHEN NEW.zt = '审核入账' AND OLD.zt IS NOT '审核入账'
 BEGIN
-  INSERT INTO post_stock_move(ckcode, spcode, qty)
-    SELECT NEW.ck, spcode, qty FROM (
-      SELECT l.spcode AS spcode, l.sl AS qty, l.id AS lineid, 0 AS step
+  INSERT INTO post_kit_part(ckcode, spcode, recipe, kits, sign)
+    SELECT NEW.ck, spcode, recipe, kits, sign FROM (
+      SELECT l.spcode AS spcode, 1 AS recipe, l.sl AS kits, 1 AS sign, l.id AS lineid, 0 AS step
         FROM SPZZ002 l WHERE l.code = NEW.code
       UNION ALL
-      SELECT z.spcode, -(z.sl * l.sl), l.id, z.id
+      SELECT z.spcode, z.sl, l.sl, -1, l.id, z.id
         FROM SPZZ002 l JOIN ZHSPDA z ON z.code = l.spcode WHERE l.code = NEW.code)
     ORDER BY lineid, step;
 END
@@ -192,12 +213,12 @@ END
 CREATE TRIGGER SPCXsh AFTER UPDATE OF zt ON SPCX001 FOR EACH ROW
 WHEN NEW.zt = '审核入账' AND OLD.zt IS NOT '审核入账'
 BEGIN
-  INSERT INTO post_stock_move(ckcode, spcode, qty)
-    SELECT NEW.ck, spcode, qty FROM (
-      SELECT l.spcode AS spcode, -l.sl AS qty, l.id AS lineid, 0 AS step
+  INSERT INTO post_kit_part(ckcode, spcode, recipe, kits, sign)
+    SELECT NEW.ck, spcode, recipe, kits, sign FROM (
+      SELECT l.spcode AS spcode, 1 AS recipe, l.sl AS kits, -1 AS sign, l.id AS lineid, 0 AS step
         FROM SPCX002 l WHERE l.code = NEW.code
       UNION ALL
-      SELECT z.spcode, z.sl * l.sl, l.id, z.id
+      SELECT z.spcode, z.sl, l.sl, 1, l.id, z.id
         FROM SPCX002 l JOIN ZHSPDA z ON z.code = l.spcode WHERE l.code = NEW.code)
     ORDER BY lineid, step;
 END
@@ -352,6 +373,6 @@ END
 -- without a POSCK row no stock changes.
 CREATE TRIGGER spxs_t AFTER INSERT ON spxs_s FOR EACH ROW
 BEGIN
-  UPDATE SPKCDA SET kcsl = ROUND(COALESCE(kcsl, 0) - COALESCE(NEW.sl, 0), 2)
+  UPDATE SPKCDA SET kcsl = ROUND(COALESCE(kcsl, 0) - ROUND(COALESCE(NEW.sl, 0), 4), 4)
    WHERE ckcode = (SELECT MIN(code) FROM POSCK) AND spcode = NEW.spcode;
 END

@@ -345,7 +345,7 @@ JOIN GHSDA g ON g.code = v.mainghs
 CREATE VIEW LBKCHZ_V
     (code, name, lb, kcsl)
 AS
-SELECT c.code, c.name, p.lb, ROUND(SUM(k.kcsl), 2)
+SELECT c.code, c.name, p.lb, ROUND(SUM(k.kcsl), 4)
 FROM SPDA p
 JOIN SPKCDA k ON k.spcode = p.code
 JOIN CKDA c ON c.code = k.ckcode

@@ -465,10 +465,10 @@ void TestTriggers::posting_data()
         << Checks{{stock("W1"), untouched}, {"SELECT COUNT(*) FROM SPKCDA", "6"}};
 
     // ---- till sales
-    QTest::newRow("till sale of 0.345 from 10.00 in the lowest POSCK warehouse leaves 9.66")
+    QTest::newRow("till sale of 0.345 from 10.00 in the lowest POSCK warehouse leaves 9.655")
         << QStringList{"INSERT INTO POSCK (code) VALUES ('W2')", "INSERT INTO POSCK (code) VALUES ('W1')"}
         << QStringList{"INSERT INTO spxs_s (xsid, spcode, dj, sl, je) VALUES ('X1', 'a', 20, 0.345, 6.9)"}
-        << Checks{{stock("W1"), "A=9.66 B=10 KIT=10"}, {stock("W2"), untouched}};
+        << Checks{{stock("W1"), "A=9.655 B=10 KIT=10"}, {stock("W2"), untouched}};
 
     QTest::newRow("without a POSCK row a till sale changes no stock")
         << QStringList{}
