@@ -33,7 +33,7 @@ QString typeName(const ColumnDef &c)
     return QString();
 }
 
-QString columnDdl(const ColumnDef &c, const QString &defaultExpr)
+QString columnDdl(const TableDef &t, const ColumnDef &c, const QString &defaultExpr)
 {
     QString ddl = c.name + QLatin1Char(' ') + typeName(c);
     if (c.identity)
@@ -44,8 +44,14 @@ QString columnDdl(const ColumnDef &c, const QString &defaultExpr)
         ddl += QLatin1String(" NOT NULL");
     if (!defaultExpr.isEmpty())
         ddl += QLatin1String(" DEFAULT ") + defaultExpr;
-    if (c.type == ColumnDef::Type::Varchar)
+    if (c.type == ColumnDef::Type::Varchar) {
         ddl += QStringLiteral(" CHECK (char_length(%1) <= %2)").arg(c.name).arg(c.length);
+        // "Bolt" and "Bolt " are one name to the comparison the books are kept by.
+        if (t.isKeyColumn(c.name))
+            ddl += QStringLiteral(" CHECK (right(%1::text, 1) <> ' ')").arg(c.name);
+    }
+    if (c.type == ColumnDef::Type::Bit)
+        ddl += QStringLiteral(" CHECK (%1 IN (0, 1))").arg(c.name);
     return ddl;
 }
 
@@ -70,7 +76,7 @@ QStringList PostgresDialect::createTables(const SchemaSource &source, const Sche
     for (const TableDef &t : source.tables()) {
         QStringList parts;
         for (const ColumnDef &c : t.columns)
-            parts << columnDdl(c, defaultExpression(c, params, QStringLiteral("LOCALTIMESTAMP(3)")));
+            parts << columnDdl(t, c, defaultExpression(c, params, QStringLiteral("LOCALTIMESTAMP(3)")));
         if (t.primaryKey)
             parts << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)")
                          .arg(t.primaryKey->name, t.primaryKey->columns.join(QLatin1String(", ")));

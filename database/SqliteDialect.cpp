@@ -1,6 +1,7 @@
 #include "SqliteDialect.h"
 
 #include "SchemaSource.h"
+#include "SqliteGuards.h"
 
 #include <QSqlQuery>
 #include <QSqlError>
@@ -9,7 +10,44 @@ namespace tevaro {
 
 namespace {
 
-QString columnDdl(const ColumnDef &c, const QString &defaultExpr)
+// The engine stores whatever it is given; these checks refuse what the
+// server's typed columns refuse, so the books read the same on both engines
+// whichever program wrote them. Rounding and the canonical datetime form are
+// applied afterwards by the guard triggers (SqliteGuards).
+QString valueCheck(const ColumnDef &c)
+{
+    const QString &n = c.name;
+    switch (c.type) {
+    case ColumnDef::Type::Numeric:
+    case ColumnDef::Type::Money: {
+        // numeric(p,s) holds less than 10^(p-s) in magnitude; money is numeric(19,4).
+        const int digits = c.type == ColumnDef::Type::Money ? 15 : c.precision - c.scale;
+        return QStringLiteral("typeof(%1) IN ('integer', 'real', 'null') AND abs(%1) < 1e%2").arg(n).arg(digits);
+    }
+    case ColumnDef::Type::Int:
+        return QStringLiteral("typeof(%1) IN ('integer', 'real', 'null') AND %1 BETWEEN -2147483648 AND 2147483647").arg(n);
+    case ColumnDef::Type::Float:
+        return QStringLiteral("typeof(%1) IN ('integer', 'real', 'null')").arg(n);
+    case ColumnDef::Type::Bit:
+        return QStringLiteral("%1 IN (0, 1)").arg(n);
+    case ColumnDef::Type::DateTime:
+        // A date, optionally a time of day; no zone (the server's timestamp
+        // has none) and no day the calendar lacks: passing through a day
+        // number turns 02-30 into 03-01. A text the engine cannot read gives
+        // NULL, hence IS.
+        return QStringLiteral("%1 IS NULL OR (typeof(%1) = 'text' "
+                              "AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' "
+                              "AND substr(%1, 11) NOT GLOB '*[^0-9 T:.]*' "
+                              "AND date(julianday(%1)) IS substr(%1, 1, 10))")
+            .arg(n);
+    case ColumnDef::Type::Varchar:
+    case ColumnDef::Type::Image:
+        break;
+    }
+    return QString();
+}
+
+QString columnDdl(const TableDef &t, const ColumnDef &c, const QString &defaultExpr)
 {
     QString ddl = c.name + QLatin1Char(' ');
     if (c.identity) // rowid alias: the engine's own identity
@@ -38,8 +76,14 @@ QString columnDdl(const ColumnDef &c, const QString &defaultExpr)
         ddl += QLatin1String(" NOT NULL");
     if (!defaultExpr.isEmpty())
         ddl += QLatin1String(" DEFAULT ") + defaultExpr;
-    if (c.type == ColumnDef::Type::Varchar)
+    if (c.type == ColumnDef::Type::Varchar) {
         ddl += QStringLiteral(" CHECK (length(%1) <= %2)").arg(c.name).arg(c.length);
+        if (t.isKeyColumn(c.name))
+            ddl += QStringLiteral(" CHECK (substr(%1, -1) <> ' ')").arg(c.name);
+    }
+    const QString check = valueCheck(c);
+    if (!check.isEmpty())
+        ddl += QStringLiteral(" CHECK (%1)").arg(check);
     return ddl;
 }
 
@@ -54,7 +98,7 @@ QStringList SqliteDialect::createTables(const SchemaSource &source, const Schema
         QStringList parts;
         for (const ColumnDef &c : t.columns) {
             const QString def = defaultExpression(c, params, now);
-            parts << columnDdl(c, def);
+            parts << columnDdl(t, c, def);
         }
         const ColumnDef *ident = t.identityColumn();
         if (t.primaryKey) {
@@ -93,7 +137,7 @@ QStringList SqliteDialect::createTables(const SchemaSource &source, const Schema
                          .arg(t.name)
                          .arg(ident->identitySeed - 1);
     }
-    return out + after;
+    return out + after + SqliteGuards::statements(source);
 }
 
 QString SqliteDialect::textLiteral(const QString &value) const

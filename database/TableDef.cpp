@@ -39,4 +39,26 @@ bool TableDef::isNullable(const QStringList &cols) const
     return false;
 }
 
+bool TableDef::isKeyColumn(const QString &n) const
+{
+    const auto in = [&](const QStringList &cols) { return cols.contains(n, Qt::CaseInsensitive); };
+    if (primaryKey && in(primaryKey->columns))
+        return true;
+    for (const KeyDef &u : uniques)
+        if (in(u.columns))
+            return true;
+    for (const ForeignKeyDef &fk : foreignKeys)
+        if (in(fk.columns))
+            return true;
+    return false;
+}
+
+QString withoutTrailingBlanks(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return n == text.size() ? text : text.left(n);
+}
+
 } // namespace tevaro

@@ -71,7 +71,15 @@ struct TableDef
     const ColumnDef *column(const QString &name) const;
     const ColumnDef *identityColumn() const;
     bool isNullable(const QStringList &cols) const; // any of them accepts NULL
+    // Part of the primary key, a unique constraint or a foreign key: such a
+    // character column never holds a trailing blank, which the comparison the
+    // books are kept by ignores ("Bolt" and "Bolt " are one name).
+    bool isKeyColumn(const QString &name) const;
 };
+
+// The text without its trailing blanks: what every writer stores in a key,
+// unique or reference column (the schema refuses a trailing blank there).
+QString withoutTrailingBlanks(const QString &text);
 
 // Values an account set's DDL and seed rows take from settings rather than
 // from the program. The initialisers are the documented defaults.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+namespace tevaro {
+
+class SchemaSource;
+
+// Triggers that make the embedded engine keep the books as the server does,
+// whichever program writes them and however it set up its connection:
+//
+// - numbers are rounded to their column's scale and datetimes brought to the
+//   canonical text form after every write (the server's typed columns do
+//   both on assignment);
+// - renaming a key cascades into the referencing columns also when only the
+//   letter case changes (the engine's own cascade compares under NOCASE and
+//   sees no change) and also for a writer that left foreign keys off.
+//
+// Each trigger's WHEN clause keeps the common case (a value already in
+// shape, a key that did not change) to one comparison per column.
+class SqliteGuards
+{
+public:
+    static QStringList statements(const SchemaSource &source);
+};
+
+} // namespace tevaro
