@@ -101,6 +101,8 @@ QVariant RecordSet::bindValue(const QString &field, const QVariant &value) const
         return v.value<Decimal>().toBindValue(Dialect::of(m_db).bindsExactDecimals(), col->writeScale());
     if (col->type == ColumnDef::Type::DateTime)
         return SqlDate::bind(v.toDateTime());
+    if (col->type == ColumnDef::Type::Varchar && m_table->isKeyColumn(col->name))
+        return withoutTrailingBlanks(v.toString());
     return v;
 }
 

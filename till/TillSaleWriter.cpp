@@ -149,8 +149,16 @@ Status TillSaleWriter::writeNumbered(TillSale *sale, QList<TillTender> *stored, 
     return st;
 }
 
-Status TillSaleWriter::write(const TillSale &sale, QList<TillTender> *stored, Decimal *change)
+Status TillSaleWriter::write(const TillSale &given, QList<TillTender> *stored, Decimal *change)
 {
+    // Codes are stored as the books compare them: without trailing blanks.
+    TillSale sale = given;
+    for (QString *code : {&sale.number, &sale.store, &sale.cashier, &sale.memberCard})
+        *code = withoutTrailingBlanks(*code);
+    for (TillSaleLine &l : sale.lines)
+        l.goodsCode = withoutTrailingBlanks(l.goodsCode);
+    for (TillTender &t : sale.tenders)
+        t.method = withoutTrailingBlanks(t.method);
     if (Status st = validate(sale); !st)
         return st;
 
