@@ -1,0 +1,362 @@
+#include "Decimal.h"
+#include "TestEnv.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <memory>
+
+using namespace tevaro;
+using tevaro::test::TestAccountSet;
+
+// One account set, two engines, the same books: every case below runs the
+// same statements on whichever engine the suite was started for and expects
+// the same stored figures and the same refusals, so the SQLite and the
+// PostgreSQL run of this suite together prove both engines agree.
+
+namespace {
+
+struct Check
+{
+    QString query;
+    QString expected;
+};
+using Checks = QList<Check>;
+
+// Two warehouses, three goods (one a kit), a supplier, a customer, a
+// salesman, the shop, a cashier, a till payment method and a member, with 10
+// of every goods record in both warehouses.
+const QStringList &masters()
+{
+    static const QStringList rows = {
+        "INSERT INTO LBDA (lbid, lbname) VALUES (1, '百货')",
+        "INSERT INTO CKDA (code, name) VALUES ('W1', '一仓')",
+        "INSERT INTO CKDA (code, name) VALUES ('W2', '二仓')",
+        "INSERT INTO SPDA (code, name, lb) VALUES ('A', '甲', '百货')",
+        "INSERT INTO SPDA (code, name, lb) VALUES ('B', '乙', '百货')",
+        "INSERT INTO SPDA (code, name, lb, zhsp) VALUES ('KIT', '礼盒', '百货', 1)",
+        "INSERT INTO GHSDA (code, name) VALUES ('G1', '供应商')",
+        "INSERT INTO KHDA (code, name) VALUES ('K1', '客户')",
+        "INSERT INTO RYDA (code, name) VALUES ('Y1', '张三')",
+        "INSERT INTO QYDA (code, name) VALUES ('M1', '本店')",
+        "INSERT INTO skyda (skyid, skyname) VALUES ('C1', '收银一')",
+        "INSERT INTO syfkfs (code, name, yn_ce) VALUES ('01', '现金', '是')",
+        "INSERT INTO HYDA (code, name) VALUES ('H1', '会员')",
+        "INSERT INTO POSCK (code) VALUES ('W1')",
+        "UPDATE SPKCDA SET kcsl = 10",
+    };
+    return rows;
+}
+
+const QString stockW1 = QStringLiteral("SELECT spcode, kcsl FROM SPKCDA WHERE ckcode = 'W1' ORDER BY spcode");
+const QString untouched = QStringLiteral("A=10 B=10 KIT=10");
+
+QString approve(const QString &table, const QString &code)
+{
+    return QStringLiteral("UPDATE %1 SET zt = '审核入账' WHERE code = '%2'").arg(table, code);
+}
+
+// Numbers without trailing zeros, datetimes in the canonical text form, NULL
+// as "NULL", whatever type the engine hands over.
+QString shown(const QSqlField &field, const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    // The server hands numerics over as exact text; the embedded engine as doubles.
+    if (v.metaType().id() != QMetaType::QString || field.metaType().id() == QMetaType::Double)
+        if (auto d = Decimal::fromVariant(v))
+            return d->normalized().toString();
+    return v.toString();
+}
+
+// Rows separated by one blank, columns by "=".
+QString render(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return QStringLiteral("ERROR ") + q.lastError().text();
+    QStringList rows;
+    while (q.next()) {
+        QStringList cols;
+        for (int i = 0; i < q.record().count(); ++i)
+            cols << shown(q.record().field(i), q.value(i));
+        rows << cols.join(QLatin1Char('='));
+    }
+    return rows.join(QLatin1Char(' '));
+}
+
+QSqlError run(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.exec(sql);
+    return q.lastError();
+}
+
+// A statement that must be refused, in a savepoint so the case goes on.
+QString refusal(const QSqlDatabase &db, const QString &sql)
+{
+    run(db, QStringLiteral("SAVEPOINT refusal"));
+    const QSqlError e = run(db, sql);
+    run(db, QStringLiteral("ROLLBACK TO SAVEPOINT refusal"));
+    run(db, QStringLiteral("RELEASE SAVEPOINT refusal"));
+    return e.type() == QSqlError::NoError ? QStringLiteral("accepted: ") + sql : QString();
+}
+
+void compare(const QSqlDatabase &db, const Checks &checks)
+{
+    for (const Check &c : checks) {
+        const QString actual = render(db, c.query);
+        QVERIFY2(actual == c.expected,
+                 qPrintable(QStringLiteral("%1\n   got: %2\n  want: %3").arg(c.query, actual, c.expected)));
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Checks)
+
+class TestParity : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { m_set.reset(); }
+    void sameFigures_data();
+    void sameFigures();
+    void kitSweep();
+
+private:
+    std::unique_ptr<TestAccountSet> m_set;
+};
+
+void TestParity::initTestCase()
+{
+    TEVARO_REQUIRE_BACKEND();
+    m_set = std::make_unique<TestAccountSet>();
+    QVERIFY2(m_set->ok(), qPrintable(m_set->status().message()));
+    for (const QString &row : masters())
+        QVERIFY2(m_set->exec(row), qPrintable(row));
+}
+
+// Each case writes on top of the masters, tries statements that must be
+// refused, and compares what the tables hold. A case runs in one transaction
+// that is rolled back, so the cases do not see each other.
+void TestParity::sameFigures_data()
+{
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<QStringList>("refused");
+    QTest::addColumn<Checks>("expected");
+
+    // ---- kits: a component moves by recipe x kits rounded to the scale of stock
+    QTest::newRow("37 kits of a 0.225 recipe take exactly 8.325")
+        << QStringList{"INSERT INTO ZHSPDA (code, spcode, sl) VALUES ('KIT', 'A', 0.225)",
+                       "INSERT INTO SPZZ001 (code, ck) VALUES ('Z1', 'W1')",
+                       "INSERT INTO SPZZ002 (code, spcode, sl) VALUES ('Z1', 'KIT', 37)", approve("SPZZ001", "Z1")}
+        << QStringList{} << Checks{{stockW1, "A=1.675 B=10 KIT=47"}};
+
+    QTest::newRow("a fractional kit's component is rounded half away from zero to four places")
+        << QStringList{"INSERT INTO ZHSPDA (code, spcode, sl) VALUES ('KIT', 'A', 0.225)",
+                       "INSERT INTO ZHSPDA (code, spcode, sl) VALUES ('KIT', 'B', 1.005)",
+                       "INSERT INTO SPZZ001 (code, ck) VALUES ('Z1', 'W1')",
+                       "INSERT INTO SPZZ002 (code, spcode, sl) VALUES ('Z1', 'KIT', 0.37)", approve("SPZZ001", "Z1")}
+        << QStringList{} << Checks{{stockW1, "A=9.9167 B=9.6281 KIT=10.37"}};
+
+    QTest::newRow("assembling and dismantling the same kits gives back the stock")
+        << QStringList{"INSERT INTO ZHSPDA (code, spcode, sl) VALUES ('KIT', 'A', 0.225)",
+                       "INSERT INTO ZHSPDA (code, spcode, sl) VALUES ('KIT', 'B', 1.005)",
+                       "INSERT INTO SPZZ001 (code, ck) VALUES ('Z1', 'W1')",
+                       "INSERT INTO SPZZ002 (code, spcode, sl) VALUES ('Z1', 'KIT', 1)",
+                       "INSERT INTO SPZZ002 (code, spcode, sl) VALUES ('Z1', 'KIT', 0.37)",
+                       "INSERT INTO SPCX001 (code, ck) VALUES ('X1', 'W1')",
+                       "INSERT INTO SPCX002 (code, spcode, sl) VALUES ('X1', 'KIT', 0.37)",
+                       "INSERT INTO SPCX002 (code, spcode, sl) VALUES ('X1', 'KIT', 1)", approve("SPZZ001", "Z1"),
+                       approve("SPCX001", "X1")}
+        << QStringList{} << Checks{{stockW1, untouched}};
+
+    // ---- stock keeps the till's four decimals
+    {
+        QStringList sale;
+        for (int i = 0; i < 10; ++i)
+            sale << "INSERT INTO spxs_s (xsid, spcode, dj, sl, je) VALUES ('X1', 'A', 20, 0.345, 6.9)";
+        QTest::newRow("ten weighed till lines of 0.345 take exactly 3.45")
+            << sale << QStringList{} << Checks{{stockW1, "A=6.55 B=10 KIT=10"}};
+    }
+    QTest::newRow("stocktake tables keep four decimals")
+        << QStringList{"INSERT INTO PDZCB (ckcode, spcode, sl) VALUES ('W1', 'A', 1.2345)",
+                       "INSERT INTO pdykb (ckcode, spcode, zcsl, spsl, yksl) VALUES ('W1', 'A', 1.2345, 1.5, 0.2655)"}
+        << QStringList{}
+        << Checks{{"SELECT sl FROM PDZCB", "1.2345"}, {"SELECT zcsl, spsl, yksl FROM pdykb", "1.2345=1.5=0.2655"}};
+
+    // ---- numbers: rounded to the column's scale, text refused, range kept
+    QTest::newRow("numbers written unrounded are rounded half away from zero to the column's scale")
+        << QStringList{"UPDATE SPDA SET jhj = 12.345678, lsj = 2.675, suilu = 16.5 WHERE code = 'A'",
+                       "UPDATE GHSDA SET qc = 1.234567",
+                       "INSERT INTO ZHSPDA (code, spcode, sl) VALUES ('KIT', 'A', 0.22549)",
+                       "INSERT INTO spxs_s (xsid, spcode, dj, sl, je) VALUES ('X1', 'B', 1.00005, 0.12345, '2.5')",
+                       "INSERT INTO LBDA (lbid, lbname) VALUES ('7', '文具')"}
+        << QStringList{}
+        << Checks{{"SELECT jhj, lsj, suilu FROM SPDA WHERE code = 'A'", "12.35=2.68=17"},
+                  {"SELECT qc FROM GHSDA", "1.2346"},
+                  {"SELECT sl FROM ZHSPDA", "0.225"},
+                  {"SELECT dj, sl, je FROM spxs_s", "1.0001=0.1235=2.5"},
+                  {stockW1, "A=10 B=9.8765 KIT=10"},
+                  {"SELECT lbid FROM LBDA WHERE lbname = '文具'", "7"}};
+
+    QTest::newRow("text in numeric, money and integer columns is refused")
+        << QStringList{}
+        << QStringList{"UPDATE SPDA SET jhj = 'abc' WHERE code = 'A'", "UPDATE GHSDA SET qc = '1,5'",
+                       "UPDATE SPKCDA SET kcsl = 'x' WHERE spcode = 'A'",
+                       "INSERT INTO spxs_s (xsid, spcode, dj, sl) VALUES ('X1', 'A', 1, '1,5')",
+                       "INSERT INTO LBDA (lbid, lbname) VALUES ('abc', '文具')"}
+        << Checks{{stockW1, untouched}, {"SELECT jhj FROM SPDA WHERE code = 'A'", "0"}};
+
+    QTest::newRow("a value beyond the column's precision is refused")
+        << QStringList{"INSERT INTO spxs_s (xsid, spcode, dj, sl, je) VALUES ('X1', 'B', 1, 99999999999.9999, 1)"}
+        << QStringList{"INSERT INTO spxs_s (xsid, spcode, dj, sl, je) VALUES ('X2', 'A', 1, 100000000000000000000, 1)",
+                       "INSERT INTO spxs_s (xsid, spcode, dj, sl, je) VALUES ('X2', 'A', 1, -1000000000000000, 1)",
+                       "INSERT INTO spxs_s (xsid, spcode, dj, sl, je) VALUES ('X2', 'A', 1000000000000000, 1, 1)",
+                       "UPDATE SPDA SET jhj = 10000000000000000 WHERE code = 'A'",
+                       "UPDATE SPKCDA SET kcsl = 100000000000000 WHERE spcode = 'B'",
+                       "UPDATE SPDA SET bzgg = 1000000000000000000 WHERE code = 'A'",
+                       "INSERT INTO LBDA (lbid, lbname) VALUES (2147483648, '文具')"}
+        << Checks{{"SELECT COUNT(*) FROM spxs_s", "1"},
+                  {"SELECT kcsl FROM SPKCDA WHERE ckcode = 'W2' ORDER BY spcode", "10 10 10"}};
+
+    QTest::newRow("bit columns hold 0 or 1 only")
+        << QStringList{"UPDATE SPDA SET cxbz = 1, sybz = 0 WHERE code = 'A'"}
+        << QStringList{"UPDATE SPDA SET cxbz = 2 WHERE code = 'A'", "UPDATE SPDA SET sybz = -1 WHERE code = 'B'",
+                       "UPDATE SPDA SET czsp = 'yes' WHERE code = 'B'"}
+        << Checks{{"SELECT code, cxbz, sybz, czsp FROM SPDA ORDER BY code", "A=1=0=0 B=0=1=0 KIT=0=1=0"}};
+
+    // ---- datetimes: the canonical form, or refused
+    QTest::newRow("datetimes are stored in the canonical form")
+        << QStringList{"UPDATE KHDA SET rq = '2024-01-05'", "UPDATE GHSDA SET rq = '2024-01-05T10:11:12'",
+                       "UPDATE RYDA SET rzrq = '2024-02-29 10:11', csrq = '2024-01-05 10:11:12.3456'"}
+        << QStringList{}
+        << Checks{{"SELECT rq FROM KHDA", "2024-01-05 00:00:00.000"},
+                  {"SELECT rq FROM GHSDA", "2024-01-05 10:11:12.000"},
+                  {"SELECT rzrq, csrq FROM RYDA", "2024-02-29 10:11:00.000=2024-01-05 10:11:12.346"}};
+
+    QTest::newRow("datetimes that are not one are refused")
+        << QStringList{"UPDATE KHDA SET rq = '2024-01-05 08:00:00.000'"}
+        << QStringList{"UPDATE KHDA SET rq = '2024-02-30'", "UPDATE KHDA SET rq = '2023-02-29 10:00'",
+                       "UPDATE KHDA SET rq = '2024-13-01'", "UPDATE KHDA SET rq = 'abc'",
+                       "UPDATE KHDA SET rq = '2024-01-05 25:00'", "UPDATE KHDA SET rq = '05/01/2024 x'"}
+        << Checks{{"SELECT rq FROM KHDA", "2024-01-05 08:00:00.000"}};
+
+    // ---- trailing blanks in keys, unique columns and references
+    QTest::newRow("a key, unique or reference value never ends in a blank")
+        << QStringList{"UPDATE SPDA SET name = '甲 ' WHERE code = 'A'"}
+        << QStringList{"INSERT INTO CKDA (code, name) VALUES ('W3 ', '三仓')",
+                       "INSERT INTO CKDA (code, name) VALUES ('W3', '三仓 ')",
+                       "INSERT INTO SPDA (code, name, lb) VALUES ('Bolt ', '螺栓', '百货')",
+                       "INSERT INTO SPDA (code, name, lb) VALUES ('Bolt', '螺栓', '百货 ')",
+                       "UPDATE SPKCDA SET spcode = 'A ' WHERE spcode = 'A' AND ckcode = 'W1'",
+                       "INSERT INTO spxs_m (mdid, xsid, skyid) VALUES ('M1', 'X1 ', 'C1')"}
+        << Checks{{"SELECT COUNT(*) FROM CKDA", "2"},
+                  {"SELECT code, name FROM SPDA ORDER BY code", "A=甲  B=乙 KIT=礼盒"}};
+}
+
+void TestParity::sameFigures()
+{
+    QFETCH(QStringList, writes);
+    QFETCH(QStringList, refused);
+    QFETCH(Checks, expected);
+
+    QSqlDatabase db = m_set->db();
+    QVERIFY2(db.transaction(), qPrintable(db.lastError().text()));
+    auto rollback = qScopeGuard([&db] { db.rollback(); });
+    for (const QString &sql : writes)
+        QVERIFY2(m_set->exec(sql), qPrintable(sql));
+    for (const QString &sql : refused) {
+        const QString wrong = refusal(db, sql);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+    compare(db, expected);
+}
+
+// Recipes 0.005 to 2.000 in steps of 0.005, each the only component of its
+// own kit, assembled and then dismantled 1 to 40 kits at a time (and a few
+// fractional counts) from several stock levels: every component must move by
+// exactly recipe x kits rounded half away from zero to four places, and
+// come back to the level it started from.
+void TestParity::kitSweep()
+{
+    TestAccountSet a;
+    QVERIFY2(a.ok(), qPrintable(a.status().message()));
+    QSqlDatabase db = a.db();
+    QVERIFY(a.exec("INSERT INTO LBDA (lbid, lbname) VALUES (1, '百货')"));
+    QVERIFY(a.exec("INSERT INTO CKDA (code, name) VALUES ('W1', '一仓')"));
+    const int recipes = 400;
+    QHash<QString, Decimal> recipeOf; // component code -> recipe
+    QVERIFY(db.transaction());
+    for (int i = 1; i <= recipes; ++i) {
+        const QString part = QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+        const QString kit = QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
+        const Decimal recipe = Decimal::fromMantissa(5 * i, 3);
+        recipeOf.insert(part, recipe);
+        QVERIFY(a.exec("INSERT INTO SPDA (code, name, lb) VALUES (?, ?, '百货')", {part, part}));
+        QVERIFY(a.exec("INSERT INTO SPDA (code, name, lb, zhsp) VALUES (?, ?, '百货', 1)", {kit, kit}));
+        QVERIFY(a.exec("INSERT INTO ZHSPDA (code, spcode, sl) VALUES (?, ?, ?)", {kit, part, recipe.toString()}));
+    }
+    QVERIFY(db.commit());
+
+    const QStringList levels = {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("7.3333")};
+    QStringList counts;
+    for (int n = 1; n <= 40; ++n)
+        counts << QString::number(n);
+    counts << QStringLiteral("0.37") << QStringLiteral("0.5") << QStringLiteral("2.33");
+
+    auto stocks = [&db]() {
+        QHash<QString, Decimal> out;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT spcode, kcsl FROM SPKCDA"));
+        while (q.next())
+            out.insert(q.value(0).toString(), Decimal::fromVariant(q.value(1)).value_or(Decimal(-999999)));
+        return out;
+    };
+    int differences = 0;
+    QString first;
+    for (int c = 0; c < counts.size(); ++c) {
+        const Decimal level = *Decimal::parse(levels[c % levels.size()]);
+        const Decimal kits = *Decimal::parse(counts[c]);
+        const QString z = QStringLiteral("Z%1").arg(c), x = QStringLiteral("X%1").arg(c);
+        QVERIFY(db.transaction());
+        QVERIFY(a.exec("UPDATE SPKCDA SET kcsl = ?", {level.toString()}));
+        for (const auto &[doc, header, lines] : {std::tuple{z, "SPZZ001", "SPZZ002"}, std::tuple{x, "SPCX001", "SPCX002"}}) {
+            QVERIFY(a.exec(QStringLiteral("INSERT INTO %1 (code, ck) VALUES (?, 'W1')").arg(header), {doc}));
+            QVERIFY(a.exec(QStringLiteral("INSERT INTO %1 (code, spcode, sl) "
+                                          "SELECT CAST(? AS VARCHAR(15)), code, CAST(? AS NUMERIC) FROM SPDA WHERE zhsp = 1")
+                               .arg(lines),
+                           {doc, kits.toString()}));
+        }
+        QVERIFY(a.exec(approve("SPZZ001", z)));
+        const QHash<QString, Decimal> assembled = stocks();
+        QVERIFY(a.exec(approve("SPCX001", x)));
+        const QHash<QString, Decimal> dismantled = stocks();
+        QVERIFY(db.commit());
+        for (auto it = recipeOf.cbegin(); it != recipeOf.cend(); ++it) {
+            const Decimal want = level - (it.value() * kits).rounded(4);
+            const QString kit = QStringLiteral("K") + it.key().mid(1);
+            const bool ok = assembled.value(it.key()) == want && assembled.value(kit) == level + kits
+                            && dismantled.value(it.key()) == level && dismantled.value(kit) == level;
+            if (!ok && differences++ == 0)
+                first = QStringLiteral("recipe %1 x %2 kits from %3: assembled %4 (want %5), dismantled %6")
+                            .arg(it.value().toString(), kits.toString(), level.toString(),
+                                 assembled.value(it.key()).toString(), want.toString(),
+                                 dismantled.value(it.key()).toString());
+        }
+    }
+    QVERIFY2(differences == 0, qPrintable(QStringLiteral("%1 differences; first: %2").arg(differences).arg(first)));
+}
+
+QTEST_GUILESS_MAIN(TestParity)
+#include "tst_parity.moc"
