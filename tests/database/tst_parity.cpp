@@ -252,6 +252,17 @@ void TestParity::sameFigures_data()
                        "UPDATE KHDA SET rq = '2024-01-05 25:00'", "UPDATE KHDA SET rq = '05/01/2024 x'"}
         << Checks{{"SELECT rq FROM KHDA", "2024-01-05 08:00:00.000"}};
 
+    // ---- renames that change only the letter case
+    QTest::newRow("a rename that changes only the letter case reaches every reference")
+        << QStringList{"INSERT INTO CGSH001 (code, ghs, ck, ywy) VALUES ('R1', 'G1', 'W1', 'Y1')",
+                       "INSERT INTO spxs_m (mdid, xsid, skyid) VALUES ('M1', 'X1', 'C1')",
+                       "UPDATE CKDA SET code = 'w1' WHERE code = 'W1'", "UPDATE GHSDA SET code = 'g1'",
+                       "UPDATE RYDA SET code = 'y1'", "UPDATE skyda SET skyid = 'c1'", "UPDATE QYDA SET code = 'm1'"}
+        << QStringList{}
+        << Checks{{"SELECT DISTINCT ckcode FROM SPKCDA ORDER BY ckcode", "w1 W2"},
+                  {"SELECT ck, ghs, ywy FROM CGSH001", "w1=g1=y1"},
+                  {"SELECT mdid, skyid FROM spxs_m", "m1=c1"}};
+
     // ---- trailing blanks in keys, unique columns and references
     QTest::newRow("a key, unique or reference value never ends in a blank")
         << QStringList{"UPDATE SPDA SET name = '甲 ' WHERE code = 'A'"}
