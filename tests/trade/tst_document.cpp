@@ -494,7 +494,10 @@ void TestDocument::storedValueBeyondItsColumn()
     if (test::backend() != Backend::Sqlite)
         QSKIP("the server refuses such a value itself");
     Fixture f;
+    // The schema refuses it now; a file written before it did may still hold one.
+    QVERIFY(f.account.exec("PRAGMA ignore_check_constraints = ON"));
     QVERIFY(f.account.exec("UPDATE SPDA SET jhj = 1e37 WHERE code = 'A1'"));
+    QVERIFY(f.account.exec("PRAGMA ignore_check_constraints = OFF"));
     f.receipt({});
     f.doc->appendLine();
     f.doc->lineTextTyped(0, "spcode", "A1");
