@@ -458,6 +458,15 @@ bool LineGrid::isEditing() const
     return state() == EditingState;
 }
 
+void LineGrid::commitOpenEditor()
+{
+    const auto editors = m_editors.keys();
+    for (QWidget *editor : editors) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 bool LineGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     if (index.isValid() && m_locked.contains(index.column()))
@@ -549,6 +558,8 @@ void LineGrid::moveToNextCell()
     if (!current.isValid()) {
         if (m->rowCount() > 0)
             setCurrentIndex(m->index(0, first));
+        else
+            requestAppend();
         return;
     }
     const int next = nextVisibleColumn(current.column());
@@ -562,13 +573,27 @@ void LineGrid::moveToNextCell()
             return;
         }
     }
+    requestAppend();
+}
+
+bool LineGrid::requestAppend()
+{
+    QAbstractItemModel *m = model();
+    const int first = firstVisibleColumn();
+    if (!m || first < 0)
+        return false;
+    const int before = m->rowCount();
     m_awaitingAppend = true;
     m_appendedRow = -1;
     Q_EMIT appendRequested();
     m_awaitingAppend = false;
-    if (m_appendedRow >= 0 && m_appendedRow < m->rowCount())
-        setCurrentIndex(m->index(m_appendedRow, first));
+    // A model that resets instead of inserting: the row it grew by is the last.
+    const int row = m_appendedRow >= 0 ? m_appendedRow : (m->rowCount() > before ? m->rowCount() - 1 : -1);
     m_appendedRow = -1;
+    if (row < 0 || row >= m->rowCount())
+        return false;
+    setCurrentIndex(m->index(row, first));
+    return true;
 }
 
 // ---- keys and mouse ---------------------------------------------------------
@@ -583,6 +608,26 @@ void LineGrid::keyPressEvent(QKeyEvent *event)
     if (isEnter(event)) {
         moveToNextCell();
         return;
+    }
+    QAbstractItemModel *m = model();
+    const bool plain = !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier));
+    if (m && plain && !isEditing()) {
+        const int rows = m->rowCount();
+        const QModelIndex current = currentIndex();
+        // A new row: Insert anywhere, Down from the last row or in an empty
+        // grid, and the first key typed into an empty grid (which then opens
+        // the new row's first cell with that key).
+        const bool down = event->key() == Qt::Key_Down && (rows == 0 || (current.isValid() && current.row() == rows - 1));
+        const bool typed = rows == 0 && !event->text().isEmpty() && event->text().at(0).isPrint();
+        if (event->key() == Qt::Key_Insert || down) {
+            requestAppend();
+            return;
+        }
+        if (typed) {
+            if (requestAppend())
+                QTableView::keyPressEvent(event);
+            return;
+        }
     }
     QTableView::keyPressEvent(event);
 }

@@ -24,7 +24,9 @@ namespace tevaro {
 // - Enter (also the keypad's) commits an open editor and moves to the next
 //   cell to the right, from the last column to the first column of the next
 //   row, and from the last cell asks the owner for a new row
-//   (appendRequested());
+//   (appendRequested()). So do Down on the last row, Insert, and Enter or
+//   typing into an empty grid; what is typed there goes into the first
+//   column of the new row;
 // - cell editors are plain line editors for every value, so what the user
 //   typed reaches the model as text (see editTextCaptured()). An editor the
 //   user typed nothing into writes nothing back.
@@ -60,6 +62,9 @@ public:
 
     // True while a cell editor is open.
     bool isEditing() const;
+    // Hands what an open cell editor holds to the model and closes it (before
+    // an act of the owner that must see it).
+    void commitOpenEditor();
 
     // On (the default): the visible columns share the grid's width in
     // proportion to their widths, kept so when the grid or one column is
@@ -120,6 +125,9 @@ private:
     void adoptEditor(QWidget *editor, const QModelIndex &index);
     void commitAndMove(QWidget *editor);
     void moveToNextCell();
+    // Asks the owner for a new row and makes its first column current; false
+    // when no row came.
+    bool requestAppend();
     int nextVisibleColumn(int column) const; // -1 after the last
     int firstVisibleColumn() const;
 
