@@ -49,6 +49,9 @@ public:
     // Numbers bound as exact text (server) or as doubles (embedded engine).
     virtual bool bindsExactDecimals() const = 0;
 
+    // An ORDER BY term for the order rows were stored in, for the few lists
+    // whose table has no key of its own to sort by (payment methods).
+    virtual QString storedOrder() const = 0;
     // A text value as a literal of this engine, every character taken as itself.
     // Only for the compiled-in seed rows, which run as plain statements; all
     // other values are bound. The value must hold no NUL character.

@@ -19,6 +19,7 @@ public:
     bool bindsExactDecimals() const override { return false; }
     QString typedPlaceholder(const ColumnDef &) const override { return QStringLiteral("?"); }
     QString textLiteral(const QString &value) const override;
+    QString storedOrder() const override { return QStringLiteral("rowid"); }
     QStringList continueIdentity(const QString &table, const QString &column, int next) const override;
     QStringList tableNames(const QSqlDatabase &db) const override;
     QStringList columnNames(const QSqlDatabase &db, const QString &table) const override;

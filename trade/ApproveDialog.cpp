@@ -3,6 +3,7 @@
 #include "CommandRunner.h"
 #include "DialogButtons.h"
 #include "Decimal.h"
+#include "Dialect.h"
 #include "DocumentController.h"
 #include "DocumentForm.h"
 #include "Prompt.h"
@@ -40,7 +41,8 @@ ApproveDialog::ApproveDialog(const ApproveDialogKind &kind, DocumentController &
 
     const QSqlDatabase db = document.context().session.db();
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT FKFS FROM FKFS ORDER BY FKFS")))
+    // The methods as stored: the first one (cash) is the default.
+    if (q.exec(QStringLiteral("SELECT FKFS FROM FKFS ORDER BY %1").arg(Dialect::of(db).storedOrder())))
         while (q.next())
             m_method->addItem(q.value(0).toString());
     if (m_method->count() > 0)
@@ -110,10 +112,13 @@ void ApproveDialog::confirm()
         // payment and the document is posted alone.
         if (QWidget *w = m_document.context().commands.runCommand(m_kind.paymentCommand)) {
             paymentForm = qobject_cast<DocumentForm *>(w);
-            // A payment being edited there is saved first; if it cannot be,
-            // nothing is posted.
-            if (paymentForm && paymentForm->controller().headerEditing() && !paymentForm->controller().save())
-                return;
+            // What is typed there is stored first, a line being edited, then a
+            // payment being edited; if it cannot be, nothing is posted.
+            if (paymentForm) {
+                DocumentController &typed = paymentForm->controller();
+                if (!typed.storePendingLine() || (typed.headerEditing() && !typed.save()))
+                    return;
+            }
         }
     }
     // The document and its payment are posted in one transaction: both or
@@ -130,7 +135,8 @@ void ApproveDialog::confirm()
         reject(); // posted elsewhere: no second posting, no second payment
         return;
     case DocumentController::PostResult::Failed:
-        prompt.error(this, dbError); // nothing posted; the dialog stays open
+        if (!dbError.isEmpty()) // otherwise the form has said why (a line it could not store)
+            prompt.error(this, dbError); // nothing posted; the dialog stays open
         return;
     }
     if (paymentForm) {

@@ -172,8 +172,7 @@ void DocumentController::restoreHeaderEdits(const QVariantMap &edits)
 
 bool DocumentController::guardUnposted()
 {
-    storePendingLine();
-    return !refusePosted();
+    return storePendingLine() && !refusePosted();
 }
 
 bool DocumentController::refusePosted()
@@ -214,7 +213,9 @@ bool DocumentController::showDocument(const QString &code)
 
 bool DocumentController::askSaveBeforeLeaving()
 {
-    storePendingLine();
+    // A line the database refused stays in editing: nothing moves away from it.
+    if (!storePendingLine())
+        return false;
     if (!m_header->isEditing())
         return true;
     if (m_context.prompt.question(nullptr, QStringLiteral("提示"), QStringLiteral("单据已修改,是否要保存?")))
@@ -258,7 +259,8 @@ void DocumentController::last()
 
 bool DocumentController::newDocument()
 {
-    storePendingLine();
+    if (!storePendingLine())
+        return false;
     // Changes typed into the header before are kept, as leaving an edited row keeps them.
     if (m_header->isEditing()) {
         if (m_header->isModified()) {
@@ -409,7 +411,8 @@ bool DocumentController::recomputeTotal()
 
 bool DocumentController::approvalFieldsPresent()
 {
-    storePendingLine();
+    if (!storePendingLine())
+        return false;
     if (!hasDocument()) {
         if (!m_kind.approvalChecks.isEmpty())
             m_context.prompt.warn(nullptr, m_kind.approvalChecks.first().message);
@@ -427,6 +430,19 @@ bool DocumentController::approvalFieldsPresent()
 
 bool DocumentController::mayApprove()
 {
+    // Standing on an empty new line is standing on no goods, whatever the
+    // other lines hold.
+    const bool onEmptyNewLine = m_lines->state() == RecordSet::State::Insert
+        && m_lines->text(QStringLiteral("spcode")).isEmpty();
+    if (m_kind.approvalNeedsLine && onEmptyNewLine && hasDocument() && !isPosted()) {
+        bool headerComplete = true;
+        for (const RequiredField &f : m_kind.approvalChecks)
+            headerComplete = headerComplete && !m_header->text(f.field).trimmed().isEmpty();
+        if (headerComplete) {
+            m_context.prompt.warn(nullptr, QStringLiteral("请录入货品明细."));
+            return false;
+        }
+    }
     if (!approvalFieldsPresent())
         return false;
     if (m_kind.approvalNeedsLine && m_lines->text(QStringLiteral("spname")).isEmpty()) {
@@ -464,15 +480,15 @@ bool DocumentController::mayFind()
 
 bool DocumentController::mayPrint()
 {
-    storePendingLine();
-    return hasDocument();
+    return storePendingLine() && hasDocument();
 }
 
 void DocumentController::setHeaderValue(const QString &field, const QVariant &value)
 {
     if (!headerEditorsEditable())
         return;
-    storePendingLine();
+    if (!storePendingLine())
+        return;
     if (value.metaType() == QMetaType::fromType<Decimal>()
         && refuseOutOfRange(*m_header, {{field, value.value<Decimal>()}}, value.value<Decimal>().toString()))
         return;
@@ -483,7 +499,8 @@ void DocumentController::setHeaderValue(const QString &field, const QVariant &va
 
 bool DocumentController::appendLine()
 {
-    if (!lineColumnsEditable())
+    // Payment lines come only from the partner's documents: the grid offers no insert.
+    if (!lineColumnsEditable() || m_kind.lines == DocumentKind::Lines::Payment)
         return false;
     if (!storePendingLine())
         return false;
@@ -494,7 +511,10 @@ void DocumentController::lineRowChanged(int row)
 {
     if (row == m_lines->currentIndex())
         return;
-    storePendingLine();
+    if (!storePendingLine()) {
+        Q_EMIT changed(); // the grid goes back to the line still being edited
+        return;
+    }
     m_lines->moveTo(row);
 }
 
@@ -509,10 +529,19 @@ bool DocumentController::storePendingLine()
             m_lines->cancel();
             return true;
         }
+    } else if (m_lines->text(QStringLiteral("cgdh")).trimmed().isEmpty()) {
+        // A payment line settles a document or is nothing.
+        m_lines->cancel();
+        return true;
     }
     if (!m_lines->post(lineGuard())) {
-        reportWriteFailure(*m_lines);
-        m_lines->cancel();
+        if (m_lines->lastWriteStale()) {
+            refuseStale(); // posted meanwhile: the line can never be stored
+            return false;
+        }
+        // Refused by the database: the typed values stay in editing to be corrected.
+        showDbError(m_lines->lastError());
+        Q_EMIT changed();
         return false;
     }
     if (m_kind.keepsTotal)
@@ -668,11 +697,14 @@ DocumentController::RenumberResult DocumentController::renumber(const QString &t
         return RenumberResult::Empty;
     if (!hasDocument())
         return RenumberResult::Failed;
-    storePendingLine();
-    if (m_header->isEditing())
-        m_header->cancel();
+    if (!storePendingLine())
+        return RenumberResult::Failed;
+    // Edits pending in the header are saved together with the new number.
+    QVariantMap edits = pendingHeaderEdits();
+    edits.remove(QStringLiteral("code"));
     m_header->setValue(QStringLiteral("code"), code);
     if (m_header->post(headerGuard())) {
+        m_newLocked = false;
         loadLines();
         Q_EMIT changed();
         return RenumberResult::Done;
@@ -681,12 +713,11 @@ DocumentController::RenumberResult DocumentController::renumber(const QString &t
     const DbErrorKind kind = m_header->lastErrorKind();
     if (dbError)
         *dbError = m_header->lastError();
-    m_header->cancel();
     if (stale) {
         refuseStale();
         return RenumberResult::Stale;
     }
-    Q_EMIT changed();
+    restoreHeaderEdits(edits); // the old number, and what the user had typed
     return kind == DbErrorKind::Unique ? RenumberResult::Taken : RenumberResult::Failed;
 }
 
@@ -834,7 +865,8 @@ bool DocumentController::changePaymentPartner(const QVariant &partner)
 {
     if (!headerEditorsEditable() || m_kind.lines != DocumentKind::Lines::Payment)
         return false;
-    storePendingLine();
+    if (!storePendingLine())
+        return false;
     // The same partner chosen again keeps the lines and what was typed into them.
     if (m_header->value(m_kind.partnerField).toString() == partner.toString())
         return true;
@@ -884,8 +916,7 @@ namespace tevaro {
 DocumentController::PostResult DocumentController::postState(QString *dbError, const std::function<Status()> &before,
                                                               const std::function<Status()> &after)
 {
-    storePendingLine();
-    if (!hasDocument())
+    if (!storePendingLine() || !hasDocument())
         return PostResult::Failed;
     QSqlDatabase db = m_context.session.db();
     const QString code = currentCode();

@@ -102,8 +102,9 @@ public:
     void lineRowChanged(int row);
     // A new empty line at the end (Enter past the last line).
     bool appendLine();
-    // Stores a pending line edit, or drops it when its goods code is not a goods
-    // record; false when a store was refused.
+    // Stores a pending line edit, or drops it when it names no goods record (a
+    // payment line: no settled document); false when the database refused it,
+    // which leaves the line in editing with its typed values and says why.
     bool storePendingLine();
     // From the item picker: a new line with the goods, or the current line
     // (when it holds goods) given the goods; quantities 0, priced by `priceField`.

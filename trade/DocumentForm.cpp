@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Decimal.h"
 #include "DialogRunner.h"
+#include "Dialect.h"
 #include "LineGrid.h"
 #include "LookupEdit.h"
 #include "Prompt.h"
@@ -14,6 +15,7 @@
 #include "TypedText.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDialog>
@@ -27,6 +29,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace tevaro {
 
@@ -85,6 +89,7 @@ DocumentForm::DocumentForm(const DocumentKind &kind, const WindowContext &contex
     connect(m_controller.get(), &DocumentController::changed, this, &DocumentForm::refreshView);
     m_controller->open();
     refreshView();
+    qApp->installEventFilter(this);
 }
 
 DocumentForm::~DocumentForm() = default;
@@ -113,10 +118,15 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
         auto *edit = new QDateEdit(this);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        // Without a document the editor shows nothing: its lowest date stands for "none".
+        edit->setMinimumDate(QDate(1752, 9, 14));
+        edit->setSpecialValueText(QStringLiteral(" "));
         const QString field = def.field;
-        connect(edit, &QDateEdit::dateChanged, this, [this, field](const QDate &d) {
-            if (!m_refreshing)
-                m_controller->setHeaderValue(field, SqlDate::startOfDay(d.isValid() ? d : m_context.clock.today()));
+        connect(edit, &QDateEdit::dateChanged, this, [this, field, edit](const QDate &d) {
+            if (m_refreshing)
+                return;
+            const bool none = !d.isValid() || d == edit->minimumDate();
+            m_controller->setHeaderValue(field, SqlDate::startOfDay(none ? m_context.clock.today() : d));
         });
         return edit;
     }
@@ -130,7 +140,8 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
         QString sql = QStringLiteral("SELECT %1 FROM %2").arg(def.listColumns.join(QLatin1String(", ")), def.listTable);
         if (!def.listWhere.isEmpty())
             sql += QLatin1String(" WHERE ") + def.listWhere;
-        sql += QLatin1String(" ORDER BY ") + def.listKey;
+        sql += QLatin1String(" ORDER BY ")
+            + (def.listInStoredOrder ? Dialect::of(m_context.session.db()).storedOrder() : def.listKey);
         list->load(m_context.session.db(), sql);
         m_lists.insert(def.name, list);
         edit->setListModel(list);
@@ -156,11 +167,18 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
         connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &t) {
             if (m_refreshing)
                 return;
-            // Only numbers are taken; anything else keeps the amount stored.
-            // The controller refuses one beyond the column and rounds the rest.
-            if (const auto d = TypedText::number(t, true))
+            // Only numbers are taken; other text is refused when typing ends.
+            // The controller refuses one beyond the column and rounds the rest;
+            // what is being typed is left as it stands while the record follows.
+            if (const auto d = TypedText::number(t, true)) {
+                m_typingAmount = true;
                 m_controller->setHeaderValue(field, QVariant::fromValue(*d));
+                m_typingAmount = false;
+            }
         });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { refuseNonNumber(edit); });
+        m_amountEditors.append(edit);
+        m_editorFields.insert(edit, field);
         return edit;
     }
     case HeaderEditorDef::Kind::Text: {
@@ -243,21 +261,29 @@ void DocumentForm::buildHeader(QVBoxLayout *outer)
     topRow->addStretch();
     outer->addWidget(top);
 
-    connect(m_buttons.value(QStringLiteral("Bit2")), &QPushButton::clicked, this, [this] { m_controller->prior(); });
-    connect(m_buttons.value(QStringLiteral("Bit3")), &QPushButton::clicked, this, [this] { m_controller->next(); });
-    connect(m_buttons.value(QStringLiteral("Bit5")), &QPushButton::clicked, this, [this] {
+    // Every act starts from what the user typed: an open cell editor and the
+    // amount box are taken (or refused) first.
+    auto onClick = [this](const char *name, std::function<void()> act) {
+        connect(m_buttons.value(QLatin1String(name)), &QPushButton::clicked, this, [this, act] {
+            if (finishTyping())
+                act();
+        });
+    };
+    onClick("Bit2", [this] { m_controller->prior(); });
+    onClick("Bit3", [this] { m_controller->next(); });
+    onClick("Bit5", [this] {
         if (m_controller->newDocument())
             if (QWidget *first = m_editors.value(m_kind.editors.value(1).name))
                 first->setFocus();
     });
-    connect(m_buttons.value(QStringLiteral("Bit6")), &QPushButton::clicked, this, [this] { m_controller->save(); });
-    connect(m_buttons.value(QStringLiteral("Bit7")), &QPushButton::clicked, this, [this] { m_controller->cancel(); });
-    connect(m_buttons.value(QStringLiteral("Bit8")), &QPushButton::clicked, this, [this] {
+    onClick("Bit6", [this] { m_controller->save(); });
+    onClick("Bit7", [this] { m_controller->cancel(); });
+    onClick("Bit8", [this] {
         if (QWidget *number = m_editors.value(QStringLiteral("Ed1")))
             number->setFocus();
         m_controller->deleteDocument();
     });
-    connect(m_buttons.value(QStringLiteral("BitBtn6")), &QPushButton::clicked, this, [this] {
+    onClick("BitBtn6", [this] {
         if (m_controller->mayPrint())
             runSatellite(m_kind.print);
     });
@@ -364,8 +390,35 @@ int DocumentForm::runSatellite(const QString &window)
     return result;
 }
 
+bool DocumentForm::finishTyping()
+{
+    m_grid->commitOpenEditor();
+    for (QLineEdit *e : std::as_const(m_amountEditors))
+        if (!refuseNonNumber(e))
+            return false;
+    return true;
+}
+
+bool DocumentForm::refuseNonNumber(QLineEdit *edit)
+{
+    if (m_refreshing || m_refusing || edit->isReadOnly() || TypedText::number(edit->text(), true))
+        return true;
+    // The amount stays as stored; the box shows it again.
+    m_refusing = true;
+    m_context.prompt.error(nullptr, QStringLiteral("“%1”不是有效的数字.").arg(edit->text()));
+    const QString stored = [&] {
+        const auto d = Decimal::fromVariant(m_controller->header().value(m_editorFields.value(edit)));
+        return d ? d->toString(2) : QString();
+    }();
+    edit->setText(stored);
+    m_refusing = false;
+    return false;
+}
+
 void DocumentForm::commandTriggered(const QString &name)
 {
+    if (!finishTyping())
+        return;
     DocumentController &c = *m_controller;
     if (name == QLatin1String("Bit1"))
         c.first();
@@ -417,7 +470,10 @@ void DocumentForm::refreshView()
         case HeaderEditorDef::Kind::Date:
             if (auto *e = qobject_cast<QDateEdit *>(w)) {
                 const QDateTime dt = v.toDateTime();
-                e->setDate(dt.isValid() ? dt.date() : m_context.clock.today());
+                if (!c.hasDocument())
+                    e->setDate(e->minimumDate());
+                else
+                    e->setDate(dt.isValid() ? dt.date() : m_context.clock.today());
                 e->setReadOnly(!editable);
             }
             break;
@@ -433,7 +489,7 @@ void DocumentForm::refreshView()
                 const auto d = Decimal::fromVariant(v);
                 const QString shown = d ? d->toString(2) : QString();
                 const auto typed = TypedText::number(e->text(), true);
-                if (!e->hasFocus() || !typed || !d || *typed != *d)
+                if (!m_typingAmount && (!e->hasFocus() || !typed || !d || *typed != *d))
                     e->setText(shown);
                 e->setReadOnly(!editable);
             }
@@ -488,8 +544,34 @@ void DocumentForm::refreshView()
     m_refreshing = false;
 }
 
+QPushButton *DocumentForm::buttonForAccelerator(QObject *watched, QEvent *event) const
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return nullptr;
+    auto *target = qobject_cast<QWidget *>(watched);
+    // Only widgets of this window itself (a satellite dialog is a window of its own).
+    if (!target || target->window() != window() || (target != this && !isAncestorOf(target)))
+        return nullptr;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
+        return nullptr;
+    const QKeySequence pressed(key->modifiers() | key->key());
+    for (QPushButton *b : m_buttons)
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == pressed)
+            return b;
+    return nullptr;
+}
+
 bool DocumentForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // In this window its own buttons' accelerators win over the main menu's:
+    // the override keeps the menu bar from taking the key, the key press clicks.
+    if (QPushButton *b = buttonForAccelerator(watched, event)) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            b->click();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -514,11 +596,23 @@ bool DocumentForm::eventFilter(QObject *watched, QEvent *event)
 
 void DocumentForm::closeEvent(QCloseEvent *event)
 {
-    // Closing asks nothing: unsaved header and line edits are dropped.
-    if (m_controller->lines().isEditing())
-        m_controller->lines().cancel();
-    if (m_controller->header().isEditing())
-        m_controller->header().cancel();
+    // Nothing typed is dropped on the way out: a line being edited is stored
+    // (the grid is left), a header being edited is saved or cancelled as the
+    // user answers. A line or header the database refuses keeps the window open.
+    if (!finishTyping() || !m_controller->storePendingLine()) {
+        event->ignore();
+        return;
+    }
+    if (m_controller->headerEditing()) {
+        if (m_context.prompt.question(nullptr, QStringLiteral("提示"), QStringLiteral("单据已修改,是否要保存?"))) {
+            if (!m_controller->save()) {
+                event->ignore();
+                return;
+            }
+        } else {
+            m_controller->cancel();
+        }
+    }
     event->accept();
 }
 

@@ -56,6 +56,11 @@ private:
     void buildCommands();
     QWidget *makeEditor(const HeaderEditorDef &def);
     void commandTriggered(const QString &name);
+    // Takes what is still being typed (an open cell editor, the amount box)
+    // before an act; false when the act must not run (text refused).
+    bool finishTyping();
+    bool refuseNonNumber(QLineEdit *edit);
+    QPushButton *buttonForAccelerator(QObject *watched, QEvent *event) const;
     void pickGoods();
 
     const DocumentKind &m_kind;
@@ -70,7 +75,11 @@ private:
     QHash<QString, QueryRowsModel *> m_lists;   // lookup lists by editor name
     QHash<QString, QPushButton *> m_buttons;
     QHash<QString, QAction *> m_commands;
+    QList<QLineEdit *> m_amountEditors;
+    QHash<QLineEdit *, QString> m_editorFields;
     bool m_refreshing = false;
+    bool m_refusing = false;
+    bool m_typingAmount = false;
 };
 
 } // namespace tevaro

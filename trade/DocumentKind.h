@@ -24,6 +24,7 @@ struct HeaderEditorDef
     QStringList listColumns;
     QString listWhere;
     bool enterToGrid = false; // Enter moves to the line grid instead of the next editor
+    bool listInStoredOrder = false; // the list in the order its rows were stored, not by key
     int maxLength = 0;
 };
 

@@ -101,8 +101,10 @@ DocumentKind payment(const QString &window, const QString &caption, const QStrin
     k.approval = DocumentKind::Approval::Direct;
     k.lineOrder = QStringLiteral("cgdh DESC, id");
     k.newDefaults = {{QStringLiteral("fkfs"), QStringLiteral("现金")}};
-    HeaderEditorDef method{QStringLiteral("Ed6"), QStringLiteral("fkfs"), Ed::Kind::Choice, QStringLiteral("付款方式："),
+    // A choice of the stored methods only, listed as stored.
+    HeaderEditorDef method{QStringLiteral("Ed6"), QStringLiteral("fkfs"), Ed::Kind::Lookup, QStringLiteral("付款方式："),
                            QStringLiteral("FKFS"), QStringLiteral("FKFS"), QStringLiteral("FKFS"), {QStringLiteral("FKFS")}};
+    method.listInStoredOrder = true;
     HeaderEditorDef amount{QStringLiteral("ED5"), QStringLiteral("fkje"), Ed::Kind::Amount, QStringLiteral("金 额：")};
     amount.enterToGrid = true;
     HeaderEditorDef staff = salesman();

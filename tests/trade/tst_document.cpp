@@ -194,10 +194,14 @@ void TestDocument::approvalChecksInOrder()
         QVERIFY(!f.doc->mayApprove());
         QCOMPARE(f.prompt.last(), steps[i].second);
     }
-    // A pending new line without goods is dropped first; the stored line counts.
+    // Standing on an empty new line is standing on no goods, whatever the
+    // other lines hold; back on the stored line, approval opens.
     f.doc->appendLine();
     f.doc->lineTextTyped(f.doc->lines().currentIndex(), "spcode", "A1");
     f.doc->appendLine();
+    QVERIFY(!f.doc->mayApprove());
+    QCOMPARE(f.prompt.last(), QStringLiteral("请录入货品明细."));
+    f.doc->lineRowChanged(0);
     QVERIFY(f.doc->mayApprove());
 }
 

@@ -174,7 +174,7 @@ void TestTradeFlow::purchaseRoad()
     QCOMPARE(o.q("SELECT zt FROM CGDD001 WHERE code = 'D1'").toString(), QStringLiteral("正在执行"));
     QCOMPARE(dec(o.q("SELECT ye FROM GHSDA WHERE code = 'G01'")), d("75"));
     QCOMPARE(dec(o.q("SELECT yfje FROM CGSH001 WHERE code = ?", {r1})), d("100"));
-    QCOMPARE(o.q("SELECT COUNT(*) FROM CGFK001 WHERE zt = '审核入账' AND fkje = 100 AND ghs = 'G01' AND ywy = '01' AND fkfs = '支票'").toInt(), 1);
+    QCOMPARE(o.q("SELECT COUNT(*) FROM CGFK001 WHERE zt = '审核入账' AND fkje = 100 AND ghs = 'G01' AND ywy = '01' AND fkfs = '现金'").toInt(), 1);
     QCOMPARE(o.q("SELECT COUNT(*) FROM CGFK002 WHERE cgdh = ? AND djje = 175 AND fkje = 100 AND yfje = 0", {r1}).toInt(), 1);
     // The payment window shows the new payment.
     auto *payments = qobject_cast<DocumentForm *>(o.main->host().find("cgfkd"));
