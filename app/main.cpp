@@ -46,7 +46,11 @@ int main(int argc, char *argv[])
     tevaro::TradeWindows::registerWindows(registry);
     tevaro::ReportWindows::registerWindows(registry);
     tevaro::Shell shell(settings, prompt, dialogs, clock, registry, tevaro::seedProvider());
-    QObject::connect(&shell, &tevaro::Shell::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Ends the event loop without asking every window to close again: the
+    // manager answers a close by asking to exit, and the main window has asked
+    // its own question already.
+    QObject::connect(&shell, &tevaro::Shell::exitRequested, &app, [] { QCoreApplication::exit(0); },
+                     Qt::QueuedConnection);
     shell.start();
     return app.exec();
 }

@@ -78,6 +78,16 @@ QSqlDatabase AccountSetStore::catalog(Status *status)
     }
     QString error;
     if (m_config.backend == Backend::Sqlite) {
+        // Only the local default folder is made; a folder typed as the server
+        // must be a whole path that exists (a bare name would land relative to
+        // wherever the program was started).
+        if (!m_config.isLocalDefault()) {
+            const QString typed = m_config.server.trimmed();
+            if (!QDir::isAbsolutePath(typed) || !QFileInfo(typed).isDir()) {
+                *status = Status::failure(Status::Code::NotFound, QStringLiteral("数据目录 %1 不存在.").arg(typed));
+                return QSqlDatabase();
+            }
+        }
         if (!QDir().mkpath(m_config.dataDir())) {
             *status = Status::failure(Status::Code::Io,
                                       QStringLiteral("无法建立数据目录 %1.").arg(m_config.dataDir()));
@@ -161,6 +171,18 @@ Status AccountSetStore::ensureCatalog()
         QThread::msleep(50 * (attempt + 1));
     }
     return Status::failure(Status::Code::Database, error);
+}
+
+Status AccountSetStore::probeCatalog(bool *present)
+{
+    *present = false;
+    Status st;
+    QSqlDatabase db = catalog(&st);
+    if (!db.isOpen())
+        return st;
+    QSqlQuery probe(db);
+    *present = probe.exec(QStringLiteral("SELECT 1 FROM server_db WHERE 1 = 0"));
+    return Status::success();
 }
 
 Status AccountSetStore::list(QList<AccountSetInfo> *out)
@@ -479,9 +501,58 @@ Status AccountSetStore::dropDatabase(const QString &name)
     if (!cat.isOpen())
         return st;
     QSqlQuery q(cat);
-    if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(name.toLower()))))
+    if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(name.toLower())))) {
+        // Other sessions are connected to it: the server refuses at once.
+        if (q.lastError().nativeErrorCode() == QLatin1String("55006"))
+            return inUse(name);
         return Status::fromSqlError(q.lastError(), Backend::Postgres);
+    }
     return Status::success();
+}
+
+Status AccountSetStore::dropSqliteUnlessInUse(const QString &name)
+{
+    Connections::closeAll(connectionPrefix(name));
+    const QString path = filePath(name);
+    if (!insideDataDir(path))
+        return invalidName();
+    if (!QFileInfo::exists(path))
+        return dropDatabase(name);
+    // Another program (a till, a second workstation) that has the file open
+    // holds the log's shared lock: leaving the log mode then fails at once.
+    // While this connection holds the file exclusively, nobody can start to
+    // use it; its files go, and the lock with them.
+    // Named outside the account set's prefix: removing the files closes
+    // those connections, not this one.
+    const QString conn = QLatin1String("drop|") + connectionPrefix(name);
+    Status result = Status::success();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        if (!db.open()) {
+            result = Status::failure(Status::Code::Database, errorText(db.lastError()));
+        } else {
+            QSqlQuery q(db);
+            const bool alone = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next()
+                && q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+            q.finish();
+            if (!alone || !q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+                result = inUse(name);
+            else
+                result = dropDatabase(name);
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return result;
+}
+
+Status AccountSetStore::inUse(const QString &name)
+{
+    return Status::failure(Status::Code::Database, QStringLiteral("账套 %1 正在被其他程序使用,不能删除.").arg(name),
+                           DbErrorKind::Busy);
 }
 
 Status AccountSetStore::drop(const QString &typed)
@@ -492,7 +563,13 @@ Status AccountSetStore::drop(const QString &typed)
     Status st = ensureCatalog();
     if (!st)
         return st;
-    st = dropDatabase(*name);
+    // An account set in use is refused, as a server refuses to drop a database
+    // that is open; its catalog row stays.
+    if (m_config.backend == Backend::Sqlite) {
+        st = dropSqliteUnlessInUse(*name);
+    } else {
+        st = dropDatabase(*name);
+    }
     if (!st)
         return st;
     return catalogDelete(*name);

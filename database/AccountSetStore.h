@@ -34,6 +34,8 @@ public:
     // Opens the catalog, creating `server_db` (and, on the server, the catalog
     // database) when it is missing.
     Status ensureCatalog();
+    // Connects to the catalog; *present tells whether its table is there.
+    Status probeCatalog(bool *present);
     Status list(QList<AccountSetInfo> *out);
     bool exists(const QString &name);
 
@@ -56,6 +58,8 @@ public:
 
 private:
     QSqlDatabase catalog(Status *status);
+    Status dropSqliteUnlessInUse(const QString &name);
+    static Status inUse(const QString &name);
     QString filePath(const QString &name) const; // embedded engine
     bool insideDataDir(const QString &path) const;
     // Opens the new, empty database and applies schema and seeds to it.

@@ -112,10 +112,21 @@ bool AccountSetManager::connectAndList(bool preselect)
     ServerConfig config = ServerConfig::fromSettings(m_settings);
     config.server = m_server->text();
     m_store = std::make_unique<AccountSetStore>(config);
+    bool present = false;
+    Status st = m_store->probeCatalog(&present);
+    if (st && !present) {
+        // A server without the catalog: the connection message once, then the
+        // catalog is made; the list stays empty until it is read again.
+        m_prompt.error(this, kConnectFailed, QStringLiteral("错误"));
+        st = m_store->ensureCatalog();
+        fill({}, false);
+        if (!st)
+            m_prompt.error(this, st.message(), QStringLiteral("错误"));
+        return st.ok();
+    }
     QList<AccountSetInfo> sets;
-    // A server that answers but lacks the catalog gets it made silently; only a
-    // failed connection is reported.
-    const Status st = m_store->list(&sets);
+    if (st)
+        st = m_store->list(&sets);
     if (!st) {
         fill({}, false);
         m_prompt.error(this, kConnectFailed, QStringLiteral("错误"));
@@ -150,10 +161,10 @@ void AccountSetManager::fill(const QList<AccountSetInfo> &sets, bool preselect)
 
 void AccountSetManager::refresh()
 {
-    if (connectAndList(false)) {
-        m_settings.setValue(QStringLiteral("server"), m_server->text());
-        m_settings.sync();
-    }
+    connectAndList(false);
+    // The server typed is remembered also when it could not be reached.
+    m_settings.setValue(QStringLiteral("server"), m_server->text());
+    m_settings.sync();
 }
 
 void AccountSetManager::createNew()

@@ -67,18 +67,26 @@ bool LoginDialog::prepare(AccountSetStore &store, const QString &accountSet)
         m_prompt.error(this, connectionFailed, QStringLiteral("错误"));
         return false;
     }
-    // The session's connection is made anew for the chosen account set.
-    if (!m_session.connectionName().isEmpty())
-        Connections::close(m_session.connectionName());
+    // The session's connection is made anew for the chosen account set: the
+    // new one is opened and checked beside the old one, which is let go only
+    // then. A failure leaves the session as it was.
+    const QString previous = m_session.connectionName();
+    const QString tag = previous.endsWith(QLatin1String("|main")) ? QStringLiteral("main2") : QStringLiteral("main");
     Status st;
-    QSqlDatabase db = store.open(accountSet, QStringLiteral("main"), &st);
+    QSqlDatabase db = store.open(accountSet, tag, &st);
     const auto ops = db.isOpen() ? LoginService::operators(db) : std::nullopt;
     if (!ops) {
+        const QString failed = db.connectionName();
+        db = QSqlDatabase();
+        if (!failed.isEmpty() && failed != previous)
+            Connections::close(failed);
         m_login->setEnabled(false);
         m_prompt.error(this, connectionFailed, QStringLiteral("错误"));
         return false;
     }
     m_session.setConnection(accountSet.trimmed().toUpper(), db.connectionName());
+    if (!previous.isEmpty() && previous != db.connectionName())
+        Connections::close(previous);
     m_operator->clear();
     m_password->clear();
     for (const LoginService::Operator &op : *ops)

@@ -75,15 +75,33 @@ void MainForm::buildTopBar()
     row->addStretch();
     bar->addWidget(panel);
     addToolBar(Qt::TopToolBarArea, bar);
-    // The pickers change only the date; the stored times stay 00:00:00 and 23:59:59.
+    // The pickers change only the date; the stored times stay 00:00:00 and
+    // 23:59:59. A start after the end is refused and the picker shows the
+    // period as it stands.
     connect(m_start, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        if (d != m_context.session.periodStart().date())
-            m_context.session.setPeriodStartDate(d);
+        Session &s = m_context.session;
+        if (d == s.periodStart().date())
+            return;
+        if (d > s.periodEnd().date())
+            refusePeriod();
+        else
+            s.setPeriodStartDate(d);
     });
     connect(m_end, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        if (d != m_context.session.periodEnd().date())
-            m_context.session.setPeriodEndDate(d);
+        Session &s = m_context.session;
+        if (d == s.periodEnd().date())
+            return;
+        if (d < s.periodStart().date())
+            refusePeriod();
+        else
+            s.setPeriodEndDate(d);
     });
+}
+
+void MainForm::refusePeriod()
+{
+    refreshTopBar();
+    m_context.prompt.warn(this, QStringLiteral("开始日期不能晚于结束日期."));
 }
 
 void MainForm::refreshTopBar()

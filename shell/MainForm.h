@@ -60,6 +60,7 @@ private:
     void buildMenus();
     void loadBackground();
     void runWindowCommand(const QString &item);
+    void refusePeriod();
 
     WindowContext m_context;
     const WindowRegistry &m_registry;

@@ -9,12 +9,40 @@
 #include "WindowRegistry.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QSettings>
 
 namespace tevaro {
 
 namespace {
+
+// The program's icon, drawn rather than shipped: every window and the task
+// bar show it instead of the desktop's generic one.
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0x1f, 0x5f, 0xa8));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 6.0, size / 6.0);
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(size * 2 / 3);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("T"));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
 
 // The navigation window: an empty child window kept for the operator's own use.
 class NavigationWindow : public QWidget
@@ -49,10 +77,12 @@ void Shell::start()
 {
     // Splash first, then the title, then the main window (hidden), the login
     // (hidden) and the account-set manager on top.
+    QApplication::setWindowIcon(programIcon());
     m_splash = std::make_unique<Splash>();
     m_splash->show();
     QCoreApplication::processEvents();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("【Tevaro软件】"));
+    // No application display name: on this desktop it would be appended to
+    // every window caption, which must read exactly as its own text.
     // The main window exists from the start, hidden until the first login.
     m_main = std::make_unique<MainForm>(m_session, m_prompt, m_dialogs, m_clock, m_registry);
     m_main->setChangeOperatorHandler([this] { changeOperator(); });
@@ -73,10 +103,7 @@ void Shell::choose()
     const QString name = m_manager->currentName();
     if (!m_login->prepare(m_manager->store(), name))
         return;
-    // Remembered as soon as the dialog opens, whether or not the login succeeds.
-    m_settings.setValue(QStringLiteral("server"), m_manager->serverText());
-    m_settings.setValue(QStringLiteral("dfdb"), name);
-    m_settings.sync();
+    rememberChoice(name);
     if (m_dialogs.run(*m_login) != QDialog::Accepted)
         return;
     m_splash->hide();
@@ -84,10 +111,20 @@ void Shell::choose()
     m_main->showMaximized();
 }
 
+void Shell::rememberChoice(const QString &accountSet)
+{
+    // Remembered as soon as the login opens, whether or not the login succeeds.
+    m_settings.setValue(QStringLiteral("server"), m_manager->serverText());
+    m_settings.setValue(QStringLiteral("dfdb"), accountSet);
+    m_settings.sync();
+}
+
 void Shell::changeOperator()
 {
-    if (!m_login->prepare(m_manager->store(), m_session.accountSet()))
+    const QString name = m_session.accountSet();
+    if (!m_login->prepare(m_manager->store(), name))
         return;
+    rememberChoice(name);
     m_dialogs.run(*m_login);
     // A cancelled login keeps the operator who was logged in.
 }

@@ -46,6 +46,7 @@ Q_SIGNALS:
 
 private:
     void registerOwnWindows();
+    void rememberChoice(const QString &accountSet);
 
     QSettings &m_settings;
     Prompt &m_prompt;

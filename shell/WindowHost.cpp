@@ -3,6 +3,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+
 namespace tevaro {
 
 WindowHost::WindowHost(QMdiArea *area, QObject *parent) : QObject(parent), m_area(area) {}
@@ -41,6 +43,10 @@ QWidget *WindowHost::openOrRaise(const QString &name, const std::function<QWidge
     sub->setWindowTitle(w->windowTitle());
     connect(w, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     w->show();
+    // A new window opens at the centre of the work area (the top left when
+    // it is larger than the area).
+    const QSize room = m_area->viewport()->size();
+    sub->move(std::max(0, (room.width() - sub->width()) / 2), std::max(0, (room.height() - sub->height()) / 2));
     sub->show();
     m_area->setActiveSubWindow(sub);
     return w;

@@ -129,7 +129,12 @@ void TestShell::firstStartWritesDefaults()
     QVERIFY(s.contains("dfdb"));
     QCOMPARE(s.value("dfdb").toString(), QString());
     QCOMPARE(m->serverBox()->text(), QStringLiteral("."));
-    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join('|'))); // the catalog is made silently
+    // A catalog still missing is reported once and then made; from then on nothing is said.
+    QVERIFY2(p.shown.size() <= 1, qPrintable(p.texts().join('|')));
+    p.clear();
+    auto again = makeManager(s, p, d);
+    again->openAtStart();
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join('|')));
 
     // A server that cannot be reached: the connection message, an empty list.
     QSettings bad(m_dir.filePath(QStringLiteral("bad.ini")), QSettings::IniFormat);
