@@ -2,6 +2,9 @@
 
 #include "Dialect.h"
 #include "DbError.h"
+#include "SqlDate.h"
+
+#include <QSet>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -75,6 +78,8 @@ bool BlockQueryModel::setSource(const QSqlDatabase &db, Source source)
     }
     m_filter.clear();
     m_filterParams.clear();
+    m_headerFilter.clear();
+    m_headerFilterParams.clear();
     m_order = KeysetOrder(Dialect::of(m_db).backend(), m_source.order, m_source.keyColumns);
     return reload();
 }
@@ -129,6 +134,10 @@ QString BlockQueryModel::fromWhere(QVariantList *params, const QString &extra, c
     if (!m_filter.isEmpty()) {
         conditions << QLatin1Char('(') + m_filter + QLatin1Char(')');
         *params += m_filterParams;
+    }
+    if (!m_headerFilter.isEmpty()) {
+        conditions << QLatin1Char('(') + m_headerFilter + QLatin1Char(')');
+        *params += m_headerFilterParams;
     }
     if (!extra.isEmpty()) {
         conditions << QLatin1Char('(') + extra + QLatin1Char(')');
@@ -241,7 +250,113 @@ int BlockQueryModel::cachedRows() const
 
 int BlockQueryModel::fieldIndex(const QString &field) const
 {
+    if (m_fields.isEmpty() && m_db.isValid() && !m_source.from.isEmpty())
+        block(0); // the names come with the first read, rows or not
     return int(m_fields.indexOf(field.toLower()));
+}
+
+QString BlockQueryModel::columnFilters(const QHash<int, QString> &filters, int skipColumn, QVariantList *params) const
+{
+    const bool exact = Dialect::of(m_db).bindsExactDecimals();
+    QStringList conditions;
+    for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
+        if (it.key() == skipColumn || it.key() < 0 || it.key() >= m_columns.size())
+            continue;
+        const Column &c = m_columns[it.key()];
+        const QString f = c.field.toLower();
+        const QString &text = it.value();
+        switch (c.kind) {
+        case Column::Kind::Check:
+            break; // a check box shows no text: every row shows ""
+        case Column::Kind::Number: {
+            const auto d = Decimal::parse(text);
+            if (text.isEmpty()) {
+                conditions << f + QLatin1String(" IS NULL");
+            } else if (!d) {
+                conditions << QStringLiteral("1 = 0");
+            } else {
+                conditions << QStringLiteral("ROUND(%1, %2) = ?").arg(f).arg(c.scale);
+                *params << d->toBindValue(exact, c.scale);
+            }
+            break;
+        }
+        case Column::Kind::Date: {
+            const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+            if (text.isEmpty()) {
+                conditions << f + QLatin1String(" IS NULL");
+            } else if (!day.isValid()) {
+                conditions << QStringLiteral("1 = 0");
+            } else {
+                conditions << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(f);
+                *params << SqlDate::bindDate(day) << SqlDate::bindDate(day.addDays(1));
+            }
+            break;
+        }
+        case Column::Kind::Text:
+            if (text.isEmpty()) {
+                conditions << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(f);
+            } else {
+                conditions << f + QLatin1String(" = ?");
+                *params << text;
+            }
+            break;
+        }
+    }
+    return conditions.join(QLatin1String(" AND "));
+}
+
+bool BlockQueryModel::arrange(const QList<QPair<int, Qt::SortOrder>> &sort, const QHash<int, QString> &filters)
+{
+    QList<KeysetOrder::Term> terms;
+    for (const auto &[column, order] : sort)
+        if (column >= 0 && column < m_columns.size())
+            terms << KeysetOrder::Term{m_columns[column].field, order == Qt::DescendingOrder};
+    if (terms.isEmpty())
+        terms = m_source.order;
+    if (!m_source.fields.isEmpty())
+        for (const KeysetOrder::Term &t : terms)
+            if (!m_source.fields.contains(t.column, Qt::CaseInsensitive))
+                m_source.fields << t.column;
+    m_order = KeysetOrder(Dialect::of(m_db).backend(), terms, m_source.keyColumns);
+    m_headerFilterParams.clear();
+    m_headerFilter = columnFilters(filters, -1, &m_headerFilterParams);
+    return reload();
+}
+
+QStringList BlockQueryModel::distinctShownTexts(int column, const QHash<int, QString> &filters) const
+{
+    QStringList out;
+    if (column < 0 || column >= m_columns.size() || !m_db.isValid())
+        return out;
+    const Column &c = m_columns[column];
+    const QString f = c.field.toLower();
+    QVariantList extraParams;
+    const QString extra = columnFilters(filters, column, &extraParams);
+    // The header filters are replaced by these for this one question.
+    const QString keptFilter = m_headerFilter;
+    const QVariantList keptParams = m_headerFilterParams;
+    auto *self = const_cast<BlockQueryModel *>(this);
+    self->m_headerFilter = extra;
+    self->m_headerFilterParams = extraParams;
+    QVariantList params;
+    const QString sql = QStringLiteral("SELECT DISTINCT %1").arg(f) + fromWhere(&params)
+                        + QStringLiteral(" ORDER BY %1 LIMIT 10000").arg(f);
+    self->m_headerFilter = keptFilter;
+    self->m_headerFilterParams = keptParams;
+    QSqlQuery q(m_db);
+    if (!run(q, sql, params)) {
+        fail(errorText(q.lastError()));
+        return out;
+    }
+    QSet<QString> seen;
+    while (q.next()) {
+        const QString t = QueryRowsModel::display(c, q.value(0), Qt::DisplayRole).toString();
+        if (!seen.contains(t)) {
+            seen.insert(t);
+            out << t;
+        }
+    }
+    return out;
 }
 
 QVariant BlockQueryModel::value(int row, const QString &field) const

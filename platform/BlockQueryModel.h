@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseArranged.h"
 #include "Decimal.h"
 #include "KeysetOrder.h"
 #include "QueryRowsModel.h"
@@ -41,7 +42,7 @@ namespace tevaro {
 //
 // Every change of source, filter or order resets the model. reload() reads
 // the count again and drops the cache (after a write elsewhere).
-class BlockQueryModel : public QAbstractTableModel
+class BlockQueryModel : public QAbstractTableModel, public DatabaseArranged
 {
     Q_OBJECT
 public:
@@ -78,6 +79,12 @@ public:
     // The count read again and every cached block dropped.
     bool reload();
 
+    // A grid proxy's sort columns and header filters, done by the database
+    // (see DatabaseArranged); the filters join the one set by setFilter().
+    bool arrange(const QList<QPair<int, Qt::SortOrder>> &sort, const QHash<int, QString> &filters) override;
+    // At most 10,000 texts: a drop-down of more helps no one.
+    QStringList distinctShownTexts(int column, const QHash<int, QString> &filters) const override;
+
     QString lastError() const { return m_error; }
 
     // Values of a row (read with its block when not cached; NULL past the end).
@@ -95,6 +102,8 @@ public:
     std::optional<Decimal> sum(const QString &field, int scale = 4) const;
     // Rows held in the cache now (at most blockSize × blocks kept).
     int cachedRows() const;
+    // Index of a field among those read (reads the first block when none is yet); -1 if absent.
+    int fieldIndex(const QString &field) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -114,13 +123,16 @@ private:
     void evict() const;
     bool count();
     void fail(const QString &text) const;
-    int fieldIndex(const QString &field) const;
+    // The condition of the header filters (without the one of `skipColumn`).
+    QString columnFilters(const QHash<int, QString> &filters, int skipColumn, QVariantList *params) const;
 
     QSqlDatabase m_db;
     Source m_source;
     QList<Column> m_columns;
     QString m_filter;
     QVariantList m_filterParams;
+    QString m_headerFilter;              // from arrange()
+    QVariantList m_headerFilterParams;
     KeysetOrder m_order;
     int m_rowCount = 0;
     int m_blockSize = 256;

@@ -1,5 +1,6 @@
 #include "GridProxyModel.h"
 
+#include "DatabaseArranged.h"
 #include "Decimal.h"
 
 #include <QCollator>
@@ -78,6 +79,7 @@ void GridProxyModel::setSourceModel(QAbstractItemModel *source)
         disconnect(c);
     m_connections.clear();
     m_source = source;
+    m_arranged = dynamic_cast<DatabaseArranged *>(source);
     m_sort.clear();
     m_filters.clear();
     m_groups.clear();
@@ -166,8 +168,26 @@ void GridProxyModel::sortBy(int column, bool additive)
     setSortKeys(keys);
 }
 
+bool GridProxyModel::arrangeInDatabase()
+{
+    if (!m_arranged)
+        return false;
+    QList<QPair<int, Qt::SortOrder>> sort;
+    for (const SortKey &k : m_sort)
+        sort.append({k.column, k.order});
+    // The source resets itself; its reset arranges this proxy again.
+    m_arranged->arrange(sort, m_filters);
+    Q_EMIT arrangementChanged();
+    return true;
+}
+
 void GridProxyModel::setSortKeys(const QList<SortKey> &keys)
 {
+    if (m_arranged) {
+        m_sort = keys;
+        arrangeInDatabase();
+        return;
+    }
     beginResetModel();
     m_sort = keys;
     rebuild();
@@ -185,6 +205,11 @@ void GridProxyModel::sort(int column, Qt::SortOrder order)
 
 void GridProxyModel::setFilter(int column, const QString &text)
 {
+    if (m_arranged) {
+        m_filters.insert(column, text);
+        arrangeInDatabase();
+        return;
+    }
     beginResetModel();
     m_filters.insert(column, text);
     rebuild();
@@ -196,6 +221,11 @@ void GridProxyModel::clearFilter(int column)
 {
     if (!m_filters.contains(column))
         return;
+    if (m_arranged) {
+        m_filters.remove(column);
+        arrangeInDatabase();
+        return;
+    }
     beginResetModel();
     m_filters.remove(column);
     rebuild();
@@ -205,6 +235,11 @@ void GridProxyModel::clearFilter(int column)
 
 void GridProxyModel::clearFilters()
 {
+    if (m_arranged) {
+        m_filters.clear();
+        arrangeInDatabase();
+        return;
+    }
     beginResetModel();
     m_filters.clear();
     rebuild();
@@ -256,7 +291,8 @@ QVector<int> GridProxyModel::keptRows(int skipFilterColumn) const
     rows.reserve(n);
     for (int r = 0; r < n; ++r) {
         bool keep = true;
-        for (auto it = m_filters.cbegin(); keep && it != m_filters.cend(); ++it)
+        // A source arranged in the database has filtered already.
+        for (auto it = m_filters.cbegin(); keep && !m_arranged && it != m_filters.cend(); ++it)
             if (it.key() != skipFilterColumn && shownText(r, it.key()) != it.value())
                 keep = false;
         if (keep)
@@ -340,6 +376,8 @@ QStringList GridProxyModel::distinctTexts(int column) const
     QStringList out;
     if (!m_source)
         return out;
+    if (m_arranged)
+        return m_arranged->distinctShownTexts(column, m_filters);
     QSet<QString> seen;
     QVector<QVariant> firstValue;
     QList<QPair<QVariant, QString>> pairs;

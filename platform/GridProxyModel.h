@@ -9,6 +9,8 @@
 
 namespace tevaro {
 
+class DatabaseArranged;
+
 // What a data grid shows of a flat table model: rows kept by header filters
 // (a column equal to one shown value), ordered by several sort columns, and
 // grouped by the values of one or more columns into group rows.
@@ -16,7 +18,9 @@ namespace tevaro {
 // With no filter, sort or grouping the rows pass straight through, so a model
 // that fetches its rows in blocks is only read where the view looks. Filters,
 // sorts and groups read every row of the columns they name, once, when they
-// are set or the source changes.
+// are set or the source changes; a source that arranges its rows in the
+// database (DatabaseArranged) is handed the sorts and filters instead, and
+// its rows still pass through unless they are grouped.
 class GridProxyModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -98,7 +102,10 @@ private:
         QVector<int> children;
     };
 
-    bool passThrough() const { return m_filters.isEmpty() && m_sort.isEmpty() && m_groups.isEmpty(); }
+    bool passThrough() const { return m_groups.isEmpty() && (m_arranged || (m_filters.isEmpty() && m_sort.isEmpty())); }
+    // Hands sorts and filters to a source that arranges in the database;
+    // false when the source does not.
+    bool arrangeInDatabase();
     void rebuild();
     QVector<int> keptRows(int skipFilterColumn = -1) const;
     QString shownText(int sourceRow, int column) const;
@@ -107,6 +114,7 @@ private:
     void connectSource();
 
     QPointer<QAbstractItemModel> m_source;
+    DatabaseArranged *m_arranged = nullptr;
     QList<QMetaObject::Connection> m_connections;
     QList<SortKey> m_sort;
     QHash<int, QString> m_filters;

@@ -43,8 +43,15 @@ QStringList KeysetOrder::columns() const
 QString KeysetOrder::orderBy() const
 {
     QStringList parts;
-    for (const Term &t : m_terms)
-        parts << (t.descending ? t.column + QLatin1String(" DESC") : t.column);
+    for (int i = 0; i < m_terms.size(); ++i) {
+        const Term &t = m_terms[i];
+        QString part = t.descending ? t.column + QLatin1String(" DESC") : t.column;
+        // PostgreSQL sorts NULLs as largest: it is told to put them where
+        // SQLite does. Key columns hold no NULL and keep their index order.
+        if (m_backend == Backend::Postgres && !m_isKey.value(i))
+            part += t.descending ? QLatin1String(" NULLS LAST") : QLatin1String(" NULLS FIRST");
+        parts << part;
+    }
     return parts.join(QLatin1String(", "));
 }
 
@@ -57,7 +64,8 @@ QVariant KeysetOrder::bindable(const QVariant &v)
 
 QString KeysetOrder::compare(const QVariantList &values, QVariantList *params, bool after) const
 {
-    const bool nullsLargest = m_backend == Backend::Postgres;
+    // NULLs sort as the smallest value on both engines (see orderBy()).
+    const bool nullsLargest = false;
     // Built from the last term outwards: t1 beyond, or t1 equal and (t2 ...).
     QString tail;
     QVariantList tailParams;

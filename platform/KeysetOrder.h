@@ -14,9 +14,9 @@ namespace tevaro {
 // skipped between pages. Besides the ORDER BY it writes the conditions "the
 // row comes after / before this one" that keyset paging and row positions use.
 //
-// NULLs sort where the engine puts them on its own (SQLite: smallest,
-// PostgreSQL: largest), so ORDER BY stays index-friendly on both; the
-// conditions follow the same rule. Key columns are taken to hold no NULL.
+// NULLs sort as the smallest value on both engines (first ascending, last
+// descending), so both show the same order; key columns are taken to hold no
+// NULL and are ordered without a NULLS clause, so their indexes serve.
 // Column names come from our own descriptors, never from input.
 class KeysetOrder
 {

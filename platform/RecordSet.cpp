@@ -339,7 +339,7 @@ const RecordSet::Row &RecordSet::rowAt(int index) const
 
 int RecordSet::compareOrder(const QVariantList &a, const QVariantList &b) const
 {
-    const bool nullsLargest = Dialect::of(m_db).backend() == Backend::Postgres;
+    const bool nullsLargest = false; // as KeysetOrder orders them on both engines
     const QList<KeysetOrder::Term> &terms = m_order.terms();
     for (int i = 0; i < terms.size(); ++i) {
         const QVariant &x = a.value(i);

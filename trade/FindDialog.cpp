@@ -5,7 +5,7 @@
 #include "GridHeader.h"
 #include "GridProxyModel.h"
 #include "Prompt.h"
-#include "QueryRowsModel.h"
+#include "BlockQueryModel.h"
 #include "Session.h"
 
 #include <QHBoxLayout>
@@ -23,10 +23,15 @@ FindDialog::FindDialog(const FindDialogDef &def, DocumentController &document, Q
     setWindowTitle(def.caption);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
-    m_model = new QueryRowsModel(def.columns, this);
-    // The view's name comes from our own descriptors.
-    if (!m_model->load(document.context().session.db(),
-                       QStringLiteral("SELECT * FROM %1 ORDER BY code").arg(def.view)))
+    // Rows are read in blocks as the grid shows them; header sorts and
+    // filters are done by the database. The view's name comes from our own
+    // descriptors.
+    m_model = new BlockQueryModel(def.columns, this);
+    BlockQueryModel::Source source;
+    source.from = def.view;
+    source.keyColumns = {QStringLiteral("code")};
+    source.order = {{QStringLiteral("code")}};
+    if (!m_model->setSource(document.context().session.db(), source))
         document.context().prompt.error(this, m_model->lastError());
     m_proxy = new GridProxyModel(this);
     m_proxy->setSourceModel(m_model);

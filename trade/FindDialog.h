@@ -11,7 +11,7 @@ namespace tevaro {
 
 class DocumentController;
 class GridProxyModel;
-class QueryRowsModel;
+class BlockQueryModel;
 
 // 单据查找: every document of the kind's find view, sortable by columns and
 // filtered by header drop-downs; 确定
@@ -33,7 +33,7 @@ public Q_SLOTS:
 
 private:
     DocumentController &m_document;
-    QueryRowsModel *m_model;
+    BlockQueryModel *m_model;
     GridProxyModel *m_proxy;
     QTableView *m_grid;
     QPushButton *m_ok;

@@ -1,5 +1,6 @@
 #include "ItemPickerDialog.h"
 
+#include "BlockQueryModel.h"
 #include "DocumentController.h"
 #include "Prompt.h"
 #include "Session.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -24,8 +24,11 @@ PickerKind goodsInUse(const QString &window, const QString &caption, const QStri
     PickerKind k;
     k.window = window;
     k.caption = caption;
-    k.sql = QStringLiteral("SELECT code, name, lb, jldw, bzgg, barcode, jhj, lsj, hyj, pfj, jqj, cxbz, cxj, zhsp, czsp, "
-                           "czspbm, kcsx, kcxx FROM SPDA WHERE sybz = 1 ORDER BY code");
+    k.from = QStringLiteral("SPDA");
+    k.fields = QStringLiteral("code, name, lb, jldw, bzgg, barcode, jhj, lsj, hyj, pfj, jqj, cxbz, cxj, zhsp, czsp, czspbm, "
+                              "kcsx, kcxx")
+                   .split(QStringLiteral(", "));
+    k.where = QStringLiteral("sybz = 1");
     k.params = [](const DocumentController &) { return QVariantList(); };
     k.columns = {
         {QStringLiteral("code"), QStringLiteral("货品编码")},   {QStringLiteral("name"), QStringLiteral("货品名称")},
@@ -57,23 +60,32 @@ ItemPickerDialog::ItemPickerDialog(const PickerKind &kind, DocumentController &d
     setObjectName(kind.window);
     setWindowTitle(kind.caption);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
-    m_model = new QueryRowsModel(kind.columns, this);
-    if (!m_model->load(document.context().session.db(), kind.sql, kind.params(document)))
+    // However many goods there are, only the rows shown are read; a header
+    // click sorts in the database (the code breaks ties).
+    m_model = new BlockQueryModel(kind.columns, this);
+    BlockQueryModel::Source source;
+    source.from = kind.from;
+    source.fields = kind.fields;
+    source.keyColumns = {kind.keyColumn};
+    source.where = kind.where;
+    source.whereParams = kind.params ? kind.params(document) : QVariantList();
+    source.order = KeysetOrder::parse(kind.orderBy);
+    if (!m_model->setSource(document.context().session.db(), source))
         document.context().prompt.error(this, m_model->lastError());
-    m_proxy = new QSortFilterProxyModel(this);
-    m_proxy->setSourceModel(m_model);
-    m_proxy->setSortRole(Qt::EditRole);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("dxDBGrid2"));
-    m_grid->setModel(m_proxy);
+    m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); // the kind's order until a click
     m_grid->setSortingEnabled(true);
-    m_grid->sortByColumn(-1, Qt::AscendingOrder);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    if (m_proxy->rowCount() > 0)
+    // Widths from the first rows only: fitting to every row would read them all.
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->horizontalHeader()->setResizeContentsPrecision(30);
+    m_grid->resizeColumnsToContents();
+    if (m_model->rowCount() > 0)
         m_grid->selectRow(0);
 
     m_code = new QLineEdit(this);
@@ -121,26 +133,20 @@ ItemPickerDialog::ItemPickerDialog(const PickerKind &kind, DocumentController &d
 
 int ItemPickerDialog::listedCount() const
 {
-    return m_proxy->rowCount();
+    return m_model->rowCount();
 }
 
 void ItemPickerDialog::locate(const QString &field, const QString &text)
 {
-    // The first row, in the order shown, whose field begins with the text;
-    // without a match the position stays.
+    // The first row, in the order shown, whose field begins with the text
+    // (found by the database); without a match the position stays.
     if (text.isEmpty())
         return;
-    const int source = m_model->fieldIndex(field);
-    if (source < 0)
+    const int row = m_model->locate(field, text, true);
+    if (row < 0)
         return;
-    for (int r = 0; r < m_proxy->rowCount(); ++r) {
-        const int row = m_proxy->mapToSource(m_proxy->index(r, 0)).row();
-        if (m_model->value(row, field).toString().startsWith(text, Qt::CaseInsensitive)) {
-            m_grid->selectRow(r);
-            m_grid->scrollTo(m_proxy->index(r, 0));
-            return;
-        }
-    }
+    m_grid->selectRow(row);
+    m_grid->scrollTo(m_model->index(row, 0));
 }
 
 QVariantMap ItemPickerDialog::currentGoods() const
@@ -148,7 +154,7 @@ QVariantMap ItemPickerDialog::currentGoods() const
     const QModelIndex current = m_grid->currentIndex();
     if (!current.isValid())
         return {};
-    return m_model->rowValues(m_proxy->mapToSource(current).row());
+    return m_model->rowValues(current.row());
 }
 
 void ItemPickerDialog::addToDocument()

@@ -6,11 +6,11 @@
 
 class QLineEdit;
 class QPushButton;
-class QSortFilterProxyModel;
 class QTableView;
 
 namespace tevaro {
 
+class BlockQueryModel;
 class DocumentController;
 
 // 选择货品: finds goods by the beginning of code, name or barcode; adds them
@@ -40,8 +40,7 @@ private:
 
     const PickerKind &m_kind;
     DocumentController &m_document;
-    QueryRowsModel *m_model;
-    QSortFilterProxyModel *m_proxy;
+    BlockQueryModel *m_model;
     QTableView *m_grid;
     QLineEdit *m_code;
     QLineEdit *m_name;

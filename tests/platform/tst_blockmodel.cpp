@@ -1,4 +1,5 @@
 #include "BlockQueryModel.h"
+#include "GridProxyModel.h"
 #include "TestEnv.h"
 #include "Workstation.h"
 
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void ordersAcrossBlocks();
     void countsAndSumsMatchPlainQueries();
     void locateAndPositions();
+    void headerArrangementsByTheDatabase();
 };
 
 void TestBlockModel::ordersAcrossBlocks_data()
@@ -77,8 +79,9 @@ void TestBlockModel::ordersAcrossBlocks_data()
     QTest::newRow("key descending") << "code" << true << "code DESC";
     QTest::newRow("ties") << "name" << false << "name, code";
     QTest::newRow("ties descending") << "name" << true << "name DESC, code";
-    QTest::newRow("nulls") << "cxj" << false << "cxj, code";
-    QTest::newRow("nulls descending") << "cxj" << true << "cxj DESC, code";
+    // NULLs first ascending and last descending, on both engines.
+    QTest::newRow("nulls") << "cxj" << false << "CASE WHEN cxj IS NULL THEN 0 ELSE 1 END, cxj, code";
+    QTest::newRow("nulls descending") << "cxj" << true << "CASE WHEN cxj IS NULL THEN 1 ELSE 0 END, cxj DESC, code";
 }
 
 // Every row once, in the plain query's order, whether the blocks are read one
@@ -206,6 +209,59 @@ void TestBlockModel::locateAndPositions()
         QCOMPARE(m.rowOfKey({c.code}), row);
     }
     QCOMPARE(m.rowOfKey({QStringLiteral("100993")}), -1);
+}
+
+// A grid proxy over the block model sorts and filters in the database and
+// keeps the same rows, in the same order, with the same filter choices, as
+// the proxy arranging every row of a plain query in memory.
+void TestBlockModel::headerArrangementsByTheDatabase()
+{
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    BlockQueryModel block(goodsColumns());
+    block.setBlockSize(16);
+    QVERIFY(block.setSource(account.db(), goodsSource()));
+    QueryRowsModel plain(goodsColumns());
+    QVERIFY(plain.load(account.db(), QStringLiteral("SELECT code, name, jhj, cxj FROM SPDA WHERE sybz = 1 ORDER BY code")));
+    GridProxyModel byDatabase, inMemory;
+    byDatabase.setSourceModel(&block);
+    inMemory.setSourceModel(&plain);
+
+    struct Case
+    {
+        QList<GridProxyModel::SortKey> sort;
+        QHash<int, QString> filters;
+    };
+    const QList<Case> cases{
+        {{{2, Qt::DescendingOrder}}, {}},
+        {{{3, Qt::AscendingOrder}}, {{1, QStringLiteral("N3")}}},
+        {{{3, Qt::DescendingOrder}, {2, Qt::AscendingOrder}}, {}},
+        {{}, {{2, QStringLiteral("6.26")}}},
+        {{}, {{3, QString()}, {1, QStringLiteral("N1")}}},
+        {{}, {{2, QStringLiteral("no number")}}},
+    };
+    auto codes = [](const GridProxyModel &m) {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << m.index(r, 0).data().toString();
+        return out;
+    };
+    for (const Case &c : cases) {
+        for (GridProxyModel *m : {&byDatabase, &inMemory}) {
+            m->clearFilters();
+            for (auto it = c.filters.begin(); it != c.filters.end(); ++it)
+                m->setFilter(it.key(), it.value());
+            m->setSortKeys(c.sort);
+        }
+        QCOMPARE(codes(byDatabase), codes(inMemory));
+        QVERIFY(block.cachedRows() <= 16 * 8);
+        for (int column : {1, 2, 3}) {
+            QStringList a = byDatabase.distinctTexts(column), b = inMemory.distinctTexts(column);
+            a.sort();
+            b.sort();
+            QCOMPARE(a, b);
+        }
+    }
 }
 
 QTEST_MAIN(TestBlockModel)

@@ -6,6 +6,7 @@
 #include "GridHeader.h"
 #include "GridProxyModel.h"
 #include "LineGrid.h"
+#include "BlockQueryModel.h"
 #include "QueryRowsModel.h"
 #include "RenumberDialog.h"
 #include "SatelliteKinds.h"
@@ -75,10 +76,10 @@ struct Fixture : test::Workstation
     int count(const QString &sql, const QVariantList &params = {}) { return account.scalar(sql, params).toInt(); }
 };
 
-QueryRowsModel &rowsOf(FindDialog &d)
+BlockQueryModel &rowsOf(FindDialog &d)
 {
     auto *proxy = static_cast<GridProxyModel *>(d.grid()->model());
-    return *static_cast<QueryRowsModel *>(proxy->sourceModel());
+    return *static_cast<BlockQueryModel *>(proxy->sourceModel());
 }
 
 QStringList column(FindDialog &d, int col)
