@@ -84,10 +84,6 @@ PrintDialog::PrintDialog(const PrintDialogDef &def, const WindowContext &context
     button(QStringLiteral("BitBtn1"))->setEnabled(m_mayDesign);
     button(QStringLiteral("BitBtn3"))->setEnabled(m_mayDesign);
     connect(m_list, &QTableWidget::itemChanged, this, &PrintDialog::cellEdited);
-    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (!m_mayDesign)
-            previewReport();
-    });
 
     reload(0);
     // The document as stored now: what the form has not saved does not print.
