@@ -154,6 +154,12 @@ void TestPrint::onlySystemDesigns()
     // 设计报表 pressed anyway opens nothing for the others.
     d->designReport();
     QCOMPARE(f.dialogs.ran, designs ? QStringList{QStringLiteral("ReportDesigner")} : QStringList{});
+    // Ctrl+Del removes a template after a question, for SYSTEM only.
+    f.prompt.clear();
+    QTest::keyClick(d.get(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(f.prompt.texts(), designs ? QStringList{QStringLiteral("删除当前报表吗?")} : QStringList{});
+    QCOMPARE(f.account.scalar("SELECT COUNT(*) FROM REPORT WHERE rplx = '采购收货单'").toInt(), designs ? 0 : 1);
+    QCOMPARE(d->list()->rowCount(), designs ? 0 : 1);
 }
 
 void TestPrint::newReportSavedTwiceIsOneRow()
