@@ -7,6 +7,7 @@
 #include "Shell.h"
 #include "TradeWindows.h"
 #include "SeedProvider.h"
+#include "SqlDate.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     // handing that memory back to the system after each one costs more than
     // the posting itself.
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    tevaro::SqlDate::pinLocalTimeZone();
     QCoreApplication::setOrganizationName(QStringLiteral("Tevaro"));
     QCoreApplication::setApplicationName(QStringLiteral("tevaro"));
 

@@ -1,3 +1,4 @@
+#include "SqlDate.h"
 #include "TillCommandLine.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ QString readPassword()
 
 int main(int argc, char *argv[])
 {
+    tevaro::SqlDate::pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tevaro"));
     QCoreApplication::setApplicationName(QStringLiteral("tevaro"));
