@@ -3,6 +3,7 @@
 #include "AccountSetName.h"
 #include "Connections.h"
 #include "Dialect.h"
+#include "PostgresDialect.h"
 #include "SchemaSource.h"
 #include "SqlDate.h"
 
@@ -420,7 +421,7 @@ Status AccountSetStore::createPostgres(const QString &name, const QStringList &s
     const QString dbName = buildingName(finalName);
     for (int attempt = 0;; ++attempt) {
         QSqlQuery q(cat);
-        if (q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(quoted(dbName))))
+        if (q.exec(QStringLiteral("CREATE DATABASE %1 %2").arg(quoted(dbName), PostgresDialect::accountSetDatabaseOptions())))
             break;
         const QSqlError e = q.lastError();
         if (e.nativeErrorCode() == QLatin1String("42P04"))

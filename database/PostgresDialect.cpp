@@ -62,10 +62,32 @@ QString PostgresDialect::typedPlaceholder(const ColumnDef &c) const
     return QStringLiteral("CAST(? AS %1)").arg(typeName(c));
 }
 
+QString PostgresDialect::accountSetDatabaseOptions()
+{
+    return QStringLiteral("TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'");
+}
+
 QStringList PostgresDialect::prepareDatabase() const
 {
     // Case-insensitive text is what every comparison of codes and names relies on.
-    return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")};
+    // An identity hands out values from a sequence that rows stored with an
+    // explicit id do not move; identity_follow moves it past them, so the
+    // next default never repeats an id (the embedded engine's AUTOINCREMENT
+    // does the same). One test per statement, not per row.
+    return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
+            QStringLiteral("CREATE FUNCTION identity_follow() RETURNS trigger\n"
+                           "LANGUAGE plpgsql AS $$\n"
+                           "DECLARE\n"
+                           "  seq text := pg_get_serial_sequence(TG_TABLE_NAME, TG_ARGV[0]);\n"
+                           "  top bigint;\n"
+                           "BEGIN\n"
+                           "  EXECUTE format('SELECT max(%I) FROM new_rows', TG_ARGV[0]) INTO top;\n"
+                           "  IF top IS NOT NULL AND top > COALESCE(pg_sequence_last_value(seq::regclass), 0) THEN\n"
+                           "    PERFORM setval(seq, top);\n"
+                           "  END IF;\n"
+                           "  RETURN NULL;\n"
+                           "END\n"
+                           "$$")};
 }
 
 QStringList PostgresDialect::createTables(const SchemaSource &source, const SchemaParams &params) const
@@ -97,6 +119,14 @@ QStringList PostgresDialect::createTables(const SchemaSource &source, const Sche
             if (fk.deleteCascade)
                 f += QLatin1String(" ON DELETE CASCADE");
             after << f;
+        }
+        if (const ColumnDef *ident = t.identityColumn()) {
+            // Unique as the embedded engine's rowid is, whether or not it is the key.
+            if (!t.primaryKey || t.primaryKey->columns != QStringList{ident->name})
+                indexes << QStringLiteral("CREATE UNIQUE INDEX %1_%2_unique ON %1 (%2)").arg(t.name, ident->name);
+            indexes << QStringLiteral("CREATE TRIGGER %1_identity AFTER INSERT ON %1 REFERENCING NEW TABLE AS new_rows "
+                                      "FOR EACH STATEMENT EXECUTE FUNCTION identity_follow('%2')")
+                           .arg(t.name, storedName(ident->name));
         }
         for (const IndexDef &ix : t.indexes)
             indexes << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")

@@ -11,6 +11,11 @@ public:
     QString driverName() const override { return QStringLiteral("QPSQL"); }
     QStringList createTables(const SchemaSource &source, const SchemaParams &params) const override;
     QStringList prepareDatabase() const override;
+    // What follows "CREATE DATABASE name" for an account set: one fixed
+    // collation and character type, whatever the server's default locale,
+    // so lists order and codes compare as on the embedded engine (letter case
+    // folded for A-Z only, then code-point order).
+    static QString accountSetDatabaseOptions();
     bool configure(QSqlDatabase &db, QString *error) const override;
     QString beginWrite() const override { return QStringLiteral("BEGIN"); }
     QString lockSuffix() const override { return QStringLiteral(" FOR UPDATE"); }

@@ -263,6 +263,34 @@ void TestParity::sameFigures_data()
                   {"SELECT ck, ghs, ywy FROM CGSH001", "w1=g1=y1"},
                   {"SELECT mdid, skyid FROM spxs_m", "m1=c1"}};
 
+    // ---- identities, order and letter case
+    QTest::newRow("an explicit id does not let the next default repeat it")
+        << QStringList{"INSERT INTO ZHSPDA (id, code, spcode, sl) VALUES (1000, 'KIT', 'A', 1)",
+                       "INSERT INTO ZHSPDA (code, spcode, sl) VALUES ('KIT', 'B', 1)",
+                       "INSERT INTO rcx_m (code, bz) VALUES (20000, 'a')", "INSERT INTO rcx_m (bz) VALUES ('b')"}
+        << QStringList{"INSERT INTO ZHSPDA (id, code, spcode, sl) VALUES (1001, 'KIT', 'A', 2)",
+                       "INSERT INTO rcx_m (code, bz) VALUES (20001, 'c')"}
+        << Checks{{"SELECT id, spcode FROM ZHSPDA WHERE id >= 1000 ORDER BY id", "1000=A 1001=B"},
+                  {"SELECT code, bz FROM rcx_m WHERE code >= 20000 ORDER BY code", "20000=a 20001=b"}};
+
+    QTest::newRow("lists order alike: letter case folded for A-Z, then code points")
+        << QStringList{"INSERT INTO CKDA (code, name) VALUES ('_x', '三仓')",
+                       "INSERT INTO CKDA (code, name) VALUES ('a1', 'b仓')",
+                       "INSERT INTO CKDA (code, name) VALUES ('B1', 'A仓')",
+                       "INSERT INTO CKDA (code, name) VALUES ('Z', '_仓')"}
+        << QStringList{}
+        << Checks{{"SELECT code FROM CKDA ORDER BY code", "_x a1 B1 W1 W2 Z"},
+                  {"SELECT name FROM CKDA ORDER BY name", "_仓 A仓 b仓 一仓 三仓 二仓"}};
+
+    // Folding only A-Z is what the embedded engine can do without a collation
+    // of our own, which other programs opening the file would lack.
+    QTest::newRow("letters beyond A-Z keep their case: Ö7 and ö7 are two codes")
+        << QStringList{"INSERT INTO CKDA (code, name) VALUES ('Ö7', '甲仓')",
+                       "INSERT INTO CKDA (code, name) VALUES ('ö7', '乙仓')"}
+        << QStringList{"INSERT INTO CKDA (code, name) VALUES ('w1', '丙仓')"}
+        << Checks{{"SELECT name FROM CKDA WHERE code = 'ö7'", "乙仓"},
+                  {"SELECT COUNT(*) FROM CKDA WHERE code = 'Ö7' OR code = 'W1'", "2"}};
+
     // ---- trailing blanks in keys, unique columns and references
     QTest::newRow("a key, unique or reference value never ends in a blank")
         << QStringList{"UPDATE SPDA SET name = '甲 ' WHERE code = 'A'"}

@@ -1,6 +1,8 @@
 #include "TestEnv.h"
 
+
 #include "Connections.h"
+#include "PostgresDialect.h"
 #include "SqlDate.h"
 
 #include <QCoreApplication>
@@ -166,7 +168,7 @@ QString serverTemplate(AccountSetStore &store, const QStringList &seeds, Status 
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(work)))
             *status = sqlFailure(q);
-        else if (createDatabase(db, QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(work),
+        else if (createDatabase(db, QStringLiteral("CREATE DATABASE \"%1\" %2").arg(work, PostgresDialect::accountSetDatabaseOptions()),
                                 status)) {
             const QString fillConnection = QStringLiteral("tpl|fill");
             {
