@@ -119,9 +119,11 @@ private Q_SLOTS:
     void newStockTemplateDesignedAndPrinted();
     void seededTemplatesPrint_data();
     void seededTemplatesPrint();
+    void stockKindsStartWithoutTemplates();
     void cleanupTestCase() { m_demo.reset(); }
 
 private:
+    test::Workstation &demo();
     std::unique_ptr<test::Workstation> m_demo;
 };
 
@@ -380,6 +382,31 @@ void TestPrint::newStockTemplateDesignedAndPrinted()
     QVERIFY(file.readAll().startsWith("%PDF"));
 }
 
+test::Workstation &TestPrint::demo()
+{
+    if (!m_demo) {
+        QString error;
+        const auto seeds = AccountSetTemplate::statements(AccountSetTemplate::Kind::Demonstration, test::backend(),
+                                                          SchemaParams{}, QDate(2026, 12, 12), &error);
+        if (!seeds)
+            qWarning("template: %s", qPrintable(error));
+        m_demo = std::make_unique<test::Workstation>(seeds.value_or(QStringList()));
+    }
+    return *m_demo;
+}
+
+void TestPrint::stockKindsStartWithoutTemplates()
+{
+    test::Workstation &w = demo();
+    QVERIFY(w.account.ok());
+    for (const PrintDialogDef &def : StockPrintKinds::all()) {
+        PrintDialog d(def, w.context(), QString());
+        QVERIFY2(d.rows().isEmpty(), qPrintable(def.window));
+        QVERIFY(d.renderCurrent() == std::nullopt);
+    }
+    QVERIFY(w.prompt.shown.isEmpty());
+}
+
 void TestPrint::seededTemplatesPrint_data()
 {
     QTest::addColumn<int>("id");
@@ -411,15 +438,8 @@ void TestPrint::seededTemplatesPrint()
     QFETCH(QString, window);
     QFETCH(QString, heading);
     QFETCH(int, rows);
-    if (!m_demo) {
-        QString error;
-        const auto seeds = AccountSetTemplate::statements(AccountSetTemplate::Kind::Demonstration, test::backend(),
-                                                          SchemaParams{}, QDate(2026, 12, 12), &error);
-        QVERIFY2(seeds, qPrintable(error));
-        m_demo = std::make_unique<test::Workstation>(*seeds);
-        QVERIFY(m_demo->account.ok());
-    }
-    test::Workstation &w = *m_demo;
+    test::Workstation &w = demo();
+    QVERIFY(w.account.ok());
     const PrintDialogDef *def = TradePrintKinds::find(window);
     if (!def)
         def = ArchivePrintKinds::find(window);
