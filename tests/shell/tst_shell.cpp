@@ -10,6 +10,9 @@
 #include "PasswordHash.h"
 #include "Session.h"
 #include "TestEnv.h"
+#include "Workstation.h"
+#include "Connections.h"
+#include "Shell.h"
 #include "WindowHost.h"
 #include "WindowRegistry.h"
 
@@ -21,6 +24,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -28,6 +33,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace tevaro;
 using test::FakePrompt;
@@ -93,6 +100,8 @@ private Q_SLOTS:
     void openOrRaise();
     void workingRangeFromTheClock();
     void closeOrderAndRefusingChild();
+    void faultsFound_data();
+    void faultsFound();
 
 private:
     std::unique_ptr<AccountSetManager> makeManager(QSettings &s, FakePrompt &p, ScriptedDialogs &d,
@@ -514,6 +523,267 @@ void TestShell::closeOrderAndRefusingChild()
     QTRY_COMPARE(closedOrder, (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
     QVERIFY(main.close());
     QVERIFY(closed);
+}
+
+namespace {
+
+// What a case of the fault table gets: a scratch folder for its settings.
+struct ShellCase
+{
+    QString dir;
+    QString settingsFile(const char *name) const { return dir + QLatin1Char('/') + QLatin1String(name); }
+};
+using ShellFault = std::function<void(const ShellCase &)>;
+
+std::unique_ptr<AccountSetManager> manager(QSettings &s, FakePrompt &p, ScriptedDialogs &d)
+{
+    return std::make_unique<AccountSetManager>(s, p, d, [](AccountSetStore &, QWidget *) -> QDialog * { return nullptr; });
+}
+
+// A failed login opened while logged in leaves the session's connection as it was.
+void failedReloginKeepsTheSession(const ShellCase &)
+{
+    test::TestAccountSet a(operatorSeeds());
+    QVERIFY(a.ok());
+    Session session;
+    FakePrompt p;
+    LoginDialog dlg(session, p);
+    QVERIFY(dlg.prepare(a.store(), a.name()));
+    const QString connection = session.connectionName();
+    ServerConfig nowhere = test::serverConfig();
+    if (nowhere.backend == Backend::Sqlite)
+        nowhere.sqliteDataDir = QStringLiteral("/proc/no/such/folder");
+    else
+        nowhere.server = QStringLiteral("/tmp/no-such-socket-dir");
+    AccountSetStore elsewhere(nowhere);
+    QVERIFY(!dlg.prepare(elsewhere, a.name()));
+    QCOMPARE(p.last(), QStringLiteral("连接数据服务器失败,请检查服务器名是否正确或服务器是否已启动."));
+    QCOMPARE(session.connectionName(), connection);
+    QSqlQuery q(session.db());
+    QVERIFY2(q.exec(QStringLiteral("SELECT COUNT(*) FROM CZYDA")) && q.next(), qPrintable(q.lastError().text()));
+    QCOMPARE(q.value(0).toInt(), 3);
+    // A successful one takes the new connection and lets the old one go.
+    q = QSqlQuery();
+    QVERIFY(dlg.prepare(a.store(), a.name()));
+    QVERIFY(session.connectionName() != connection);
+    QVERIFY(!QSqlDatabase::contains(connection));
+}
+
+// The login opened by 更换操作员 remembers server and account set like the first one.
+void changeOperatorRemembersTheChoice(const ShellCase &c)
+{
+    test::TestAccountSet a(operatorSeeds());
+    QVERIFY(a.ok());
+    QSettings s(c.settingsFile("change.ini"), QSettings::IniFormat);
+    writeServerSettings(s);
+    s.setValue("server", test::serverConfig().server);
+    s.setValue("dfdb", a.name());
+    FakePrompt p;
+    ScriptedDialogs d;
+    FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    WindowRegistry registry;
+    Shell shell(s, p, d, clock, registry, {});
+    shell.start();
+    QCOMPARE(shell.manager().currentName(), a.name());
+    d.scripts << [](QDialog &dlg) {
+        auto &login = static_cast<LoginDialog &>(dlg);
+        login.operatorBox()->setEditText(QStringLiteral("SYSTEM"));
+        QTest::mouseClick(login.loginButton(), Qt::LeftButton);
+        return dlg.result();
+    };
+    shell.choose();
+    QCOMPARE(shell.session().operatorId(), QStringLiteral("SYSTEM"));
+    s.setValue("dfdb", QStringLiteral("OTHER"));
+    s.setValue("server", QStringLiteral("elsewhere"));
+    shell.changeOperator(); // cancelled: the operator stays
+    QCOMPARE(s.value("dfdb").toString(), a.name());
+    QCOMPARE(s.value("server").toString(), shell.manager().serverText());
+    QCOMPARE(shell.session().operatorId(), QStringLiteral("SYSTEM"));
+    shell.mainForm().hide();
+}
+
+// An account set another program has open is not deleted; its row stays.
+void deleteOfAnAccountSetInUseIsRefused(const ShellCase &c)
+{
+    const ServerConfig config = test::serverConfig();
+    AccountSetStore store(config);
+    const QString name = test::uniqueName(QStringLiteral("USE")).toUpper();
+    QVERIFY(store.create(name, QStringLiteral("在用"), operatorSeeds()));
+    QString error;
+    const QString till = QStringLiteral("till-of-") + name; // another program's connection
+    {
+        QSqlDatabase other = Connections::open(
+            config, config.backend == Backend::Sqlite ? config.dataDir() + QLatin1Char('/') + name + QLatin1String(".db") : name.toLower(),
+            till, &error);
+        QVERIFY2(other.isOpen(), qPrintable(error));
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM CZYDA")) && q.next());
+    }
+    QSettings s(c.settingsFile("inuse.ini"), QSettings::IniFormat);
+    writeServerSettings(s);
+    s.setValue("server", config.server);
+    s.setValue("dfdb", name);
+    FakePrompt p;
+    ScriptedDialogs d;
+    auto m = manager(s, p, d);
+    m->openAtStart();
+    QCOMPARE(m->currentName(), name);
+    p.answers << true;
+    m->deleteCurrent();
+    QCOMPARE(p.last(), QStringLiteral("账套 %1 正在被其他程序使用,不能删除.").arg(name));
+    QCOMPARE(p.shown.last().caption, QStringLiteral("错误"));
+    QVERIFY(m->listedNames().contains(name));
+    {
+        QSqlQuery q(QSqlDatabase::database(till, false));
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('99', '仍在')")), qPrintable(q.lastError().text()));
+    }
+    Connections::close(till);
+    m->openAtStart();
+    QCOMPARE(m->currentName(), name);
+    p.answers << true;
+    m->deleteCurrent();
+    QCOMPARE(p.last(), QStringLiteral("数据库（账套）已删除."));
+    QVERIFY(!m->listedNames().contains(name));
+}
+
+// 刷新 with a bare name on the embedded engine: refused, no folder made, the name remembered.
+void refreshWithABareFolderName(const ShellCase &c)
+{
+    if (test::backend() != Backend::Sqlite)
+        return; // a server name is a host there
+    QSettings s(c.settingsFile("bare.ini"), QSettings::IniFormat);
+    writeServerSettings(s);
+    FakePrompt p;
+    ScriptedDialogs d;
+    auto m = manager(s, p, d);
+    m->openAtStart();
+    const QString bare = QStringLiteral("srv%1").arg(QCoreApplication::applicationPid());
+    p.clear();
+    m->serverBox()->setText(bare);
+    QTest::mouseClick(m->findChild<QPushButton *>(QStringLiteral("BitBtn4")), Qt::LeftButton);
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("连接数据库时出错,请检查服务器是否已启动.")});
+    QVERIFY(!QDir::current().exists(bare));
+    QCOMPARE(m->grid()->rowCount(), 0);
+    QCOMPARE(s.value("server").toString(), bare);
+}
+
+// A catalog that is missing: the connection message once, then it is made.
+void missingCatalogIsReportedOnceThenMade(const ShellCase &c)
+{
+    QSettings s(c.settingsFile("nocatalog.ini"), QSettings::IniFormat);
+    writeServerSettings(s);
+    if (test::backend() == Backend::Sqlite)
+        s.setValue("sqlite/dataDir", c.dir + QLatin1String("/fresh-data"));
+    else
+        s.setValue("pg/masterDb", test::uniqueName(QStringLiteral("cat")).toLower());
+    FakePrompt p;
+    ScriptedDialogs d;
+    auto m = manager(s, p, d);
+    m->openAtStart();
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("连接数据库时出错,请检查服务器是否已启动.")});
+    QCOMPARE(p.shown.last().caption, QStringLiteral("错误"));
+    QCOMPARE(m->grid()->rowCount(), 0);
+    p.clear();
+    auto again = manager(s, p, d);
+    again->openAtStart();
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join('|')));
+}
+
+// Message boxes speak Chinese and give the focus back to the control that had it.
+void messageBoxesInChineseGiveTheFocusBack(const ShellCase &)
+{
+    QWidget window;
+    auto *first = new QLineEdit(&window);
+    auto *second = new QLineEdit(&window);
+    second->move(0, 40);
+    QVERIFY(test::showActive(window));
+    second->setFocus();
+    QStringList buttons;
+    auto answer = [&buttons, first] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (QAbstractButton *b : box->buttons())
+            buttons << b->text();
+        first->setFocus(); // a box may leave the focus anywhere
+        box->done(QMessageBox::Yes);
+    };
+    MessageBoxPrompt prompt;
+    QTimer::singleShot(0, &window, answer);
+    prompt.info(nullptr, QStringLiteral("此单据已审核入账成功."));
+    QCOMPARE(window.focusWidget(), second);
+    QTimer::singleShot(0, &window, answer);
+    prompt.ask(nullptr, QStringLiteral("删除后将不能恢复,是否删除此单据?"));
+    QCOMPARE(buttons, (QStringList{QStringLiteral("确定"), QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")}));
+}
+
+// A working period whose start is after its end is refused.
+void periodStartAfterEndIsRefused(const ShellCase &)
+{
+    Session session;
+    FakePrompt p;
+    ScriptedDialogs d;
+    FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    WindowRegistry registry;
+    MainForm main(session, p, d, clock, registry);
+    auto *start = main.findChild<QDateEdit *>(QStringLiteral("DateTimePicker2"));
+    auto *end = main.findChild<QDateEdit *>(QStringLiteral("DateTimePicker1"));
+    start->setDate(QDate(9999, 9, 12));
+    QCOMPARE(p.last(), QStringLiteral("开始日期不能晚于结束日期."));
+    QCOMPARE(session.periodStart().date(), QDate(2026, 11, 12));
+    QCOMPARE(start->date(), QDate(2026, 11, 12));
+    end->setDate(QDate(2026, 1, 1));
+    QCOMPARE(session.periodEnd().date(), QDate(2026, 12, 12));
+    start->setDate(QDate(2026, 12, 1)); // within the period: taken
+    QCOMPARE(session.periodStart().date(), QDate(2026, 12, 1));
+}
+
+// A child window opens at the centre of the work area.
+void windowsOpenCentred(const ShellCase &)
+{
+    Session session;
+    FakePrompt p;
+    ScriptedDialogs d;
+    FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    WindowRegistry registry;
+    MainForm main(session, p, d, clock, registry);
+    main.resize(1200, 800);
+    QVERIFY(test::showActive(main));
+    QWidget *w = main.host().openOrRaise(QStringLiteral("probe"), [] {
+        auto *probe = new QWidget;
+        probe->resize(400, 300);
+        return probe;
+    });
+    QVERIFY(w);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    const QPoint centre = main.mdiArea()->viewport()->rect().center();
+    QVERIFY2((sub->geometry().center() - centre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(sub->geometry().center().x()).arg(sub->geometry().center().y())));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ShellFault)
+
+// The faults found by using the shell: each row what the user did and what
+// must hold afterwards.
+void TestShell::faultsFound_data()
+{
+    QTest::addColumn<ShellFault>("run");
+    QTest::newRow("a failed new login keeps the session") << ShellFault(failedReloginKeepsTheSession);
+    QTest::newRow("更换操作员 remembers server and account set") << ShellFault(changeOperatorRemembersTheChoice);
+    QTest::newRow("an account set in use is not deleted") << ShellFault(deleteOfAnAccountSetInUseIsRefused);
+    QTest::newRow("刷新 with a bare folder name") << ShellFault(refreshWithABareFolderName);
+    QTest::newRow("a missing catalog: one message, then made") << ShellFault(missingCatalogIsReportedOnceThenMade);
+    QTest::newRow("message boxes in Chinese give the focus back") << ShellFault(messageBoxesInChineseGiveTheFocusBack);
+    QTest::newRow("a period whose start is after its end") << ShellFault(periodStartAfterEndIsRefused);
+    QTest::newRow("windows open centred") << ShellFault(windowsOpenCentred);
+}
+
+void TestShell::faultsFound()
+{
+    QFETCH(ShellFault, run);
+    run(ShellCase{m_dir.path()});
 }
 
 QTEST_MAIN(TestShell)
