@@ -3,6 +3,7 @@
 #include "Decimal.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemEditorFactory>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <stdexcept>
 
@@ -173,6 +175,7 @@ void LineGrid::recomputeFooter()
     for (auto it = m_footerCells.cbegin(); it != m_footerCells.cend(); ++it)
         m_footerTexts.insert(it.key(), computeFooter(it.key(), it.value()));
     m_footer->update();
+    fitColumns(); // wider figures widen their columns
 }
 
 QString LineGrid::computeFooter(int column, const FooterCell &cell) const
@@ -370,6 +373,30 @@ void LineGrid::setColumnsFitted(bool fitted)
     fitColumns();
 }
 
+int LineGrid::valueWidth(int column) const
+{
+    // Numbers (right-aligned values) and footer figures are never cut: the
+    // column is at least as wide as its widest one. Text may be elided.
+    const QAbstractItemModel *m = model();
+    if (!m)
+        return 0;
+    const QFontMetrics fm(font());
+    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    int widest = 0;
+    const auto footer = m_footerCells.constFind(column);
+    if (footer != m_footerCells.cend() && footer->kind != FooterCell::Text)
+        widest = fm.horizontalAdvance(m_footerTexts.value(column));
+    const int rows = m->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = m->index(row, column);
+        const QVariant align = index.data(Qt::TextAlignmentRole);
+        if (!align.isValid() || !(Qt::Alignment(align.toInt()) & Qt::AlignRight))
+            continue;
+        widest = std::max(widest, fm.horizontalAdvance(index.data(Qt::DisplayRole).toString()));
+    }
+    return widest > 0 ? widest + padding : 0;
+}
+
 void LineGrid::fitColumns(int keepColumn)
 {
     // Before the grid is shown its width means nothing (and would squash the
@@ -381,34 +408,81 @@ void LineGrid::fitColumns(int keepColumn)
     if (room <= 0)
         return;
     QList<int> columns;
+    QHash<int, int> least; // the width each column may not go below
     qint64 total = 0;
+    const int minimum = h->minimumSectionSize();
     for (int visual = 0; visual < h->count(); ++visual) {
         const int logical = h->logicalIndex(visual);
         if (h->isSectionHidden(logical) || logical == keepColumn)
             continue;
         columns << logical;
+        least.insert(logical, std::max(minimum, valueWidth(logical)));
         total += h->sectionSize(logical);
     }
     int share = room;
-    if (keepColumn >= 0 && !h->isSectionHidden(keepColumn))
+    if (keepColumn >= 0 && !h->isSectionHidden(keepColumn)) {
+        // A column the user widened keeps that width, but never less than its values need.
+        const int needed = valueWidth(keepColumn);
+        if (h->sectionSize(keepColumn) < needed) {
+            m_fitting = true;
+            h->resizeSection(keepColumn, needed);
+            m_fitting = false;
+        }
         share -= h->sectionSize(keepColumn);
-    const int minimum = h->minimumSectionSize();
-    if (columns.isEmpty() || total <= 0 || share < minimum * columns.size()) {
+    }
+    int leastTotal = 0;
+    for (int c : std::as_const(columns))
+        leastTotal += least.value(c);
+    if (columns.isEmpty() || total <= 0 || (keepColumn >= 0 && share < leastTotal)) {
         if (keepColumn >= 0)
             fitColumns(-1); // the column kept would not leave room: share all
         return;
     }
-    if (total == share)
+    // Shares in proportion to the widths now; a column its values would not fit
+    // takes what they need and the others share the rest. Without room for
+    // every value the grid scrolls sideways rather than cut a number.
+    QHash<int, int> width;
+    QList<int> open = columns;
+    int left = std::max(share, leastTotal);
+    bool settled = false;
+    while (!settled && !open.isEmpty()) {
+        settled = true;
+        qint64 weight = 0;
+        for (int c : std::as_const(open))
+            weight += std::max(1, h->sectionSize(c));
+        for (int i = 0; i < open.size(); ++i) {
+            const int c = open[i];
+            const int w = int(std::max(1, h->sectionSize(c)) * qint64(left) / std::max<qint64>(1, weight));
+            if (w < least.value(c)) {
+                width.insert(c, least.value(c));
+                left -= least.value(c);
+                open.removeAt(i);
+                settled = false;
+                break;
+            }
+        }
+    }
+    int used = 0;
+    {
+        qint64 weight = 0;
+        for (int c : std::as_const(open))
+            weight += std::max(1, h->sectionSize(c));
+        for (int i = 0; i < open.size(); ++i) {
+            const int c = open[i];
+            const bool last = i == open.size() - 1;
+            const int w = last ? left - used : int(std::max(1, h->sectionSize(c)) * qint64(left) / std::max<qint64>(1, weight));
+            width.insert(c, std::max(w, least.value(c)));
+            used += width.value(c);
+        }
+    }
+    bool same = true;
+    for (int c : std::as_const(columns))
+        same = same && h->sectionSize(c) == width.value(c);
+    if (same)
         return;
     m_fitting = true;
-    int used = 0;
-    for (int i = 0; i < columns.size(); ++i) {
-        const bool last = i == columns.size() - 1;
-        int w = last ? share - used : int(h->sectionSize(columns[i]) * qint64(share) / total);
-        w = std::max(w, minimum);
-        h->resizeSection(columns[i], w);
-        used += w;
-    }
+    for (int c : std::as_const(columns))
+        h->resizeSection(c, width.value(c));
     m_fitting = false;
 }
 
@@ -634,6 +708,24 @@ void LineGrid::keyPressEvent(QKeyEvent *event)
 
 void LineGrid::keyboardSearch(const QString &)
 {
+}
+
+bool LineGrid::viewportEvent(QEvent *event)
+{
+    // A text cut to its column shows whole as a tooltip.
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+        if (!text.isEmpty() && QFontMetrics(font()).horizontalAdvance(text) + 8 > columnWidth(index.column())) {
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void LineGrid::mouseDoubleClickEvent(QMouseEvent *event)

@@ -30,6 +30,10 @@ namespace tevaro {
 // - cell editors are plain line editors for every value, so what the user
 //   typed reaches the model as text (see editTextCaptured()). An editor the
 //   user typed nothing into writes nothing back.
+// Numbers are never cut: a column of numbers (right-aligned values) and a
+// footer figure make their column at least as wide as the widest of them, and
+// without room for all the grid scrolls sideways; text may be elided, its full
+// value shown as a tooltip.
 // Rows are selected whole; columns are fitted to the grid's width by default;
 // sorting is off unless the owner turns it on (setSortingEnabled()). The grid
 // never deletes rows itself. A double-click opens no editor.
@@ -103,6 +107,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     struct FooterCell
@@ -121,6 +126,8 @@ private:
     void keepLastRowClear();
     void paintFooter();
     void fitColumns(int keepColumn = -1);
+    // The width the widest number or footer figure of a column needs (0: none).
+    int valueWidth(int column) const;
     void onSectionResized(int logical, int oldSize, int newSize);
     void adoptEditor(QWidget *editor, const QModelIndex &index);
     void commitAndMove(QWidget *editor);

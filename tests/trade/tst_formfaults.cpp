@@ -442,6 +442,26 @@ void datesShowNothingWithoutADocument(Office &o)
     QCOMPARE(date->text(), QStringLiteral("2026-12-12"));
 }
 
+void numbersAreNeverCut(Office &o)
+{
+    DocumentForm *f = o.receipt();
+    QVERIFY(f);
+    DocumentController &c = f->controller();
+    c.lines().first();
+    c.lineTextTyped(0, "sl", "2400");
+    c.lineTextTyped(0, "dj", "1968.75");
+    QVERIFY(c.storePendingLine());
+    LineGrid *grid = f->grid();
+    QCOMPARE(grid->footerText(9), QStringLiteral("4725000.00"));
+    const QFontMetrics fm(grid->font());
+    for (int column : {4, 6, 7, 9}) {
+        const QString cell = grid->model()->index(0, column).data().toString();
+        QVERIFY2(grid->columnWidth(column) > fm.horizontalAdvance(cell), qPrintable(cell));
+        QVERIFY2(grid->footerCellRect(column).width() == 0 || grid->footerCellRect(column).width() > fm.horizontalAdvance(grid->footerText(column)),
+                 qPrintable(grid->footerText(column)));
+    }
+}
+
 using Case = std::function<void(Office &)>;
 
 } // namespace
@@ -475,6 +495,7 @@ void TestFormFaults::faults_data()
     QTest::newRow("accelerators of the active window win") << Case(accelaratorsOfTheActiveWindowWin);
     QTest::newRow("approve on an empty new line asks for goods") << Case(approveOnAnEmptyNewLineAsksForGoods);
     QTest::newRow("dates show nothing without a document") << Case(datesShowNothingWithoutADocument);
+    QTest::newRow("numbers are never cut") << Case(numbersAreNeverCut);
 }
 
 void TestFormFaults::faults()
