@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "DialogRunner.h"
 #include "GuardedApplication.h"
+#include "MasterdataWindows.h"
 #include "Prompt.h"
 #include "ReportWindows.h"
 #include "Shell.h"
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     tevaro::ModalDialogRunner dialogs;
     tevaro::SystemClock clock;
     tevaro::WindowRegistry registry;
+    tevaro::MasterdataWindows::registerWindows(registry);
     tevaro::TradeWindows::registerWindows(registry);
     tevaro::ReportWindows::registerWindows(registry);
     tevaro::Shell shell(settings, prompt, dialogs, clock, registry, tevaro::seedProvider());

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+namespace tevaro {
+
+class ArchiveTable;
+class Prompt;
+
+// The archive list's grid over its table: rows as the block model reads
+// them, the current row from the edit buffer while it is being edited, the
+// new row after the last while inserting, and in-place edits typed into the
+// columns the kind lets the list edit.
+class ArchiveGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    ArchiveGridModel(ArchiveTable &table, bool editable, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+Q_SIGNALS:
+    // A typed value the column cannot hold (not a number, not a date).
+    void badInput(const QString &message);
+
+private:
+    void currentRowChanged();
+
+    ArchiveTable &m_table;
+    bool m_editable;
+    int m_shownCount = 0;
+};
+
+} // namespace tevaro
