@@ -1,0 +1,474 @@
+#include "ArchiveEditWindow.h"
+#include "ArchiveEditor.h"
+#include "ArchiveGridModel.h"
+#include "ArchiveKinds.h"
+#include "ArchiveListWindow.h"
+#include "ArchiveTable.h"
+#include "ChooserDialog.h"
+#include "DataGrid.h"
+#include "GridProxyModel.h"
+#include "KitPickerDialog.h"
+#include "KitRecipeWindow.h"
+#include "QueryRowsModel.h"
+#include "Workstation.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+using namespace tevaro;
+using namespace tevaro::test;
+
+namespace {
+
+QStringList masters()
+{
+    return {QStringLiteral("INSERT INTO LBDA (lbid, lbname) VALUES (1, '饮料')"),
+            QStringLiteral("INSERT INTO DQDA (dqid, dqname) VALUES (1, '华东')"),
+            QStringLiteral("INSERT INTO DQDA (dqid, dqname, sjdqid) VALUES (2, '上海', 1)"),
+            QStringLiteral("INSERT INTO BMDA (bmname) VALUES ('销售部')"),
+            QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('01', '主仓')"),
+            QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('02', '分仓')"),
+            QStringLiteral("INSERT INTO GHSDA (code, name, dq) VALUES ('G01', '供应商甲', '华东')"),
+            QStringLiteral("INSERT INTO RYDA (code, name, bm) VALUES ('01', '张三', '销售部')"),
+            QStringLiteral("INSERT INTO KHDA (code, name, dq, ye) VALUES ('K01', '客户甲', '华东', 5)"),
+            QStringLiteral("INSERT INTO KHDA (code, name, dq) VALUES ('K02', '客户乙', '上海')"),
+            QStringLiteral("INSERT INTO SPDA (code, name, lb, mainghs, jhj, zhsp, sybz) VALUES ('A1', '可乐', '饮料', 'G01', 2, 0, 1)"),
+            QStringLiteral("INSERT INTO SPDA (code, name, lb, zhsp, sybz) VALUES ('A2', '雪碧', '饮料', 0, 1)"),
+            QStringLiteral("INSERT INTO SPDA (code, name, lb, zhsp, sybz) VALUES ('K9', '礼盒', '饮料', 1, 1)"),
+            QStringLiteral("INSERT INTO SPDA (code, name, lb, zhsp, sybz) VALUES ('Z9', '停售', '饮料', 0, 0)")};
+}
+
+struct Fixture : Workstation
+{
+    explicit Fixture(const QStringList &extra = {}) : Workstation(masters() + extra) {}
+
+    std::unique_ptr<ArchiveListWindow> open(const ArchiveListKind &kind)
+    {
+        return std::make_unique<ArchiveListWindow>(kind, context());
+    }
+    int count(const QString &sql, const QVariantList &params = {}) { return account.scalar(sql, params).toInt(); }
+    QString text(const QString &sql, const QVariantList &params = {}) { return account.scalar(sql, params).toString(); }
+};
+
+void type(QWidget *box, const QString &text)
+{
+    auto *e = qobject_cast<QLineEdit *>(box);
+    QVERIFY(e);
+    // As typed: the box's own text signals, then leaving the box.
+    e->setText(text);
+    Q_EMIT e->textEdited(text);
+    Q_EMIT e->editingFinished();
+}
+
+} // namespace
+
+class TestArchives : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { TEVARO_REQUIRE_BACKEND(); }
+    void listsOpenWithTheirColumns();
+    void deleteAsksAndKeepsRowsInUse_data();
+    void deleteAsksAndKeepsRowsInUse();
+    void showItemTogglesItsOwnColumn();
+    void inPlaceEditWritesAndBalanceStaysReadOnly();
+    void newCodeSkipsTakenCodes();
+    void saveChecksAndDuplicates_data();
+    void saveChecksAndDuplicates();
+    void staffCopyKeepsAnEmptyDate();
+    void closingCancelsAPendingChange();
+    void goodsCodeCopyAndNetPrice();
+    void netCostPrice_data();
+    void netCostPrice();
+    void kitRecipes();
+};
+
+void TestArchives::listsOpenWithTheirColumns()
+{
+    Fixture f;
+    for (const ArchiveListKind *kind : ArchiveKinds::all()) {
+        auto list = f.open(*kind);
+        QCOMPARE(list->windowTitle(), kind->caption);
+        QCOMPARE(list->grid()->proxy()->columnCount(), kind->columns.size());
+        QCOMPARE(list->grid()->view()->model()->headerData(0, Qt::Horizontal).toString(), kind->columns[0].caption);
+        // 删除 follows the row count; 打印 waits for the print dialog.
+        QCOMPARE(list->button(QStringLiteral("BitBtn3"))->isEnabled(), list->table().count() > 0);
+        QVERIFY(!list->button(QStringLiteral("BitBtn4"))->isEnabled());
+    }
+    auto goods = f.open(ArchiveKinds::goods());
+    QCOMPARE(goods->table().count(), 4);
+    // The supplier's name comes with the row.
+    QCOMPARE(goods->grid()->view()->model()->index(0, 7).data().toString(), QStringLiteral("供应商甲"));
+    auto members = f.open(ArchiveKinds::members());
+    QVERIFY(!members->button(QStringLiteral("BitBtn3"))->isEnabled()); // empty archive
+    QVERIFY(members->popupMenu()->findChild<QAction *>(QStringLiteral("Excel1")));
+    QVERIFY(!members->popupMenu()->findChild<QMenu *>(QStringLiteral("N3")));
+}
+
+void TestArchives::deleteAsksAndKeepsRowsInUse_data()
+{
+    QTest::addColumn<const ArchiveListKind *>("kind");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("use");     // what names the row before the delete
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("deleted");
+    const QString inSales = QStringLiteral("INSERT INTO XSCH001 (code, KH, ck, ywy) VALUES ('X1', 'K01', '01', '01')");
+    QTest::newRow("No keeps the customer") << &ArchiveKinds::customers() << "K01" << "" << false
+                                           << "真的要删除客户档案吗?  代号:K01 名称:客户甲" << false;
+    QTest::newRow("customer on a shipment") << &ArchiveKinds::customers() << "K01" << inSales << true
+                                            << "真的要删除客户档案吗?  代号:K01 名称:客户甲" << false;
+    QTest::newRow("free customer") << &ArchiveKinds::customers() << "K01" << "" << true
+                                   << "真的要删除客户档案吗?  代号:K01 名称:客户甲" << true;
+    QTest::newRow("goods on a line") << &ArchiveKinds::goods() << "A1"
+                                     << "INSERT INTO XSCH002 (code, spcode, sl) VALUES ('X1', 'A1', 1)" << true
+                                     << "真的要删除仓库档案吗?  代号:A1 名称:可乐" << false;
+    QTest::newRow("goods in a kit") << &ArchiveKinds::goods() << "A1"
+                                    << "INSERT INTO ZHSPDA (code, spcode, sl) VALUES ('K9', 'A1', 1)" << true
+                                    << "真的要删除仓库档案吗?  代号:A1 名称:可乐" << false;
+    QTest::newRow("goods in stock") << &ArchiveKinds::goods() << "A1"
+                                    << "UPDATE SPKCDA SET kcsl = 2 WHERE spcode = 'A1' AND ckcode = '02'" << true
+                                    << "真的要删除仓库档案吗?  代号:A1 名称:可乐" << false;
+    QTest::newRow("goods with zero stock rows") << &ArchiveKinds::goods() << "A1" << "" << true
+                                                << "真的要删除仓库档案吗?  代号:A1 名称:可乐" << true;
+    QTest::newRow("tills' warehouse") << &ArchiveKinds::warehouses() << "02" << "INSERT INTO POSCK (code) VALUES ('02')"
+                                      << true << "真的要删除仓库档案吗?  代号:02 名称:分仓" << false;
+    QTest::newRow("warehouse of a document") << &ArchiveKinds::warehouses() << "01" << inSales << true
+                                             << "真的要删除仓库档案吗?  代号:01 名称:主仓" << false;
+    QTest::newRow("free warehouse") << &ArchiveKinds::warehouses() << "02" << "" << true
+                                    << "真的要删除仓库档案吗?  代号:02 名称:分仓" << true;
+}
+
+void TestArchives::deleteAsksAndKeepsRowsInUse()
+{
+    QFETCH(const ArchiveListKind *, kind);
+    QFETCH(QString, code);
+    QFETCH(QString, use);
+    QFETCH(bool, answer);
+    QFETCH(QString, question);
+    QFETCH(bool, deleted);
+    Fixture f;
+    if (use.contains(QLatin1String("XSCH002")))
+        QVERIFY(f.account.exec(QStringLiteral("INSERT INTO XSCH001 (code, KH, ck, ywy) VALUES ('X1', 'K01', '01', '01')")));
+    if (!use.isEmpty())
+        QVERIFY(f.account.exec(use));
+    auto list = f.open(*kind);
+    QVERIFY(list->table().locate(QStringLiteral("code"), code));
+    const int rows = list->table().count();
+    f.prompt.answers << answer;
+    QTest::mouseClick(list->button(QStringLiteral("BitBtn3")), Qt::LeftButton);
+    QCOMPARE(f.prompt.shown.first().text, question);
+    QCOMPARE(f.prompt.shown.first().icon, Prompt::Icon::Question);
+    const QString table = kind->table;
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE code = ?").arg(table), {code}), deleted ? 0 : 1);
+    QCOMPARE(list->table().count(), deleted ? rows - 1 : rows);
+    if (answer && !deleted) {
+        QCOMPARE(f.prompt.last(), QStringLiteral("某些档案正在使用中,不能删除."));
+        QCOMPARE(f.prompt.shown.last().icon, Prompt::Icon::Warning);
+    } else {
+        QCOMPARE(f.prompt.shown.size(), 1);
+    }
+    if (deleted && kind == &ArchiveKinds::goods())
+        QCOMPARE(f.count("SELECT COUNT(*) FROM SPKCDA WHERE spcode = ?", {code}), 0);
+}
+
+void TestArchives::showItemTogglesItsOwnColumn()
+{
+    Fixture f;
+    auto list = f.open(ArchiveKinds::customers());
+    auto *region = list->popupMenu()->findChild<QAction *>(QStringLiteral("N6"));
+    QVERIFY(region && region->isCheckable() && region->isChecked());
+    const QList<int> all = list->grid()->visibleColumns();
+    region->trigger();
+    QList<int> without = all;
+    without.removeAll(2);
+    QCOMPARE(list->grid()->visibleColumns(), without);
+    region->trigger();
+    QCOMPARE(list->grid()->visibleColumns(), all);
+    // The goods' supplier item hides the code and the name together.
+    auto goods = f.open(ArchiveKinds::goods());
+    goods->popupMenu()->findChild<QAction *>(QStringLiteral("N27"))->trigger();
+    QVERIFY(!goods->grid()->isColumnVisible(6));
+    QVERIFY(!goods->grid()->isColumnVisible(7));
+    QVERIFY(goods->grid()->isColumnVisible(8));
+}
+
+void TestArchives::inPlaceEditWritesAndBalanceStaysReadOnly()
+{
+    Fixture f;
+    auto list = f.open(ArchiveKinds::customers());
+    QAbstractItemModel *grid = list->grid()->view()->model();
+    QVERIFY(!(grid->flags(grid->index(0, 8)) & Qt::ItemIsEditable)); // ye
+    QVERIFY(grid->flags(grid->index(0, 1)) & Qt::ItemIsEditable);
+    QVERIFY(grid->setData(grid->index(0, 1), QStringLiteral("客户丙"), Qt::EditRole));
+    QCOMPARE(grid->index(0, 1).data().toString(), QStringLiteral("客户丙"));
+    QCOMPARE(f.text("SELECT name FROM KHDA WHERE code = 'K01'"), QStringLiteral("客户甲")); // not yet
+    list->grid()->setCurrentSourceRow(1); // leaving the row writes it
+    QCOMPARE(f.text("SELECT name FROM KHDA WHERE code = 'K01'"), QStringLiteral("客户丙"));
+    QCOMPARE(f.text("SELECT ye FROM KHDA WHERE code = 'K01'").toDouble(), 5.0);
+    // A failed write keeps the row in edit state, with the platform's error.
+    QVERIFY(grid->setData(grid->index(1, 1), QStringLiteral("客户丙"), Qt::EditRole));
+    list->grid()->setCurrentSourceRow(0);
+    QCOMPARE(f.prompt.shown.size(), 1);
+    QCOMPARE(f.prompt.shown.last().icon, Prompt::Icon::Error);
+    QVERIFY(list->table().isEditing());
+    QCOMPARE(list->table().currentRow(), 1);
+    // The goods code is not edited in the grid.
+    auto goods = f.open(ArchiveKinds::goods());
+    QVERIFY(!(goods->grid()->view()->model()->flags(goods->grid()->view()->model()->index(0, 0)) & Qt::ItemIsEditable));
+}
+
+void TestArchives::newCodeSkipsTakenCodes()
+{
+    QStringList rows;
+    for (int i = 0; i < 35; ++i) // with K01 and K02: 37 customers
+        rows << QStringLiteral("INSERT INTO KHDA (code, name, dq) VALUES ('%1', 'k%1', '华东')").arg(10000 + i);
+    Fixture f(rows);
+    ArchiveTable table(f.account.db(), ArchiveKinds::customers());
+    QVERIFY(table.open());
+    ArchiveEditor editor(ArchiveKinds::customers().edit, table);
+    QString error;
+    QCOMPARE(editor.newCode(&error), QStringLiteral("10037"));
+    QVERIFY(f.account.exec("INSERT INTO KHDA (code, name, dq) VALUES ('10038', 'x', '华东')"));
+    // 38 rows now: 10038 is taken, so is nothing above it.
+    QCOMPARE(editor.newCode(&error), QStringLiteral("10039"));
+    QVERIFY(f.account.exec("INSERT INTO KHDA (code, name, dq) VALUES ('10039', 'y', '华东')"));
+    QVERIFY(f.account.exec("INSERT INTO KHDA (code, name, dq) VALUES ('10040', 'z', '华东')"));
+    QCOMPARE(editor.newCode(&error), QStringLiteral("10041"));
+    // A code wider than the column is refused with a message, not a failed save.
+    ArchiveEditKind wide = ArchiveKinds::customers().edit;
+    wide.codeBase = 99990;
+    ArchiveEditor wideEditor(wide, table);
+    QCOMPARE(wideEditor.newCode(&error), QString());
+    QVERIFY(error.contains(QStringLiteral("超过5位")));
+    // 增加 proposes the code in the new row.
+    ArchiveEditWindow edit(ArchiveKinds::customers().edit, table, f.context());
+    edit.insertRow();
+    QVERIFY(table.isInserting());
+    QCOMPARE(table.text(QStringLiteral("code")), QStringLiteral("10041"));
+    QVERIFY(!edit.button(QStringLiteral("wwDBNavigator1Insert"))->isEnabled());
+    QVERIFY(edit.button(QStringLiteral("wwDBNavigator1Post"))->isEnabled());
+}
+
+void TestArchives::saveChecksAndDuplicates_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("blank code") << "   " << "新客户" << "华东" << "请输入客户代号.";
+    QTest::newRow("no name") << "K05" << "" << "华东" << "请输入客户名称.";
+    QTest::newRow("no region") << "K05" << "新客户" << "" << "请输入客户所属地区.";
+    QTest::newRow("name taken") << "K05" << "客户甲" << "华东" << "客户代号和名称不能有重复.";
+    QTest::newRow("region unknown") << "K05" << "新客户" << "华北" << "客户代号和名称不能有重复.";
+    QTest::newRow("saved") << "K05" << "新客户" << "上海" << "";
+}
+
+void TestArchives::saveChecksAndDuplicates()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, region);
+    QFETCH(QString, message);
+    Fixture f;
+    auto list = f.open(ArchiveKinds::customers());
+    ArchiveEditWindow edit(ArchiveKinds::customers().edit, list->table(), f.context(), list.get());
+    edit.insertRow();
+    type(edit.box(QStringLiteral("code")), code);
+    type(edit.box(QStringLiteral("name")), name);
+    type(edit.box(QStringLiteral("dq")), region);
+    QTest::mouseClick(edit.button(QStringLiteral("wwDBNavigator1Post")), Qt::LeftButton);
+    if (message.isEmpty()) {
+        QVERIFY(f.prompt.shown.isEmpty());
+        QCOMPARE(f.text("SELECT name FROM KHDA WHERE code = 'K05'"), name);
+        QVERIFY(!list->table().isEditing());
+        QCOMPARE(list->table().text(QStringLiteral("code")), QStringLiteral("K05")); // the list follows
+        QVERIFY(edit.button(QStringLiteral("wwDBNavigator1Insert"))->isEnabled());
+        return;
+    }
+    QCOMPARE(f.prompt.texts(), QStringList{message});
+    QCOMPARE(f.prompt.shown.last().icon, Prompt::Icon::Warning);
+    QVERIFY(list->table().isInserting()); // the typed values stay for a correction
+    QCOMPARE(list->table().text(QStringLiteral("name")), name);
+    QCOMPARE(f.count("SELECT COUNT(*) FROM KHDA"), 2);
+}
+
+void TestArchives::staffCopyKeepsAnEmptyDate()
+{
+    Fixture f({QStringLiteral("UPDATE RYDA SET xb = '男', jbgz = NULL, csrq = NULL, rzrq = '2020-05-01', zw = '经理' WHERE code = '01'")});
+    auto list = f.open(ArchiveKinds::staff());
+    ArchiveEditWindow edit(ArchiveKinds::staff().edit, list->table(), f.context(), list.get());
+    QTest::mouseClick(edit.button(QStringLiteral("wwDBNavigator1Button1")), Qt::LeftButton);
+    QVERIFY(list->table().isInserting());
+    QVERIFY(!edit.button(QStringLiteral("wwDBNavigator1Button1"))->isEnabled());
+    type(edit.box(QStringLiteral("code")), QStringLiteral("02"));
+    type(edit.box(QStringLiteral("name")), QStringLiteral("李四"));
+    edit.saveRow();
+    QVERIFY(f.prompt.shown.isEmpty());
+    QCOMPARE(f.text("SELECT bm FROM RYDA WHERE code = '02'"), QStringLiteral("销售部"));
+    QCOMPARE(f.text("SELECT zw FROM RYDA WHERE code = '02'"), QStringLiteral("经理"));
+    QCOMPARE(f.count("SELECT COUNT(*) FROM RYDA WHERE code = '02' AND csrq IS NULL"), 1);
+    QVERIFY(f.text("SELECT rzrq FROM RYDA WHERE code = '02'").startsWith(QStringLiteral("2020-05-01")));
+    QCOMPARE(f.text("SELECT jbgz FROM RYDA WHERE code = '02'").toDouble(), 0.0);
+}
+
+void TestArchives::closingCancelsAPendingChange()
+{
+    Fixture f;
+    for (const ArchiveListKind *kind : {&ArchiveKinds::customers(), &ArchiveKinds::suppliers()}) {
+        auto list = f.open(*kind);
+        {
+            ArchiveEditWindow edit(kind->edit, list->table(), f.context(), list.get());
+            type(edit.box(QStringLiteral("lxr")), QStringLiteral("王五"));
+            QVERIFY(list->table().isEditing());
+            edit.close();
+        }
+        QVERIFY(!list->table().isEditing());
+        QVERIFY(list->close());
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE lxr = '王五'").arg(kind->table)), 0);
+    }
+}
+
+void TestArchives::goodsCodeCopyAndNetPrice()
+{
+    QStringList rows;
+    for (int i = 0; i < 246; ++i) // with the four of the fixture: 250 goods
+        rows << QStringLiteral("INSERT INTO SPDA (code, name, lb) VALUES ('G%1', 'g%1', '饮料')").arg(i);
+    Fixture f(rows);
+    auto list = f.open(ArchiveKinds::goods());
+    ArchiveEditWindow edit(ArchiveKinds::goods().edit, list->table(), f.context(), list.get());
+    auto *code = qobject_cast<QLineEdit *>(edit.box(QStringLiteral("code")));
+    QVERIFY(code->isReadOnly());
+    edit.insertRow();
+    QVERIFY(!code->isReadOnly());
+    QCOMPARE(list->table().value(QStringLiteral("sybz")).toInt(), 1);
+    type(edit.box(QStringLiteral("name")), QStringLiteral("新货"));
+    edit.saveRow();
+    QCOMPARE(f.prompt.texts(), QStringList{QStringLiteral("请输入货品类别.")});
+    f.prompt.clear();
+    list->table().setValue(QStringLiteral("lb"), QStringLiteral("饮料"));
+    edit.saveRow();
+    QVERIFY(f.prompt.shown.isEmpty());
+    QCOMPARE(f.count("SELECT COUNT(*) FROM SPDA WHERE code = '100250' AND name = '新货'"), 1);
+    QVERIFY(code->isReadOnly());
+
+    // 复制 carries exactly the listed fields.
+    QVERIFY(f.account.exec("UPDATE SPDA SET jldw = '瓶', bzgg = 6, barcode = '690', suilu = 17, wsjj = 1.71, lsj = 3, hyj = 2.8, "
+                           "pfj = 2.5, cxj = 2.2, cxbz = 1, czsp = 1, czspbm = '77', kcsx = 9, kcxx = 1, bz = '备' WHERE code = 'A1'"));
+    QVERIFY(list->table().refresh());
+    QVERIFY(list->table().locate(QStringLiteral("code"), QStringLiteral("A1")));
+    edit.copyRow();
+    QVERIFY(list->table().isInserting());
+    type(edit.box(QStringLiteral("name")), QStringLiteral("可乐二"));
+    edit.saveRow();
+    QVERIFY(f.prompt.shown.isEmpty());
+    const QString copy = f.text("SELECT code FROM SPDA WHERE name = '可乐二'");
+    QCOMPARE(copy, QStringLiteral("100251"));
+    QSqlQuery q(f.account.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT lb, jldw, bzgg, mainghs, jhj, lsj, hyj, pfj, kcsx, kcxx, czsp, sybz, zhsp, "
+                                  "barcode, suilu, cxj, cxbz, czspbm, bz FROM SPDA WHERE code = '%1'").arg(copy)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("饮料"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("瓶"));
+    QCOMPARE(q.value(2).toInt(), 6);
+    QCOMPARE(q.value(3).toString(), QStringLiteral("G01"));
+    QCOMPARE(q.value(4).toDouble(), 2.0);
+    QCOMPARE(q.value(7).toDouble(), 2.5);
+    QCOMPARE(q.value(8).toInt(), 9);
+    QCOMPARE(q.value(10).toInt(), 1);
+    QVERIFY(q.value(13).isNull());              // barcode
+    QVERIFY(q.value(15).isNull());              // cxj
+    QVERIFY(q.value(17).isNull() && q.value(18).isNull());
+
+    // The net cost price follows the committed price and rate.
+    QVERIFY(list->table().locate(QStringLiteral("code"), QStringLiteral("A2")));
+    edit.editRow();
+    type(edit.box(QStringLiteral("jhj")), QStringLiteral("10"));
+    list->table().setValue(QStringLiteral("suilu"), QVariant::fromValue(Decimal(17)));
+    edit.saveRow();
+    QCOMPARE(f.text("SELECT wsjj FROM SPDA WHERE code = 'A2'").toDouble(), 8.55);
+}
+
+void TestArchives::netCostPrice_data()
+{
+    QTest::addColumn<QVariant>("jhj");
+    QTest::addColumn<QVariant>("suilu");
+    QTest::addColumn<QString>("net"); // "" no change
+    QTest::newRow("117 at 17") << QVariant(117) << QVariant(17) << "100.0000";
+    QTest::newRow("10 at 17") << QVariant(10) << QVariant(17) << "8.5470";
+    QTest::newRow("no rate") << QVariant(12.5) << QVariant() << "12.5000";
+    QTest::newRow("no price") << QVariant() << QVariant(17) << "0.0000";
+    QTest::newRow("rate -100") << QVariant(10) << QVariant(-100) << "";
+}
+
+void TestArchives::netCostPrice()
+{
+    QFETCH(QVariant, jhj);
+    QFETCH(QVariant, suilu);
+    QFETCH(QString, net);
+    const auto d = ArchiveEditor::netCostPrice(jhj, suilu);
+    QCOMPARE(d ? d->toString(4) : QString(), net);
+}
+
+void TestArchives::kitRecipes()
+{
+    Fixture f;
+    auto list = f.open(ArchiveKinds::goods());
+    ArchiveEditWindow edit(ArchiveKinds::goods().edit, list->table(), f.context(), list.get());
+    auto *kitButton = edit.findChild<QPushButton *>(QStringLiteral("SpeedButton1"));
+    QVERIFY(list->table().locate(QStringLiteral("code"), QStringLiteral("A1")));
+    QTest::mouseClick(kitButton, Qt::LeftButton);
+    QCOMPARE(f.prompt.last(), QStringLiteral("此货品不是组合货品."));
+    QVERIFY(list->table().locate(QStringLiteral("code"), QStringLiteral("K9")));
+    edit.editRow();
+    QTest::mouseClick(kitButton, Qt::LeftButton);
+    QCOMPARE(f.prompt.last(), QStringLiteral("请先保存输入的数据."));
+    edit.cancelRow();
+    QTest::mouseClick(kitButton, Qt::LeftButton);
+    QCOMPARE(f.dialogs.ran, QStringList{QStringLiteral("zhspda")});
+
+    KitRecipeWindow kit(f.account.db(), QStringLiteral("K9"), f.context());
+    // The picker offers goods in use that are no kits.
+    KitPickerDialog picker(f.account.db(), [&kit](const QString &c) { kit.addComponent(c); });
+    QStringList offered;
+    for (int r = 0; r < picker.rows()->rowCount(); ++r)
+        offered << picker.rows()->value(r, QStringLiteral("code")).toString();
+    QCOMPARE(offered, (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    picker.grid()->setCurrentIndex(picker.rows()->index(0, 0));
+    picker.choose();
+    picker.choose();
+    picker.grid()->setCurrentIndex(picker.rows()->index(1, 0));
+    picker.choose();
+    QCOMPARE(f.count("SELECT COUNT(*) FROM ZHSPDA WHERE code = 'K9' AND sl = 1"), 3);
+    QCOMPARE(kit.rows()->rowCount(), 3);
+
+    // The quantity of the current component.
+    kit.grid()->setCurrentIndex(kit.rows()->index(2, 0));
+    kit.quantityBox()->setText(QStringLiteral("2.5"));
+    kit.quantityBox()->setModified(true);
+    QTest::keyClick(kit.quantityBox(), Qt::Key_Return);
+    QCOMPARE(kit.rows()->index(2, 2).data().toString(), QStringLiteral("2.500"));
+    QCOMPARE(f.count("SELECT COUNT(*) FROM ZHSPDA WHERE spcode = 'A2' AND sl = 2.5"), 1);
+
+    // 删除 takes every selected component, without a question.
+    kit.grid()->selectionModel()->clearSelection();
+    kit.grid()->selectRow(0);
+    kit.grid()->selectionModel()->select(kit.rows()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    f.prompt.clear();
+    kit.removeSelected();
+    QVERIFY(f.prompt.shown.isEmpty());
+    QCOMPARE(f.count("SELECT COUNT(*) FROM ZHSPDA"), 1);
+    QCOMPARE(kit.rows()->rowCount(), 1);
+}
+
+QTEST_MAIN(TestArchives)
+#include "tst_archives.moc"
