@@ -1,6 +1,8 @@
 #include "ArchiveListWindow.h"
 
 #include "ArchiveEditWindow.h"
+#include "ArchivePrintKinds.h"
+#include "PrintDialog.h"
 #include "ArchiveGridModel.h"
 #include "ArchiveTable.h"
 #include "DataGrid.h"
@@ -141,8 +143,8 @@ void ArchiveListWindow::updateButtons()
 {
     // 删除 follows the row count (also for goods).
     m_delete->setEnabled(m_table->count() > 0);
-    // The archive print dialog is not part of this build yet.
-    m_print->setEnabled(false);
+    // 打印 opens the archive's print dialog where one is described.
+    m_print->setEnabled(ArchivePrintKinds::find(m_kind.printDialog) != nullptr);
 }
 
 void ArchiveListWindow::followTable()
@@ -189,6 +191,16 @@ void ArchiveListWindow::editCurrent()
 
 void ArchiveListWindow::printArchive()
 {
+    const PrintDialogDef *def = ArchivePrintKinds::find(m_kind.printDialog);
+    if (!def)
+        return;
+    // The print reads the rows as stored: a change typed into the grid is written first.
+    if (m_table->isEditing() && !m_table->post()) {
+        m_context.prompt.error(this, m_table->lastError());
+        return;
+    }
+    PrintDialog dialog(*def, m_context, QString(), this);
+    m_context.dialogs.run(dialog);
 }
 
 void ArchiveListWindow::closeEvent(QCloseEvent *event)

@@ -92,7 +92,9 @@ void CompanyWindow::typed(const QString &field)
     // An empty profile: the first box typed into starts its one row.
     if (!m_record->isEditing() && m_record->isEmpty())
         m_record->append();
-    m_record->setValue(field, box(field)->text());
+    // A cleared box clears the field, as a data-aware box does.
+    const QString text = box(field)->text();
+    m_record->setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
 }
 
 void CompanyWindow::updateButtons()

@@ -100,9 +100,12 @@ void TestArchives::listsOpenWithTheirColumns()
         QCOMPARE(list->windowTitle(), kind->caption);
         QCOMPARE(list->grid()->proxy()->columnCount(), kind->columns.size());
         QCOMPARE(list->grid()->view()->model()->headerData(0, Qt::Horizontal).toString(), kind->columns[0].caption);
-        // 删除 follows the row count; 打印 waits for the print dialog.
+        // 删除 follows the row count; 打印 opens the archive's print dialog.
         QCOMPARE(list->button(QStringLiteral("BitBtn3"))->isEnabled(), list->table().count() > 0);
-        QVERIFY(!list->button(QStringLiteral("BitBtn4"))->isEnabled());
+        QVERIFY(list->button(QStringLiteral("BitBtn4"))->isEnabled());
+        f.dialogs.ran.clear();
+        QTest::mouseClick(list->button(QStringLiteral("BitBtn4")), Qt::LeftButton);
+        QCOMPARE(f.dialogs.ran, QStringList{kind->printDialog});
     }
     auto goods = f.open(ArchiveKinds::goods());
     QCOMPARE(goods->table().count(), 4);
