@@ -120,4 +120,14 @@ bool ArchiveGridModel::setData(const QModelIndex &index, const QVariant &value, 
     return true;
 }
 
+bool ArchiveGridModel::arrange(const QList<QPair<int, Qt::SortOrder>> &sort, const QHash<int, QString> &filters)
+{
+    return m_table.arrange(sort, filters);
+}
+
+QStringList ArchiveGridModel::distinctShownTexts(int column, const QHash<int, QString> &filters) const
+{
+    return m_table.rows().distinctShownTexts(column, filters);
+}
+
 } // namespace tevaro

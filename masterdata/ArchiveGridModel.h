@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DatabaseArranged.h"
+
 #include <QAbstractTableModel>
 
 namespace tevaro {
@@ -11,7 +13,7 @@ class Prompt;
 // them, the current row from the edit buffer while it is being edited, the
 // new row after the last while inserting, and in-place edits typed into the
 // columns the kind lets the list edit.
-class ArchiveGridModel : public QAbstractTableModel
+class ArchiveGridModel : public QAbstractTableModel, public DatabaseArranged
 {
     Q_OBJECT
 public:
@@ -23,6 +25,9 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    // Header sorts and filters are done by the database, on the table's rows.
+    bool arrange(const QList<QPair<int, Qt::SortOrder>> &sort, const QHash<int, QString> &filters) override;
+    QStringList distinctShownTexts(int column, const QHash<int, QString> &filters) const override;
 
 Q_SIGNALS:
     // A typed value the column cannot hold (not a number, not a date).

@@ -112,6 +112,23 @@ bool ArchiveTable::locate(const QString &field, const QString &text, bool prefix
     return row >= 0 && moveTo(row);
 }
 
+bool ArchiveTable::arrange(const QList<QPair<int, Qt::SortOrder>> &sort, const QHash<int, QString> &filters)
+{
+    if (isEditing() && !post())
+        return false;
+    const QVariantList key = keyOf(m_current);
+    const bool ok = m_rows.arrange(sort, filters);
+    m_current = key.isEmpty() ? -1 : m_rows.rowOfKey(key);
+    if (m_current < 0 && count() > 0)
+        m_current = 0;
+    bindRow(keyOf(m_current));
+    Q_EMIT rowsChanged();
+    Q_EMIT currentChanged();
+    if (!ok)
+        return setError(m_rows.lastError());
+    return true;
+}
+
 QVariant ArchiveTable::value(const QString &field) const
 {
     if (m_row.table().column(field))

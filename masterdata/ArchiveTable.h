@@ -45,6 +45,10 @@ public:
     bool last() { return moveTo(count() - 1); }
     // First row whose field begins with (or equals) the text, without regard to case.
     bool locate(const QString &field, const QString &text, bool prefix = false);
+    // Orders and filters the rows in the database (grid columns as the kind
+    // lists them); the current row stays where it is still listed. False when
+    // a pending change cannot be written first.
+    bool arrange(const QList<QPair<int, Qt::SortOrder>> &sort, const QHash<int, QString> &filters);
 
     RecordSet::State state() const { return m_row.state(); }
     bool isEditing() const { return m_row.isEditing(); }

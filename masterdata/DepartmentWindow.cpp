@@ -36,7 +36,12 @@ DepartmentPrompt::DepartmentPrompt(const QString &preset, QWidget *parent)
 
 QString DepartmentPrompt::text() const
 {
-    return m_box->text();
+    // A department name is a key the staff refer to: stored as typed, but
+    // without trailing blanks (no key keeps them), so blanks alone add nothing.
+    QString t = m_box->text();
+    while (!t.isEmpty() && t.back().isSpace())
+        t.chop(1);
+    return t;
 }
 
 void DepartmentPrompt::showEvent(QShowEvent *event)

@@ -225,6 +225,21 @@ void TestArchives::inPlaceEditWritesAndBalanceStaysReadOnly()
     QCOMPARE(f.prompt.shown.last().icon, Prompt::Icon::Error);
     QVERIFY(list->table().isEditing());
     QCOMPARE(list->table().currentRow(), 1);
+    // Header sorts and filters are the database's: the rows stay passed
+    // through and the current row keeps its key.
+    list->table().cancel();
+    list->grid()->proxy()->sortBy(1, false);
+    list->grid()->proxy()->sortBy(1, false); // name, descending
+    QCOMPARE(grid->index(0, 1).data().toString(), QStringLiteral("客户乙"));
+    QCOMPARE(list->grid()->proxy()->dataRowsInOrder(), (QVector<int>{0, 1}));
+    QCOMPARE(list->table().text(QStringLiteral("code")), QStringLiteral("K02"));
+    QCOMPARE(list->grid()->currentSourceRow(), 0);
+    QCOMPARE(list->grid()->proxy()->distinctTexts(2), (QStringList{QStringLiteral("上海"), QStringLiteral("华东")}));
+    list->grid()->proxy()->setFilter(2, QStringLiteral("华东"));
+    QCOMPARE(list->table().count(), 1);
+    QCOMPARE(list->table().text(QStringLiteral("code")), QStringLiteral("K01"));
+    list->grid()->proxy()->clearFilters();
+    QCOMPARE(list->table().count(), 2);
     // The goods code is not edited in the grid.
     auto goods = f.open(ArchiveKinds::goods());
     QVERIFY(!(goods->grid()->view()->model()->flags(goods->grid()->view()->model()->index(0, 0)) & Qt::ItemIsEditable));

@@ -211,8 +211,12 @@ void TestTrees::departments()
     answer(QString());
     w.addDepartment();                     // an empty text adds nothing
     answer(QStringLiteral("  "));
-    w.addDepartment();                     // blanks are stored as typed
-    QCOMPARE(f.count("SELECT COUNT(*) FROM BMDA WHERE bmname = '  '"), 1);
+    w.addDepartment();                     // blanks alone: no key keeps trailing blanks
+    QCOMPARE(f.count("SELECT COUNT(*) FROM BMDA"), 1);
+    QVERIFY(f.prompt.shown.isEmpty());
+    answer(QStringLiteral(" 财务部 "));
+    w.addDepartment();                     // as typed, less the trailing blank
+    QCOMPARE(f.count("SELECT COUNT(*) FROM BMDA WHERE bmname = ' 财务部'"), 1);
     answer(QStringLiteral("销售部"));
     w.addDepartment();
     QCOMPARE(f.prompt.last(), QStringLiteral("部门名称有重复,不能保存."));
