@@ -69,6 +69,57 @@ QStringList cascadeTriggers(const TableDef &child)
     return out;
 }
 
+// The tables the tills write, and the stock rows their sales move. A till is
+// another program on the same file: it may well connect with the engine's
+// defaults, under which foreign keys are not enforced. Their references are
+// therefore kept by triggers too (with foreign keys on, the engine's own
+// check would refuse the same rows).
+bool guardedChild(const TableDef &t)
+{
+    for (const char *name : {"spxs_m", "spxs_s", "syfk", "SPKCDA"})
+        if (t.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+const QString refused = QStringLiteral("BEGIN\n  SELECT RAISE(ABORT, 'FOREIGN KEY constraint failed');\nEND");
+
+QStringList referenceTriggers(const TableDef &child)
+{
+    QStringList out;
+    if (!guardedChild(child))
+        return out;
+    for (const ForeignKeyDef &fk : child.foreignKeys) {
+        if (fk.columns.size() != 1)
+            continue;
+        const QString &col = fk.columns.first();
+        const QString &ref = fk.refColumns.first();
+        // The row written must name an existing row.
+        const QString missing = QStringLiteral("NEW.%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3 = NEW.%1)")
+                                    .arg(col, fk.refTable, ref);
+        out << QStringLiteral("CREATE TRIGGER ref_%1_ins BEFORE INSERT ON %2 FOR EACH ROW\nWHEN %3\n%4")
+                   .arg(fk.name, child.name, missing, refused)
+            << QStringLiteral("CREATE TRIGGER ref_%1_upd BEFORE UPDATE OF %2 ON %3 FOR EACH ROW\nWHEN %4\n%5")
+                   .arg(fk.name, col, child.name, missing, refused);
+        // The named row goes only with its rows (cascade) or not at all.
+        if (fk.deleteCascade)
+            out << QStringLiteral("CREATE TRIGGER ref_%1_del AFTER DELETE ON %2 FOR EACH ROW\n"
+                                  "BEGIN\n  DELETE FROM %3 WHERE %4 = OLD.%5;\nEND")
+                       .arg(fk.name, fk.refTable, child.name, col, ref);
+        else
+            out << QStringLiteral("CREATE TRIGGER ref_%1_del BEFORE DELETE ON %2 FOR EACH ROW\n"
+                                  "WHEN EXISTS (SELECT 1 FROM %3 WHERE %4 = OLD.%5)\n%6")
+                       .arg(fk.name, fk.refTable, child.name, col, ref, refused);
+        // A key its rows name without cascade keeps its value (a change of
+        // letter case only still names the same rows, as on the server).
+        if (!fk.updateCascade)
+            out << QStringLiteral("CREATE TRIGGER ref_%1_key BEFORE UPDATE OF %2 ON %3 FOR EACH ROW\n"
+                                  "WHEN NEW.%2 IS NOT OLD.%2 COLLATE NOCASE AND EXISTS (SELECT 1 FROM %4 WHERE %5 = OLD.%2)\n%6")
+                       .arg(fk.name, ref, fk.refTable, child.name, col, refused);
+    }
+    return out;
+}
+
 } // namespace
 
 QStringList SqliteGuards::statements(const SchemaSource &source)
@@ -77,6 +128,7 @@ QStringList SqliteGuards::statements(const SchemaSource &source)
     for (const TableDef &t : source.tables()) {
         out += normalisingTriggers(t);
         out += cascadeTriggers(t);
+        out += referenceTriggers(t);
     }
     return out;
 }

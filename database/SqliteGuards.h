@@ -14,7 +14,10 @@ class SchemaSource;
 //   both on assignment);
 // - renaming a key cascades into the referencing columns also when only the
 //   letter case changes (the engine's own cascade compares under NOCASE and
-//   sees no change) and also for a writer that left foreign keys off.
+//   sees no change) and also for a writer that left foreign keys off;
+// - the rows the tills write keep their references, and the stock rows their
+//   sales move follow their warehouse, for a writer that left foreign keys
+//   off too.
 //
 // Each trigger's WHEN clause keeps the common case (a value already in
 // shape, a key that did not change) to one comparison per column.

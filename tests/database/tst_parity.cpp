@@ -132,8 +132,12 @@ private Q_SLOTS:
     void sameFigures_data();
     void sameFigures();
     void kitSweep();
+    void anotherWriterOnEngineDefaults_data();
+    void anotherWriterOnEngineDefaults();
 
 private:
+    void runCase(QSqlDatabase db);
+
     std::unique_ptr<TestAccountSet> m_set;
 };
 
@@ -306,20 +310,81 @@ void TestParity::sameFigures_data()
 
 void TestParity::sameFigures()
 {
+    runCase(m_set->db());
+}
+
+void TestParity::runCase(QSqlDatabase db)
+{
     QFETCH(QStringList, writes);
     QFETCH(QStringList, refused);
     QFETCH(Checks, expected);
 
-    QSqlDatabase db = m_set->db();
     QVERIFY2(db.transaction(), qPrintable(db.lastError().text()));
     auto rollback = qScopeGuard([&db] { db.rollback(); });
-    for (const QString &sql : writes)
-        QVERIFY2(m_set->exec(sql), qPrintable(sql));
+    for (const QString &sql : writes) {
+        const QSqlError e = run(db, sql);
+        QVERIFY2(e.type() == QSqlError::NoError, qPrintable(sql + QLatin1String(": ") + e.text()));
+    }
     for (const QString &sql : refused) {
         const QString wrong = refusal(db, sql);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
     compare(db, expected);
+}
+
+// Another program on the account set, a till say, connected as the engine
+// leaves a connection: on SQLite foreign keys off and, to be sure it changes
+// nothing either, recursive triggers on. It must meet the same books.
+void TestParity::anotherWriterOnEngineDefaults_data()
+{
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<QStringList>("refused");
+    QTest::addColumn<Checks>("expected");
+
+    const QStringList sale = {"INSERT INTO spxs_m (mdid, posid, xsid, skyid, xsje) VALUES ('M1', '001', 'X1', 'C1', 10)",
+                              "INSERT INTO spxs_s (xsid, spcode, dj, sl, je) VALUES ('X1', 'A', 20, 0.5, 10)",
+                              "INSERT INTO syfk (mdid, posid, xsid, fkfsid, fkje) VALUES ('M1', '001', 'X1', '01', 10)",
+                              "INSERT INTO HYXF (hyid, xsid) VALUES ('H1', 'X1')"};
+    QTest::newRow("a till sale naming no shop, cashier, goods or payment method is refused")
+        << sale
+        << QStringList{"INSERT INTO spxs_m (mdid, xsid, skyid) VALUES ('NO', 'X2', 'C1')",
+                       "INSERT INTO spxs_m (mdid, xsid, skyid) VALUES ('M1', 'X2', 'NO')",
+                       "INSERT INTO spxs_s (xsid, spcode, dj, sl, je) VALUES ('X1', 'NO', 1, 1, 1)",
+                       "INSERT INTO syfk (mdid, xsid, fkfsid, fkje) VALUES ('M1', 'X1', 'NO', 1)",
+                       "INSERT INTO syfk (mdid, xsid, fkfsid, fkje) VALUES ('NO', 'X1', '01', 1)",
+                       "UPDATE spxs_m SET skyid = 'NO'", "UPDATE spxs_s SET spcode = 'NO'"}
+        << Checks{{stockW1, "A=9.5 B=10 KIT=10"},
+                  {"SELECT (SELECT COUNT(*) FROM spxs_m) + (SELECT COUNT(*) FROM spxs_s) + (SELECT COUNT(*) FROM syfk)",
+                   "3"}};
+
+    QTest::newRow("what the till rows name is neither deleted nor re-keyed from under them")
+        << sale + QStringList{"UPDATE SPDA SET code = 'a' WHERE code = 'A'"}
+        << QStringList{"DELETE FROM skyda", "DELETE FROM SPDA WHERE code = 'A'", "UPDATE SPDA SET code = 'A2' WHERE code = 'A'",
+                       "DELETE FROM syfkfs", "DELETE FROM QYDA"}
+        << Checks{{"SELECT code FROM SPDA ORDER BY code", "a B KIT"}, {"SELECT spcode FROM spxs_s", "A"},
+                  {"SELECT COUNT(*) FROM skyda", "1"}};
+
+    QTest::newRow("renaming a shop, cashier or payment method carries into the till rows")
+        << sale + QStringList{"UPDATE skyda SET skyid = 'C9'", "UPDATE syfkfs SET code = '09'", "UPDATE QYDA SET code = 'M9'"}
+        << QStringList{}
+        << Checks{{"SELECT mdid, skyid FROM spxs_m", "M9=C9"}, {"SELECT mdid, fkfsid FROM syfk", "M9=09"}};
+
+    QTest::newRow("a warehouse takes its stock rows along when renamed or deleted")
+        << QStringList{"INSERT INTO CKDA (code, name) VALUES ('W3', '三仓')", "UPDATE CKDA SET code = 'W4' WHERE code = 'W3'",
+                       "DELETE FROM CKDA WHERE code = 'W2'"}
+        << QStringList{"INSERT INTO SPKCDA (ckcode, spcode, kcsl) VALUES ('NO', 'A', 1)"}
+        << Checks{{"SELECT ckcode, COUNT(*) FROM SPKCDA GROUP BY ckcode ORDER BY ckcode", "W1=3 W4=3"}};
+}
+
+void TestParity::anotherWriterOnEngineDefaults()
+{
+    QSqlDatabase db = m_set->openAnother(QStringLiteral("till"));
+    QVERIFY(db.isOpen());
+    if (test::backend() == Backend::Sqlite) {
+        QVERIFY(!run(db, QStringLiteral("PRAGMA foreign_keys = OFF")).isValid());
+        QVERIFY(!run(db, QStringLiteral("PRAGMA recursive_triggers = ON")).isValid());
+    }
+    runCase(db);
 }
 
 // Recipes 0.005 to 2.000 in steps of 0.005, each the only component of its
