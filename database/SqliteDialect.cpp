@@ -173,7 +173,9 @@ QStringList SqliteDialect::tableNames(const QSqlDatabase &db) const
 {
     QStringList names;
     QSqlQuery q(db);
-    q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    // The posting triggers' own helper tables (post_*) are not tables of the account set.
+    q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                          "AND name NOT LIKE 'post\\_%' ESCAPE '\\' ORDER BY name"));
     while (q.next())
         names << q.value(0).toString();
     return names;

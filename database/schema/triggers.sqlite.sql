@@ -244,7 +244,9 @@ END
 --;;
 -- Header totals: zje is the sum of the document's line amounts (0 without
 -- lines), recomputed whenever a line is inserted or changed. SQLite has no
--- INSERT OR UPDATE trigger, so each total trigger has an _upd twin.
+-- INSERT OR UPDATE trigger, so each total trigger has an _upd twin; that one
+-- leaves an unchanged total unwritten (posting updates every order line it
+-- fills, and the header would be written once per line).
 CREATE TRIGGER upzje AFTER INSERT ON CGDD002 FOR EACH ROW
 BEGIN
   UPDATE CGDD001 SET zje = ROUND(COALESCE((SELECT SUM(je) FROM CGDD002 WHERE code = NEW.code), 0), 2)
@@ -254,7 +256,7 @@ END
 CREATE TRIGGER upzje_upd AFTER UPDATE ON CGDD002 FOR EACH ROW
 BEGIN
   UPDATE CGDD001 SET zje = ROUND(COALESCE((SELECT SUM(je) FROM CGDD002 WHERE code = NEW.code), 0), 2)
-   WHERE code = NEW.code;
+   WHERE code = NEW.code AND zje IS NOT ROUND(COALESCE((SELECT SUM(je) FROM CGDD002 WHERE code = NEW.code), 0), 2);
 END
 --;;
 CREATE TRIGGER upzjexddd AFTER INSERT ON XSDD002 FOR EACH ROW
@@ -266,7 +268,7 @@ END
 CREATE TRIGGER upzjexddd_upd AFTER UPDATE ON XSDD002 FOR EACH ROW
 BEGIN
   UPDATE XSDD001 SET zje = ROUND(COALESCE((SELECT SUM(je) FROM XSDD002 WHERE code = NEW.code), 0), 3)
-   WHERE code = NEW.code;
+   WHERE code = NEW.code AND zje IS NOT ROUND(COALESCE((SELECT SUM(je) FROM XSDD002 WHERE code = NEW.code), 0), 3);
 END
 --;;
 CREATE TRIGGER cgshupzje AFTER INSERT ON CGSH002 FOR EACH ROW
@@ -278,7 +280,7 @@ END
 CREATE TRIGGER cgshupzje_upd AFTER UPDATE ON CGSH002 FOR EACH ROW
 BEGIN
   UPDATE CGSH001 SET zje = ROUND(COALESCE((SELECT SUM(je) FROM CGSH002 WHERE code = NEW.code), 0), 2)
-   WHERE code = NEW.code;
+   WHERE code = NEW.code AND zje IS NOT ROUND(COALESCE((SELECT SUM(je) FROM CGSH002 WHERE code = NEW.code), 0), 2);
 END
 --;;
 CREATE TRIGGER CGTHupzje AFTER INSERT ON CGTH002 FOR EACH ROW
@@ -290,7 +292,7 @@ END
 CREATE TRIGGER CGTHupzje_upd AFTER UPDATE ON CGTH002 FOR EACH ROW
 BEGIN
   UPDATE CGTH001 SET zje = ROUND(COALESCE((SELECT SUM(je) FROM CGTH002 WHERE code = NEW.code), 0), 2)
-   WHERE code = NEW.code;
+   WHERE code = NEW.code AND zje IS NOT ROUND(COALESCE((SELECT SUM(je) FROM CGTH002 WHERE code = NEW.code), 0), 2);
 END
 --;;
 CREATE TRIGGER XSCHupzje AFTER INSERT ON XSCH002 FOR EACH ROW
@@ -302,7 +304,7 @@ END
 CREATE TRIGGER XSCHupzje_upd AFTER UPDATE ON XSCH002 FOR EACH ROW
 BEGIN
   UPDATE XSCH001 SET zje = ROUND(COALESCE((SELECT SUM(je) FROM XSCH002 WHERE code = NEW.code), 0), 2)
-   WHERE code = NEW.code;
+   WHERE code = NEW.code AND zje IS NOT ROUND(COALESCE((SELECT SUM(je) FROM XSCH002 WHERE code = NEW.code), 0), 2);
 END
 --;;
 CREATE TRIGGER XSTHupzje AFTER INSERT ON XSTH002 FOR EACH ROW
@@ -314,7 +316,7 @@ END
 CREATE TRIGGER XSTHupzje_upd AFTER UPDATE ON XSTH002 FOR EACH ROW
 BEGIN
   UPDATE XSTH001 SET zje = ROUND(COALESCE((SELECT SUM(je) FROM XSTH002 WHERE code = NEW.code), 0), 2)
-   WHERE code = NEW.code;
+   WHERE code = NEW.code AND zje IS NOT ROUND(COALESCE((SELECT SUM(je) FROM XSTH002 WHERE code = NEW.code), 0), 2);
 END
 --;;
 -- Order lines received beyond their ordered quantity: almost always none, so
@@ -323,15 +325,27 @@ END
 CREATE INDEX idx_cgdd002_over_received ON CGDD002 (id) WHERE shsl > sl
 --;;
 -- Purchase order completion. Any line anywhere received beyond its ordered
--- quantity is capped to it; then the order of the changed line closes once
--- none of its lines is short. The capping update does not re-fire this
--- trigger (recursive triggers are off), so it closes no other order; the
--- total triggers still see it.
-CREATE TRIGGER cgupzt AFTER UPDATE OF shsl ON CGDD002 FOR EACH ROW
+-- quantity is capped to it; the order of the changed line closes once none
+-- of its lines is short (capping never makes a line short, so the two
+-- triggers may run in either order). The capping update must not close
+-- other orders: while it runs, post_capping holds a row and cgupzt stays
+-- out; the total triggers still see it. Capping has a trigger of its own so
+-- that its WHEN clause, not the update, finds that nothing is over-received:
+-- an update of the column its partial index is filtered on would collect
+-- its rows in a temporary table every time, found or not.
+CREATE TABLE post_capping (busy INTEGER NOT NULL)
+--;;
+CREATE TRIGGER cgupzt_cap AFTER UPDATE OF shsl ON CGDD002 FOR EACH ROW
+WHEN EXISTS (SELECT 1 FROM CGDD002 WHERE shsl > sl)
 BEGIN
-  -- Asked first: the update alone would open a statement journal every time.
-  UPDATE CGDD002 SET shsl = sl WHERE shsl > sl
-   AND EXISTS (SELECT 1 FROM CGDD002 x WHERE x.shsl > x.sl);
+  INSERT INTO post_capping (busy) VALUES (1);
+  UPDATE CGDD002 SET shsl = sl WHERE shsl > sl;
+  DELETE FROM post_capping;
+END
+--;;
+CREATE TRIGGER cgupzt AFTER UPDATE OF shsl ON CGDD002 FOR EACH ROW
+WHEN NOT EXISTS (SELECT 1 FROM post_capping)
+BEGIN
   UPDATE CGDD001 SET zt = '执行完毕'
    WHERE code = NEW.code AND zt IS NOT '执行完毕'
      AND NOT EXISTS (SELECT 1 FROM CGDD002 WHERE code = NEW.code AND sl > shsl);
