@@ -11,12 +11,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace tevaro::bench {
 
 namespace {
 
 const QString kApproved = QStringLiteral("审核入账");
 constexpr int kLines = 10;
+constexpr int kRounds = 10;
 
 QString tagOf(ApprovalBench::Variant v)
 {
@@ -179,87 +182,145 @@ bool ApprovalBench::make(Variant v, const QString &path, QList<Receipt> *receipt
     return true;
 }
 
-bool ApprovalBench::approveByTrigger(const QList<Receipt> &receipts, QList<double> *ms)
+bool ApprovalBench::exec(QSqlQuery &q, const QVariantList &values)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE CGSH001 SET zt = ? WHERE code = ? AND zt <> ?"));
-    for (const Receipt &r : receipts) {
-        if (!warm(r))
-            return false;
-        QElapsedTimer t;
-        t.start();
-        Transaction tx(m_db);
-        q.addBindValue(kApproved);
-        q.addBindValue(r.code);
-        q.addBindValue(kApproved);
-        if (!tx.begun() || !q.exec())
-            return fail(tx.begun() ? q.lastError().text() : tx.error());
-        if (q.numRowsAffected() != 1)
-            return fail(QStringLiteral("receipt %1 was not approved").arg(r.code));
-        if (!tx.commit())
-            return fail(tx.error());
-        *ms << t.nsecsElapsed() / 1e6;
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q.exec() || fail(q.lastError().text());
+}
+
+bool ApprovalBench::prepareTrigger(Statements &st)
+{
+    st.approve = QSqlQuery(m_db);
+    return st.approve.prepare(QStringLiteral("UPDATE CGSH001 SET zt = ? WHERE code = ? AND zt <> ?"))
+           || fail(st.approve.lastError().text());
+}
+
+bool ApprovalBench::prepareFloor(Statements &st, bool withOrders)
+{
+    const bool embedded = Dialect::of(m_db).backend() == Backend::Sqlite;
+    for (QSqlQuery *q : {&st.stock, &st.fill, &st.close, &st.partner, &st.head})
+        *q = QSqlQuery(m_db);
+    QString stock, fill;
+    if (embedded) {
+        // In process, a statement per line costs no round trip: the cheapest
+        // form there. Every write is rounded as the engine's REAL columns need.
+        stock = QStringLiteral("UPDATE SPKCDA SET kcsl = ROUND(COALESCE(kcsl, 0) + ?, 2) WHERE ckcode = ? AND spcode = ?");
+        fill = QStringLiteral("UPDATE CGDD002 SET shsl = CASE WHEN COALESCE(shsl, 0) + ? > sl THEN sl "
+                              "ELSE ROUND(COALESCE(shsl, 0) + ?, 3) END WHERE code = ? AND id = ?");
+    } else {
+        // On the server each statement is a round trip: one statement per
+        // table, the lines as rows of a VALUES list (summed per key, as the
+        // trigger moves a goods record once per line).
+        QStringList rows, ids;
+        for (int i = 0; i < kLines; ++i) {
+            rows << QStringLiteral("(CAST(? AS citext), CAST(? AS numeric))");
+            ids << QStringLiteral("(CAST(? AS bigint), CAST(? AS numeric))");
+        }
+        stock = QStringLiteral("UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + v.qty "
+                               "FROM (SELECT spcode, SUM(qty) AS qty FROM (VALUES %1) AS x(spcode, qty) GROUP BY spcode) v "
+                               "WHERE s.ckcode = ? AND s.spcode = v.spcode")
+                    .arg(rows.join(QStringLiteral(", ")));
+        fill = QStringLiteral("UPDATE CGDD002 d SET shsl = LEAST(COALESCE(d.shsl, 0) + v.qty, d.sl) "
+                              "FROM (SELECT id, SUM(qty) AS qty FROM (VALUES %1) AS x(id, qty) GROUP BY id) v "
+                              "WHERE d.code = ? AND d.id = v.id")
+                   .arg(ids.join(QStringLiteral(", ")));
     }
+    const QString partner = embedded ? QStringLiteral("UPDATE GHSDA SET ye = ROUND(COALESCE(ye, 0) + ?, 4) WHERE code = ?")
+                                     : QStringLiteral("UPDATE GHSDA SET ye = COALESCE(ye, 0) + ? WHERE code = ?");
+    auto prepare = [this](QSqlQuery &q, const QString &sql) { return q.prepare(sql) || fail(q.lastError().text()); };
+    bool ok = prepare(st.stock, stock) && prepare(st.partner, partner)
+              && prepare(st.head, QStringLiteral("UPDATE CGSH001 SET zt = ? WHERE code = ? AND zt <> ?"));
+    if (ok && withOrders)
+        ok = prepare(st.fill, fill)
+             && prepare(st.close, QStringLiteral("UPDATE CGDD001 SET zt = '执行完毕' WHERE code = ? AND zt <> '执行完毕' "
+                                                 "AND NOT EXISTS (SELECT 1 FROM CGDD002 WHERE code = ? AND sl > shsl)"));
+    return ok;
+}
+
+bool ApprovalBench::approveByTrigger(Statements &st, const Receipt &r, QList<double> *ms)
+{
+    QElapsedTimer t;
+    t.start();
+    Transaction tx(m_db);
+    if (!tx.begun())
+        return fail(tx.error());
+    if (!exec(st.approve, {kApproved, r.code, kApproved}))
+        return false;
+    if (st.approve.numRowsAffected() != 1)
+        return fail(QStringLiteral("receipt %1 was not approved").arg(r.code));
+    if (!tx.commit())
+        return fail(tx.error());
+    *ms << t.nsecsElapsed() / 1e6;
     return true;
 }
 
-bool ApprovalBench::approveByPlainSql(QList<Receipt> &receipts, bool withOrders, QList<double> *ms)
+bool ApprovalBench::approveByPlainSql(Statements &st, const Receipt &r, bool withOrders, QList<double> *ms)
 {
-    TriggerSwitch triggers(m_db);
-    QStringList tables = {QStringLiteral("CGSH001")};
-    if (withOrders)
-        tables << QStringLiteral("CGDD002");
-    if (!triggers.suspend(tables, &m_error))
-        return false;
-
-    // The writes a careful program would issue itself, rounded as the
-    // embedded engine needs (the server's numeric columns round on their own).
     const bool embedded = Dialect::of(m_db).backend() == Backend::Sqlite;
-    auto rounded = [embedded](const QString &expr, int scale) {
-        return embedded ? QStringLiteral("ROUND(%1, %2)").arg(expr).arg(scale) : expr;
-    };
-    QSqlQuery stock(m_db), fill(m_db), close(m_db), partner(m_db), head(m_db);
-    stock.prepare(QStringLiteral("UPDATE SPKCDA SET kcsl = %1 WHERE ckcode = ? AND spcode = ?")
-                      .arg(rounded(QStringLiteral("COALESCE(kcsl, 0) + ?"), 2)));
-    // Lines are written by their key, document number and id.
-    fill.prepare(QStringLiteral("UPDATE CGDD002 SET shsl = CASE WHEN COALESCE(shsl, 0) + ? > sl THEN sl ELSE %1 END "
-                                "WHERE code = ? AND id = ?")
-                     .arg(rounded(QStringLiteral("COALESCE(shsl, 0) + ?"), 3)));
-    close.prepare(QStringLiteral("UPDATE CGDD001 SET zt = '执行完毕' WHERE code = ? AND zt <> '执行完毕' "
-                                 "AND NOT EXISTS (SELECT 1 FROM CGDD002 WHERE code = ? AND sl > shsl)"));
-    partner.prepare(QStringLiteral("UPDATE GHSDA SET ye = %1 WHERE code = ?").arg(rounded(QStringLiteral("COALESCE(ye, 0) + ?"), 4)));
-    head.prepare(QStringLiteral("UPDATE CGSH001 SET zt = ? WHERE code = ? AND zt <> ?"));
-
-    auto run = [this](QSqlQuery &q, const QVariantList &values) {
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        return q.exec() || fail(q.lastError().text());
-    };
-    for (const Receipt &r : receipts) {
-        if (!warm(r))
-            return false;
-        QElapsedTimer t;
-        t.start();
-        Transaction tx(m_db);
-        if (!tx.begun())
-            return fail(tx.error());
+    QElapsedTimer t;
+    t.start();
+    Transaction tx(m_db);
+    if (!tx.begun())
+        return fail(tx.error());
+    if (embedded) {
         for (const Line &l : r.lines) {
-            if (!run(stock, {l.sl, QVariant(r.ck), QVariant(l.spcode)}))
+            if (!exec(st.stock, {l.sl, QVariant(r.ck), QVariant(l.spcode)}))
                 return false;
-            if (withOrders && !run(fill, {l.sl, l.sl, QVariant(r.order), QVariant(l.orderLineId)}))
+            if (withOrders && !exec(st.fill, {l.sl, l.sl, QVariant(r.order), QVariant(l.orderLineId)}))
                 return false;
         }
-        if (withOrders && !run(close, {QVariant(r.order), QVariant(r.order)}))
+    } else {
+        QVariantList stock, fill;
+        for (const Line &l : r.lines) {
+            stock << QVariant(l.spcode) << l.sl;
+            fill << QVariant(l.orderLineId) << l.sl;
+        }
+        if (!exec(st.stock, stock << QVariant(r.ck)))
             return false;
-        if (!run(partner, {r.zje, QVariant(r.ghs)}) || !run(head, {QVariant(kApproved), QVariant(r.code), QVariant(kApproved)}))
+        if (withOrders && !exec(st.fill, fill << QVariant(r.order)))
             return false;
-        if (head.numRowsAffected() != 1)
-            return fail(QStringLiteral("receipt %1 was not approved").arg(r.code));
-        if (!tx.commit())
-            return fail(tx.error());
-        *ms << t.nsecsElapsed() / 1e6;
     }
-    return triggers.resume(&m_error);
+    if (withOrders && !exec(st.close, {QVariant(r.order), QVariant(r.order)}))
+        return false;
+    if (!exec(st.partner, {r.zje, QVariant(r.ghs)}) || !exec(st.head, {QVariant(kApproved), QVariant(r.code), QVariant(kApproved)}))
+        return false;
+    if (st.head.numRowsAffected() != 1)
+        return fail(QStringLiteral("receipt %1 was not approved").arg(r.code));
+    if (!tx.commit())
+        return fail(tx.error());
+    *ms << t.nsecsElapsed() / 1e6;
+    return true;
+}
+
+bool ApprovalBench::touch(Statements &st, bool floor, bool withOrders)
+{
+    // Switching the triggers changes the schema: each statement is planned
+    // again on its next run. That run is this one, on keys that match nothing,
+    // inside a transaction that is rolled back.
+    Transaction tx(m_db);
+    if (!tx.begun())
+        return fail(tx.error());
+    const QVariant none = QStringLiteral("(none)");
+    if (!floor)
+        return exec(st.approve, {kApproved, none, kApproved});
+    QVariantList stock, fill;
+    const bool embedded = Dialect::of(m_db).backend() == Backend::Sqlite;
+    if (embedded) {
+        stock = {0, none, none};
+        fill = {0, 0, none, 0};
+    } else {
+        for (int i = 0; i < kLines; ++i) {
+            stock << none << 0;
+            fill << 0 << 0;
+        }
+        stock << none;
+        fill << none;
+    }
+    bool ok = exec(st.stock, stock) && exec(st.partner, {0, none}) && exec(st.head, {kApproved, none, kApproved});
+    if (ok && withOrders)
+        ok = exec(st.fill, fill) && exec(st.close, {none, none});
+    return ok;
 }
 
 bool ApprovalBench::warm(const Receipt &r)
@@ -346,30 +407,64 @@ bool ApprovalBench::run(const QList<Variant> &variants, QList<ApprovalResult> *o
             *error = m_error;
             return false;
         }
-        QStringList s0, s1, s2;
+        QStringList floorTables = {QStringLiteral("CGSH001")};
+        if (withOrders)
+            floorTables << QStringLiteral("CGDD002");
+        // The two paths take turns in rounds, the first path of a round
+        // alternating, so that a change of the machine's load or of the
+        // cache over the run weighs on both alike. Twin receipts of a round
+        // touch the same stock rows and suppliers: each path must have moved
+        // them by the same amounts.
+        const int rounds = std::min<int>(kRounds, int(byTrigger.size()));
         QList<double> triggerMs, floorMs;
-        const bool ok = snapshot(byTrigger, &s0) && approveByTrigger(byTrigger, &triggerMs)
-                        && snapshot(byTrigger, &s1) && approveByPlainSql(byPlainSql, withOrders, &floorMs)
-                        && snapshot(byTrigger, &s2);
+        bool same = true;
+        Statements st;
+        bool ok = prepareTrigger(st) && prepareFloor(st, withOrders);
+        for (int round = 0; ok && round < rounds; ++round) {
+            const qsizetype from = byTrigger.size() * round / rounds;
+            const qsizetype to = byTrigger.size() * (round + 1) / rounds;
+            const QList<Receipt> twinsT = byTrigger.mid(from, to - from);
+            const QList<Receipt> twinsF = byPlainSql.mid(from, to - from);
+            QStringList s0, s1, s2;
+            auto triggerPath = [&] {
+                if (!touch(st, false, withOrders))
+                    return false;
+                for (const Receipt &r : twinsT)
+                    if (!warm(r) || !approveByTrigger(st, r, &triggerMs))
+                        return false;
+                return true;
+            };
+            auto floorPath = [&] {
+                TriggerSwitch triggers(m_db);
+                if (!triggers.suspend(floorTables, &m_error) || !touch(st, true, withOrders))
+                    return false;
+                for (const Receipt &r : twinsF)
+                    if (!warm(r) || !approveByPlainSql(st, r, withOrders, &floorMs))
+                        return false;
+                return triggers.resume(&m_error);
+            };
+            const bool triggerFirst = round % 2 == 0;
+            ok = snapshot(twinsT, &s0) && (triggerFirst ? triggerPath() : floorPath()) && snapshot(twinsT, &s1)
+                 && (triggerFirst ? floorPath() : triggerPath()) && snapshot(twinsT, &s2);
+            same = same && s0.size() == s1.size() && s1.size() == s2.size();
+            for (qsizetype i = 0; ok && same && i < s0.size(); ++i) {
+                const Decimal a = Decimal::parse(s0.at(i)).value_or(Decimal());
+                const Decimal b = Decimal::parse(s1.at(i)).value_or(Decimal());
+                const Decimal c = Decimal::parse(s2.at(i)).value_or(Decimal());
+                same = (b - a) == (c - b);
+            }
+        }
         if (!ok) {
             *error = m_error;
             return false;
         }
-        // Twin receipts touch the same stock rows and suppliers: each path
-        // must have moved them by the same amounts, and the twin orders must
-        // end alike.
-        bool same = s0.size() == s1.size() && s1.size() == s2.size();
-        for (qsizetype i = 0; same && i < s0.size(); ++i) {
-            const Decimal a = Decimal::parse(s0.at(i)).value_or(Decimal());
-            const Decimal b = Decimal::parse(s1.at(i)).value_or(Decimal());
-            const Decimal c = Decimal::parse(s2.at(i)).value_or(Decimal());
-            same = (b - a) == (c - b);
-        }
+        // The twin orders must end alike.
         same = same && orderState(byTrigger) == orderState(byPlainSql);
 
         ApprovalResult r;
         r.variant = describe(v);
         r.approvals = m_count;
+        r.rounds = rounds;
         r.triggerMs = median(triggerMs);
         r.floorMs = median(floorMs);
         r.sameChanges = same;

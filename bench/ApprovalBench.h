@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,8 +13,10 @@ struct ApprovalResult
 {
     QString variant;
     int approvals = 0;
+    int rounds = 0; // the two paths took turns this many times
     double triggerMs = 0;  // median of: one transaction, UPDATE CGSH001 SET zt = '审核入账'
     double floorMs = 0;    // median of: the same row changes as plain statements in one transaction
+                           // (on the server one statement per table, so both paths pay like round trips)
     bool sameChanges = false; // both paths changed stock, balances and orders alike
     double ratio() const { return floorMs > 0 ? triggerMs / floorMs : 0; }
 };
@@ -53,10 +56,21 @@ private:
         QList<Line> lines;
     };
 
+    // Prepared once per variant, so neither path pays for preparing.
+    struct Statements
+    {
+        QSqlQuery approve;                            // the trigger path
+        QSqlQuery stock, fill, close, partner, head;  // the floor
+    };
+
     bool loadMasters();
     bool make(Variant v, const QString &path, QList<Receipt> *receipts);
-    bool approveByTrigger(const QList<Receipt> &receipts, QList<double> *ms);
-    bool approveByPlainSql(QList<Receipt> &receipts, bool withOrders, QList<double> *ms);
+    bool prepareTrigger(Statements &st);
+    bool prepareFloor(Statements &st, bool withOrders);
+    bool touch(Statements &st, bool floor, bool withOrders);
+    bool approveByTrigger(Statements &st, const Receipt &r, QList<double> *ms);
+    bool approveByPlainSql(Statements &st, const Receipt &r, bool withOrders, QList<double> *ms);
+    bool exec(QSqlQuery &q, const QVariantList &values);
     bool warm(const Receipt &r);
     bool snapshot(const QList<Receipt> &receipts, QStringList *out);
     QStringList orderState(const QList<Receipt> &receipts);

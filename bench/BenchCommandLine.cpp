@@ -177,7 +177,10 @@ int BenchCommandLine::run(const QStringList &arguments)
                            &error))
                 return fail(error);
         }
-        m_out << "Approval on " << engineName(db) << " (median per approval, one transaction each)" << Qt::endl;
+        m_out << "Approval on " << engineName(db)
+              << " (median per approval, one transaction each; trigger and plain SQL in "
+              << (passes.first().results.isEmpty() ? 0 : passes.first().results.first().rounds)
+              << " interleaved rounds)" << Qt::endl;
         TextTable table({QStringLiteral("approving a purchase receipt"), QStringLiteral("heap"), QStringLiteral("n"),
                          QStringLiteral("trigger ms"), QStringLiteral("plain SQL ms"), QStringLiteral("ratio"),
                          QStringLiteral("goal <= 1.2"), QStringLiteral("same changes")});
