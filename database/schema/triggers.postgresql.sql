@@ -3,9 +3,12 @@
 -- Approving a document only sets its zt to '审核入账'; the triggers below move
 -- stock, order fulfilment and partner balances. Every trigger is row-level and
 -- posts only when zt really changes to the approved state, so a document posts
--- at most once. Lines are walked one at a time in id order, because some
--- effects depend on it (an order line's fulfilment closes the order line by
--- line; a payment line records what was settled before it). Assigning to a
+-- at most once. Where an effect depends on the order of the lines (an order
+-- line's fulfilment caps and closes the order line by line; a payment line
+-- records what was settled before it; a transfer or kit moves stock in and
+-- out line by line) lines are walked one at a time in id order. A document's
+-- plain stock moves are one statement: the lines' quantities summed per goods
+-- record, which adds up to the same stock whatever the order. Assigning to a
 -- numeric(p,s) column rounds half away from zero to its scale, so no write
 -- needs an explicit round. Codes are citext and are compared as citext only
 -- (citext = text would compare case-sensitively).
@@ -28,13 +31,13 @@ LANGUAGE plpgsql AS $$
 DECLARE
   l record;
 BEGIN
-  FOR l IN SELECT spcode, sl, ddcode FROM CGSH002 WHERE code = NEW.code ORDER BY id LOOP
-    PERFORM post_stock_move(NEW.ck, l.spcode, l.sl);
-    IF l.ddcode IS NOT NULL THEN
-      UPDATE CGDD002 SET shsl = COALESCE(shsl, 0) + COALESCE(l.sl, 0)
-       WHERE code = l.ddcode
-         AND id = (SELECT max(id) FROM CGDD002 WHERE code = l.ddcode AND spcode = l.spcode);
-    END IF;
+  UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + v.qty
+    FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM CGSH002 WHERE code = NEW.code GROUP BY spcode) v
+   WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
+  FOR l IN SELECT spcode, sl, ddcode FROM CGSH002 WHERE code = NEW.code AND ddcode IS NOT NULL ORDER BY id LOOP
+    UPDATE CGDD002 SET shsl = COALESCE(shsl, 0) + COALESCE(l.sl, 0)
+     WHERE code = l.ddcode
+       AND id = (SELECT max(id) FROM CGDD002 WHERE code = l.ddcode AND spcode = l.spcode);
   END LOOP;
   UPDATE GHSDA SET ye = COALESCE(ye, 0) + COALESCE(NEW.zje, 0) WHERE code = NEW.ghs;
   RETURN NULL;
@@ -48,12 +51,10 @@ EXECUTE FUNCTION cgshsh_post()
 -- Purchase return: stock out, supplier owed less.
 CREATE FUNCTION cgthsh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
-DECLARE
-  l record;
 BEGIN
-  FOR l IN SELECT spcode, sl FROM CGTH002 WHERE code = NEW.code ORDER BY id LOOP
-    PERFORM post_stock_move(NEW.ck, l.spcode, -l.sl);
-  END LOOP;
+  UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) - v.qty
+    FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM CGTH002 WHERE code = NEW.code GROUP BY spcode) v
+   WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
   UPDATE GHSDA SET ye = COALESCE(ye, 0) - COALESCE(NEW.zje, 0) WHERE code = NEW.ghs;
   RETURN NULL;
 END
@@ -69,13 +70,13 @@ LANGUAGE plpgsql AS $$
 DECLARE
   l record;
 BEGIN
-  FOR l IN SELECT spcode, sl, ddcode FROM XSCH002 WHERE code = NEW.code ORDER BY id LOOP
-    PERFORM post_stock_move(NEW.ck, l.spcode, -l.sl);
-    IF l.ddcode IS NOT NULL THEN
-      UPDATE XSDD002 SET shsl = COALESCE(shsl, 0) + COALESCE(l.sl, 0)
-       WHERE code = l.ddcode
-         AND id = (SELECT max(id) FROM XSDD002 WHERE code = l.ddcode AND spcode = l.spcode);
-    END IF;
+  UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) - v.qty
+    FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM XSCH002 WHERE code = NEW.code GROUP BY spcode) v
+   WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
+  FOR l IN SELECT spcode, sl, ddcode FROM XSCH002 WHERE code = NEW.code AND ddcode IS NOT NULL ORDER BY id LOOP
+    UPDATE XSDD002 SET shsl = COALESCE(shsl, 0) + COALESCE(l.sl, 0)
+     WHERE code = l.ddcode
+       AND id = (SELECT max(id) FROM XSDD002 WHERE code = l.ddcode AND spcode = l.spcode);
   END LOOP;
   UPDATE KHDA SET ye = COALESCE(ye, 0) + COALESCE(NEW.zje, 0) WHERE code = NEW.KH;
   RETURN NULL;
@@ -90,12 +91,10 @@ EXECUTE FUNCTION xschsh_post()
 -- named in ddcode is not touched.
 CREATE FUNCTION xsthsh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
-DECLARE
-  l record;
 BEGIN
-  FOR l IN SELECT spcode, sl FROM XSTH002 WHERE code = NEW.code ORDER BY id LOOP
-    PERFORM post_stock_move(NEW.ck, l.spcode, l.sl);
-  END LOOP;
+  UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + v.qty
+    FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM XSTH002 WHERE code = NEW.code GROUP BY spcode) v
+   WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
   UPDATE KHDA SET ye = COALESCE(ye, 0) - COALESCE(NEW.zje, 0) WHERE code = NEW.KH;
   RETURN NULL;
 END
@@ -175,12 +174,10 @@ EXECUTE FUNCTION ckddsh_post()
 -- Material requisition: stock out.
 CREATE FUNCTION ckllsh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
-DECLARE
-  l record;
 BEGIN
-  FOR l IN SELECT spcode, sl FROM CKLL002 WHERE code = NEW.code ORDER BY id LOOP
-    PERFORM post_stock_move(NEW.ck, l.spcode, -l.sl);
-  END LOOP;
+  UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) - v.qty
+    FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM CKLL002 WHERE code = NEW.code GROUP BY spcode) v
+   WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
   RETURN NULL;
 END
 $$
@@ -192,12 +189,10 @@ EXECUTE FUNCTION ckllsh_post()
 -- Material return: stock in.
 CREATE FUNCTION cktlsh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
-DECLARE
-  l record;
 BEGIN
-  FOR l IN SELECT spcode, sl FROM CKTL002 WHERE code = NEW.code ORDER BY id LOOP
-    PERFORM post_stock_move(NEW.ck, l.spcode, l.sl);
-  END LOOP;
+  UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + v.qty
+    FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM CKTL002 WHERE code = NEW.code GROUP BY spcode) v
+   WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
   RETURN NULL;
 END
 $$
@@ -209,12 +204,10 @@ EXECUTE FUNCTION cktlsh_post()
 -- Direct stock-in: stock in.
 CREATE FUNCTION sprksh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
-DECLARE
-  l record;
 BEGIN
-  FOR l IN SELECT spcode, sl FROM SPRK002 WHERE code = NEW.code ORDER BY id LOOP
-    PERFORM post_stock_move(NEW.ck, l.spcode, l.sl);
-  END LOOP;
+  UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + v.qty
+    FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM SPRK002 WHERE code = NEW.code GROUP BY spcode) v
+   WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
   RETURN NULL;
 END
 $$
@@ -272,12 +265,10 @@ EXECUTE FUNCTION spcxsh_post()
 -- posts nothing.
 CREATE FUNCTION sydsh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
-DECLARE
-  l record;
 BEGIN
-  FOR l IN SELECT spcode, sl FROM SYD002 WHERE code = NEW.code ORDER BY id LOOP
-    PERFORM post_stock_move(NEW.ck, l.spcode, CASE WHEN NEW.lx = '报溢' THEN l.sl ELSE -l.sl END);
-  END LOOP;
+  UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + CASE WHEN NEW.lx = '报溢' THEN v.qty ELSE -v.qty END
+    FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM SYD002 WHERE code = NEW.code GROUP BY spcode) v
+   WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
   RETURN NULL;
 END
 $$
@@ -396,9 +387,12 @@ CREATE INDEX idx_cgdd002_over_received ON CGDD002 (id) WHERE shsl > sl
 CREATE FUNCTION cgupzt_close() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-  PERFORM set_config('tevaro.capping_cgdd002', 'on', true);
-  UPDATE CGDD002 SET shsl = sl WHERE shsl > sl;
-  PERFORM set_config('tevaro.capping_cgdd002', 'off', true);
+  -- Almost always no line is over-received: then the flag is not touched.
+  IF EXISTS (SELECT 1 FROM CGDD002 WHERE shsl > sl) THEN
+    PERFORM set_config('tevaro.capping_cgdd002', 'on', true);
+    UPDATE CGDD002 SET shsl = sl WHERE shsl > sl;
+    PERFORM set_config('tevaro.capping_cgdd002', 'off', true);
+  END IF;
   UPDATE CGDD001 SET zt = '执行完毕'
    WHERE code = NEW.code AND zt IS DISTINCT FROM '执行完毕'
      AND NOT EXISTS (SELECT 1 FROM CGDD002 WHERE code = NEW.code AND sl > shsl);
