@@ -54,7 +54,10 @@ int CommandLine::run(const QStringList &arguments, QTextStream &out, QTextStream
         return fail(err, QStringLiteral("--new-account-set NAME is required"));
 
     QSettings settings;
-    ServerConfig config = ServerConfig::fromSettings(settings);
+    QStringList problems;
+    ServerConfig config = ServerConfig::fromSettings(settings, &problems);
+    if (!problems.isEmpty())
+        return fail(err, problems.first());
     if (values.contains(QStringLiteral("--backend"))) {
         const auto b = backendFromKey(values.value(QStringLiteral("--backend")));
         if (!b)
@@ -67,7 +70,8 @@ int CommandLine::run(const QStringList &arguments, QTextStream &out, QTextStream
     const QString typed = values.value(QStringLiteral("--new-account-set"));
     const auto name = AccountSetName::normalize(typed);
     if (!name)
-        return fail(err, QStringLiteral("invalid account-set name \"%1\": %2").arg(typed, AccountSetName::invalidMessage()));
+        return fail(err, QStringLiteral("invalid account-set name \"%1\": %2")
+                                  .arg(AccountSetName::shown(typed), AccountSetName::invalidMessage()));
     // The built-in templates: the first (with the demonstration business) with
     // --demo, the second otherwise.
     QString error;

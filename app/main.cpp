@@ -16,6 +16,8 @@
 #include <QTextStream>
 
 #include <malloc.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 int main(int argc, char *argv[])
 {
@@ -24,6 +26,11 @@ int main(int argc, char *argv[])
     // the posting itself.
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     tevaro::SqlDate::pinLocalTimeZone();
+    // Operator and cashier passwords pass through this process: no core file
+    // may keep them.
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_DUMPABLE, 0);
     QCoreApplication::setOrganizationName(QStringLiteral("Tevaro"));
     QCoreApplication::setApplicationName(QStringLiteral("tevaro"));
 

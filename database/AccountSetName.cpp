@@ -23,4 +23,23 @@ QString AccountSetName::invalidMessage()
     return QStringLiteral("账套名称只能由1到50个英文字母、数字或下划线组成.");
 }
 
+QString AccountSetName::shown(const QString &typed)
+{
+    QString out;
+    for (const QChar c : typed) {
+        if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else if (c == QLatin1Char('\t'))
+            out += QLatin1String("\\t");
+        else if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+                 || c.category() == QChar::Separator_Paragraph)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace tevaro

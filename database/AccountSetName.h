@@ -13,6 +13,9 @@ class AccountSetName
 public:
     static std::optional<QString> normalize(const QString &typed);
     static QString invalidMessage();
+    // What was typed, fit to be quoted in a one-line message: line breaks,
+    // tabs and other control characters appear as escapes, never raw.
+    static QString shown(const QString &typed);
 };
 
 } // namespace tevaro

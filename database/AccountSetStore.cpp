@@ -25,6 +25,19 @@ QString quoted(const QString &identifier)
     return QLatin1Char('"') + identifier + QLatin1Char('"');
 }
 
+// An empty file only its owner may read or write.
+bool createOwnerOnly(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const bool ok = f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    f.close();
+    if (!ok)
+        QFile::remove(path);
+    return ok;
+}
+
 Status invalidName()
 {
     return Status::failure(Status::Code::InvalidName, AccountSetName::invalidMessage());
@@ -33,7 +46,8 @@ Status invalidName()
 } // namespace
 
 AccountSetStore::AccountSetStore(ServerConfig config)
-    : m_config(std::move(config)), m_catalogConnection(QLatin1String("catalog|") + m_config.key())
+    : m_config(std::move(config)),
+      m_catalogConnection(QLatin1String("catalog|") + m_config.key() + QLatin1Char('|') + m_config.pgMasterDb)
 {
 }
 
@@ -89,21 +103,42 @@ QSqlDatabase AccountSetStore::catalog(Status *status)
                 return QSqlDatabase();
             }
         }
+        const bool made = !QFileInfo::exists(m_config.dataDir());
         if (!QDir().mkpath(m_config.dataDir())) {
             *status = Status::failure(Status::Code::Io,
                                       QStringLiteral("无法建立数据目录 %1.").arg(m_config.dataDir()));
             return QSqlDatabase();
         }
-        QSqlDatabase db = Connections::open(m_config, m_config.dataDir() + QLatin1String("/master.db"),
-                                            m_catalogConnection, &error);
+        // The books are the owner's alone: a folder we make and every file in it.
+        if (made)
+            QFile::setPermissions(m_config.dataDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString path = m_config.dataDir() + QLatin1String("/master.db");
+        if (!QFileInfo::exists(path) && !createOwnerOnly(path)) {
+            *status = Status::failure(Status::Code::Io, QStringLiteral("无法建立文件 %1.").arg(path));
+            return QSqlDatabase();
+        }
+        QSqlDatabase db = Connections::open(m_config, path, m_catalogConnection, &error);
         if (!db.isOpen())
             *status = Status::failure(Status::Code::Database, error);
         return db;
     }
     const QString master = m_config.pgMasterDb.trimmed().toLower();
     QSqlDatabase db = Connections::open(m_config, master, m_catalogConnection, &error);
-    if (db.isOpen())
+    if (db.isOpen()) {
+        // The catalog never goes into an account set's own database.
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                                      "AND table_name IN ('spda', 'czyda')"))
+            && probe.next()) {
+            probe.finish();
+            db = QSqlDatabase();
+            Connections::close(m_catalogConnection);
+            *status = Status::failure(Status::Code::InvalidName,
+                                      QStringLiteral("设置 pg/masterDb 无效(数据库 %1 是一个账套),未使用.").arg(master));
+            return QSqlDatabase();
+        }
         return db;
+    }
     // A missing catalog database is made once, through the maintenance database.
     if (!error.contains(QLatin1String("does not exist"))) {
         *status = Status::failure(Status::Code::Database, error);
@@ -322,6 +357,10 @@ Status AccountSetStore::createSqlite(const QString &name, const QStringList &see
             QFile::remove(path + QLatin1String(suffix));
     };
     removeFiles(workPath); // leftovers of a creation that died half way
+    // Made empty and owner-only first, so no byte of it is ever readable by
+    // others; the engine's side files take the same permissions.
+    if (!createOwnerOnly(workPath))
+        return Status::failure(Status::Code::Io, QStringLiteral("无法建立账套文件 %1.").arg(finalPath));
     Status result = fill(name, workPath, seeds);
     if (result && !pass(Step::Checkpointed))
         result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
@@ -342,29 +381,67 @@ Status AccountSetStore::createSqlite(const QString &name, const QStringList &see
     return Status::success();
 }
 
-Status AccountSetStore::checkFile(const QString &name, const QString &path)
+Status AccountSetStore::checkHeader(const QString &name, const QString &path) const
 {
-    const QString conn = connectionPrefix(name) + QLatin1String("check");
-    Status result = Status::success();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return Status::failure(Status::Code::Io, QStringLiteral("无法读取账套文件 %1: %2").arg(name, f.errorString()));
+    if (f.size() == 0)
+        return Status::failure(Status::Code::Io, QStringLiteral("账套文件 %1 是空文件,不是账套.").arg(name));
+    // Every file of the embedded engine starts with this text.
+    if (f.read(16) != QByteArray("SQLite format 3\0", 16))
+        return Status::failure(Status::Code::Io, QStringLiteral("文件 %1 不是账套文件.").arg(name));
+    return Status::success();
+}
+
+AccountSetStore::FileState AccountSetStore::inspect(const QString &name, const QString &path, bool whole) const
+{
+    const QString conn = connectionPrefix(name) + QLatin1String("inspect");
+    FileState state = FileState::Damaged;
     {
-        // Read only, outside the log mode: the check changes nothing in the file.
+        // Read only, outside the log mode: looking changes nothing in the file.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        QSqlQuery q(db);
-        const bool whole = db.open() && q.exec(QStringLiteral("PRAGMA quick_check")) && q.next()
-                           && q.value(0).toString() == QLatin1String("ok") && !q.next();
-        q.finish();
-        const bool ours = whole && q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                                                         "AND name IN ('SPDA', 'CZYDA')"))
-                          && q.next() && q.value(0).toInt() == 2;
-        if (!ours)
-            result = Status::failure(Status::Code::Io, QStringLiteral("新建的账套文件已损坏(磁盘已满?),账套未建立."));
-        q = QSqlQuery();
-        db.close();
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('SPDA', 'CZYDA')"))
+                && q.next()) {
+                state = q.value(0).toInt() == 2 ? FileState::AccountSet : FileState::NotAccountSet;
+                q.finish();
+                if (state == FileState::AccountSet && whole
+                    && (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()
+                        || q.value(0).toString() != QLatin1String("ok") || q.next()))
+                    state = FileState::Damaged;
+            }
+            q = QSqlQuery();
+            db.close();
+        }
     }
     QSqlDatabase::removeDatabase(conn);
-    return result;
+    return state;
+}
+
+Status AccountSetStore::checkOpened(const QString &name, const QString &path) const
+{
+    // A whole check where it costs little; a large file is checked page by
+    // page by the engine as it is read.
+    switch (inspect(name, path, QFileInfo(path).size() <= kQuickCheckLimit)) {
+    case FileState::AccountSet:
+        return Status::success();
+    case FileState::NotAccountSet:
+        return Status::failure(Status::Code::Io, QStringLiteral("文件 %1 不是账套文件.").arg(name));
+    case FileState::Damaged:
+        break;
+    }
+    return Status::failure(Status::Code::Io, QStringLiteral("账套文件 %1 已损坏,无法打开.").arg(name));
+}
+
+Status AccountSetStore::checkFile(const QString &name, const QString &path)
+{
+    if (inspect(name, path, true) != FileState::AccountSet)
+        return Status::failure(Status::Code::Io, QStringLiteral("新建的账套文件已损坏(磁盘已满?),账套未建立."));
+    return Status::success();
 }
 
 namespace {
@@ -471,13 +548,22 @@ QSqlDatabase AccountSetStore::open(const QString &typed, const QString &tag, Sta
             st = Status::failure(Status::Code::NotFound, QStringLiteral("账套 %1 不存在.").arg(*name));
             return QSqlDatabase();
         }
+        // Nothing is written into a file that is not a whole account set:
+        // it is looked at read-only before the connection that works in it.
+        st = checkHeader(*name, target);
+        if (st)
+            st = checkOpened(*name, target);
+        if (!st)
+            return QSqlDatabase();
     } else {
         target = name->toLower();
     }
     QString error;
     QSqlDatabase db = Connections::open(m_config, target, connectionPrefix(*name) + tag, &error);
     if (!db.isOpen()) {
-        st = Status::failure(Status::Code::Database, error);
+        st = m_config.backend == Backend::Sqlite
+                 ? Status::failure(Status::Code::Io, QStringLiteral("账套文件 %1 已损坏,无法打开.").arg(*name))
+                 : Status::failure(Status::Code::Database, error);
         return QSqlDatabase();
     }
     st = Status::success();

@@ -73,6 +73,14 @@ private:
     Status clearLeftovers(const QString &name);
     // Embedded engine: the finished file is whole and holds an account set.
     Status checkFile(const QString &name, const QString &path);
+    // Embedded engine, on every open: the file is an engine file (before it
+    // is opened), holds an account set and, where affordable, is whole.
+    Status checkHeader(const QString &name, const QString &path) const;
+    Status checkOpened(const QString &name, const QString &path) const;
+    enum class FileState { AccountSet, NotAccountSet, Damaged };
+    // Looks at the file read-only; `whole`: every page checked too.
+    FileState inspect(const QString &name, const QString &path, bool whole) const;
+    static constexpr qint64 kQuickCheckLimit = 64 * 1024 * 1024;
     Status catalogInsert(const QString &name, const QString &description);
     Status catalogDelete(const QString &name);
     bool pass(Step step) const { return !m_faultHook || m_faultHook(step); }

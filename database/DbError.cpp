@@ -57,8 +57,20 @@ DbErrorKind classifyError(const QSqlError &error, Backend backend)
 
 QString errorText(const QSqlError &error)
 {
-    const QString db = error.databaseText().trimmed();
-    return db.isEmpty() ? error.text().trimmed() : db;
+    QString db = error.databaseText().trimmed();
+    if (db.isEmpty())
+        db = error.text().trimmed();
+    // The server adds the refused row to a failed check; rows of the cashier
+    // and password tables hold passwords, so no row is ever passed on.
+    const qsizetype row = db.indexOf(QLatin1String("Failing row contains"));
+    if (row >= 0) {
+        db.truncate(row);
+        db = db.trimmed();
+        if (db.endsWith(QLatin1String("DETAIL:")))
+            db.chop(7);
+        db = db.trimmed();
+    }
+    return db;
 }
 
 Status Status::fromSqlError(const QSqlError &e, Backend backend, const QString &context)

@@ -15,24 +15,66 @@ QString ServerConfig::defaultDataDir()
     return base + QLatin1String("/data");
 }
 
-ServerConfig ServerConfig::fromSettings(const QSettings &s)
+ServerConfig ServerConfig::fromSettings(const QSettings &s, QStringList *problems)
 {
     ServerConfig c;
-    c.backend = backendFromKey(s.value(QStringLiteral("backend"), QStringLiteral("sqlite")).toString())
-                    .value_or(Backend::Sqlite);
-    c.server = s.value(QStringLiteral("server"), QStringLiteral(".")).toString();
-    c.sqliteDataDir = s.value(QStringLiteral("sqlite/dataDir"), defaultDataDir()).toString();
-    c.pgUser = s.value(QStringLiteral("pg/user")).toString();
-    c.pgMasterDb = s.value(QStringLiteral("pg/masterDb"), QStringLiteral("tevaro_master")).toString();
-    // The documented default of a new cashier's password, kept as a setting.
-    c.schema.cashierDefaultPassword =
-        s.value(QStringLiteral("till/cashierDefaultPassword"), QStringLiteral("kelvimor")).toString();
-    // Passwords the seed rows of a new account set start with.
-    c.schema.initialOperatorPassword =
-        s.value(QStringLiteral("operators/initialPassword"), c.schema.initialOperatorPassword).toString();
-    c.schema.tillSalesPassword = s.value(QStringLiteral("till/salesPassword"), c.schema.tillSalesPassword).toString();
-    c.schema.demoCashierPassword =
-        s.value(QStringLiteral("till/demoCashierPassword"), c.schema.demoCashierPassword).toString();
+    QStringList found;
+    auto refuse = [&found](const QString &key, const QString &why) {
+        found << QStringLiteral("设置 %1 无效(%2),未使用.").arg(key, why);
+    };
+    // Each value is taken only when it is what the key allows.
+    const auto text = [&s](const char *key) { return s.value(QLatin1String(key)).toString(); };
+    const auto has = [&s](const char *key) { return s.contains(QLatin1String(key)); };
+
+    if (has("backend")) {
+        if (const auto b = backendFromKey(text("backend").trimmed()))
+            c.backend = *b;
+        else
+            refuse(QStringLiteral("backend"), QStringLiteral("只能是 sqlite 或 postgresql"));
+    }
+    if (has("server"))
+        c.server = text("server");
+    c.sqliteDataDir = defaultDataDir();
+    // A bad value of the other engine's keys is not used either, but only
+    // the engine in use has it said.
+    const auto refuseFor = [&](Backend engine, const QString &key, const QString &why) {
+        if (c.backend == engine)
+            refuse(key, why);
+    };
+    if (has("sqlite/dataDir")) {
+        const QString dir = text("sqlite/dataDir").trimmed();
+        if (dir.isEmpty() || QDir::isRelativePath(dir))
+            refuseFor(Backend::Sqlite, QStringLiteral("sqlite/dataDir"), QStringLiteral("必须是一个完整的文件夹路径"));
+        else
+            c.sqliteDataDir = dir;
+    }
+    c.pgUser = text("pg/user").trimmed();
+    if (has("pg/masterDb")) {
+        static const QRegularExpression ident(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+        const QString db = text("pg/masterDb").trimmed().toLower();
+        if (ident.match(db).hasMatch())
+            c.pgMasterDb = db;
+        else
+            refuseFor(Backend::Postgres, QStringLiteral("pg/masterDb"), QStringLiteral("不是有效的数据库名"));
+    }
+    // The documented defaults of the passwords, kept as settings; each must
+    // fit the column the till reads it from.
+    const auto password = [&](const char *key, int width, QString *target) {
+        if (!has(key))
+            return;
+        const QString v = text(key);
+        if (v.size() > width)
+            refuse(QLatin1String(key), QStringLiteral("最多 %1 个字符").arg(width));
+        else
+            *target = v;
+    };
+    c.schema.cashierDefaultPassword = QStringLiteral("kelvimor");
+    password("till/cashierDefaultPassword", 50, &c.schema.cashierDefaultPassword);
+    password("operators/initialPassword", 1024, &c.schema.initialOperatorPassword);
+    password("till/salesPassword", 20, &c.schema.tillSalesPassword);
+    password("till/demoCashierPassword", 50, &c.schema.demoCashierPassword);
+    if (problems)
+        *problems = found;
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include "TableDef.h"
 
 #include <QString>
+#include <QStringList>
 
 class QSettings;
 
@@ -24,7 +25,9 @@ struct ServerConfig
     SchemaParams schema;
 
     static QString defaultDataDir();
-    static ServerConfig fromSettings(const QSettings &settings);
+    // An invalid value is not used (the default stands in for it) and gives
+    // one line in *problems naming the key.
+    static ServerConfig fromSettings(const QSettings &settings, QStringList *problems = nullptr);
     void save(QSettings &settings) const;
 
     bool isLocalDefault() const { return server.trimmed().isEmpty() || server.trimmed() == QLatin1String("."); }

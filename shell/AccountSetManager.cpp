@@ -109,7 +109,11 @@ void AccountSetManager::openAtStart()
 
 bool AccountSetManager::connectAndList(bool preselect)
 {
-    ServerConfig config = ServerConfig::fromSettings(m_settings);
+    QStringList problems;
+    ServerConfig config = ServerConfig::fromSettings(m_settings, &problems);
+    // A setting that cannot be used is said, and its default stands in for it.
+    if (!problems.isEmpty())
+        m_prompt.error(this, problems.join(QLatin1Char('\n')), QStringLiteral("错误"));
     config.server = m_server->text();
     m_store = std::make_unique<AccountSetStore>(config);
     bool present = false;
@@ -129,7 +133,10 @@ bool AccountSetManager::connectAndList(bool preselect)
         st = m_store->list(&sets);
     if (!st) {
         fill({}, false);
-        m_prompt.error(this, kConnectFailed, QStringLiteral("错误"));
+        // A setting found unusable only on the server is named; any other
+        // failure is the connection's.
+        m_prompt.error(this, st.code() == Status::Code::InvalidName ? st.message() : kConnectFailed,
+                       QStringLiteral("错误"));
         return false;
     }
     fill(sets, preselect);

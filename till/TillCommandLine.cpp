@@ -117,7 +117,10 @@ int TillCommandLine::runCommand(const QStringList &arguments)
     const QString command = p.words.first();
 
     QSettings settings;
-    ServerConfig config = ServerConfig::fromSettings(settings);
+    QStringList problems;
+    ServerConfig config = ServerConfig::fromSettings(settings, &problems);
+    if (!problems.isEmpty())
+        return fail(problems.first());
     if (p.single.contains(QStringLiteral("--backend"))) {
         const auto b = backendFromKey(p.single.value(QStringLiteral("--backend")));
         if (!b)
@@ -160,7 +163,9 @@ int TillCommandLine::runCommand(const QStringList &arguments)
 
     if (command == QLatin1String("login") && p.words.size() == 2) {
         CashierLogin login(db);
-        const auto cashier = login.login(p.words.at(1), m_readPassword(), &st);
+        QString password = m_readPassword();
+        const auto cashier = login.login(p.words.at(1), password, &st);
+        password.fill(QChar(0)); // not left behind in freed memory
         if (!cashier)
             return fail(st.message().simplified());
         m_out << "收银员 " << cashier->id << " " << cashier->name << " 已登录" << Qt::endl;
@@ -175,7 +180,9 @@ int TillCommandLine::runCommand(const QStringList &arguments)
             return fail(QStringLiteral("at least one --item is required"));
 
         CashierLogin login(db);
-        const auto cashier = login.login(p.single.value(QStringLiteral("--cashier")), m_readPassword(), &st);
+        QString password = m_readPassword();
+        const auto cashier = login.login(p.single.value(QStringLiteral("--cashier")), password, &st);
+        password.fill(QChar(0)); // not left behind in freed memory
         if (!cashier)
             return fail(st.message().simplified());
 

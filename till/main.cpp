@@ -5,7 +5,10 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,7 +36,10 @@ QString readPassword()
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    const QString password = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    // The bytes typed are not left behind in freed memory.
+    explicit_bzero(line.data(), line.size());
+    return password;
 }
 
 } // namespace
@@ -41,6 +47,11 @@ QString readPassword()
 int main(int argc, char *argv[])
 {
     tevaro::SqlDate::pinLocalTimeZone();
+    // A cashier's password passes through this process: no core file may
+    // keep it.
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_DUMPABLE, 0);
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tevaro"));
     QCoreApplication::setApplicationName(QStringLiteral("tevaro"));

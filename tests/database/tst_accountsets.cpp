@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tevaro;
@@ -62,6 +64,13 @@ private Q_SLOTS:
     void killedCreationNeverBlocksTheName();
     void commandLine_data();
     void commandLine();
+    void settingsAreChecked_data();
+    void settingsAreChecked();
+    void catalogNeverInsideAnAccountSet();
+    void filesThatAreNotAccountSets_data();
+    void filesThatAreNotAccountSets();
+    void ownerOnlyFiles();
+    void refusedRowsAreNotEchoed();
 };
 
 void TestAccountSets::lifecycle()
@@ -228,12 +237,17 @@ void TestAccountSets::killedCreationNeverBlocksTheName()
     QVERIFY2(st.ok(), qPrintable(st.message()));
     QVERIFY(listedNames(store).contains(name));
     if (store.config().backend == Backend::Postgres) {
-        Status cs;
-        QSqlQuery q(QSqlDatabase::database(QLatin1String("catalog|") + store.config().key()));
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"));
-        q.addBindValue(name.toLower() + QLatin1String("-%"));
-        QVERIFY(q.exec() && q.next());
-        QCOMPARE(q.value(0).toInt(), 0);
+        QString error;
+        {
+            QSqlDatabase server = Connections::open(store.config(), QStringLiteral("postgres"), QStringLiteral("probe"), &error);
+            QVERIFY2(server.isOpen(), qPrintable(error));
+            QSqlQuery q(server);
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname LIKE ?"));
+            q.addBindValue(name.toLower() + QLatin1String("-%"));
+            QVERIFY(q.exec() && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+        }
+        Connections::close(QStringLiteral("probe"));
     }
     QVERIFY(store.drop(name).ok());
 }
@@ -248,6 +262,7 @@ void TestAccountSets::commandLine_data()
     QTest::newRow("missing value") << QStringList{"--new-account-set"} << 2 << "needs a value";
     QTest::newRow("bad backend") << QStringList{"--backend", "oracle", "--new-account-set", "@NAME@"} << 2 << "--backend";
     QTest::newRow("bad name") << QStringList{"--new-account-set", "../x"} << 2 << "invalid account-set name";
+    QTest::newRow("name with a line break") << QStringList{"--new-account-set", "AB\nCD"} << 2 << "\"AB\\nCD\"";
     QTest::newRow("no name") << QStringList{"--demo"} << 2 << "--new-account-set";
 }
 
@@ -291,6 +306,154 @@ void TestAccountSets::commandLine()
         QCOMPARE(err.trimmed().count(QLatin1Char('\n')), 0); // one line
         QVERIFY(!databaseExists(store, name));
     }
+}
+
+void TestAccountSets::settingsAreChecked_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("refused");
+    const QString sixty(60, QLatin1Char('x'));
+    QTest::newRow("backend misspelt") << "backend" << "postgresq" << true;
+    QTest::newRow("backend") << "backend" << "postgresql" << false;
+    QTest::newRow("empty data folder") << "sqlite/dataDir" << "" << true;
+    QTest::newRow("relative data folder") << "sqlite/dataDir" << "data" << true;
+    QTest::newRow("data folder") << "sqlite/dataDir" << "/srv/tevaro" << false;
+    QTest::newRow("catalog name with a quote") << "pg/masterDb" << "cat\"alog" << true;
+    QTest::newRow("catalog name") << "pg/masterDb" << "tevaro_master" << false;
+    QTest::newRow("cashier password wider than its column") << "till/cashierDefaultPassword" << sixty << true;
+    QTest::newRow("cashier password") << "till/cashierDefaultPassword" << "kelvimor" << false;
+    QTest::newRow("sales password wider than its column") << "till/salesPassword" << sixty << true;
+}
+
+void TestAccountSets::settingsAreChecked()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    QSettings s(dir.filePath("tevaro.conf"), QSettings::IniFormat);
+    if (key.startsWith(QLatin1String("pg/")))
+        s.setValue(QStringLiteral("backend"), QStringLiteral("postgresql"));
+    s.setValue(key, value);
+    QStringList problems;
+    const ServerConfig c = ServerConfig::fromSettings(s, &problems);
+    const ServerConfig defaults = ServerConfig::fromSettings(QSettings(dir.filePath("none.conf"), QSettings::IniFormat));
+    if (!refused) {
+        QCOMPARE(problems, QStringList());
+        return;
+    }
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().startsWith(QStringLiteral("设置 %1 无效").arg(key)), qPrintable(problems.first()));
+    // The refused value is not used: the default stands.
+    if (key == QLatin1String("backend"))
+        QCOMPARE(c.backend, defaults.backend);
+    QCOMPARE(c.sqliteDataDir, defaults.sqliteDataDir);
+    QCOMPARE(c.pgMasterDb, defaults.pgMasterDb);
+    QCOMPARE(c.schema.cashierDefaultPassword, QStringLiteral("kelvimor"));
+    QCOMPARE(c.schema.tillSalesPassword, defaults.schema.tillSalesPassword);
+}
+
+void TestAccountSets::catalogNeverInsideAnAccountSet()
+{
+    if (test::backend() != Backend::Postgres)
+        QSKIP("the embedded engine's catalog is its own file");
+    test::TestAccountSet a;
+    QVERIFY(a.ok());
+    ServerConfig c = test::serverConfig();
+    c.pgMasterDb = a.name().toLower();
+    AccountSetStore store(c);
+    QList<AccountSetInfo> sets;
+    const Status st = store.list(&sets);
+    QCOMPARE(st.message(), QStringLiteral("设置 pg/masterDb 无效(数据库 %1 是一个账套),未使用.").arg(a.name().toLower()));
+    QVERIFY(!a.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'server_db'").toInt());
+}
+
+void TestAccountSets::filesThatAreNotAccountSets_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("zero length") << "empty" << "账套文件 %1 是空文件,不是账套.";
+    QTest::newRow("some other file") << "text" << "文件 %1 不是账套文件.";
+    QTest::newRow("a database of something else") << "other" << "文件 %1 不是账套文件.";
+    QTest::newRow("a damaged page") << "damaged" << "账套文件 %1 已损坏,无法打开.";
+}
+
+void TestAccountSets::filesThatAreNotAccountSets()
+{
+    if (test::backend() != Backend::Sqlite)
+        QSKIP("the embedded engine's files");
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    AccountSetStore store(test::serverConfig());
+    const QString name = test::uniqueName(QStringLiteral("file")).toUpper();
+    const QString path = store.config().dataDir() + QLatin1Char('/') + name + QLatin1String(".db");
+    if (kind == QLatin1String("damaged")) {
+        QVERIFY(store.create(name, QString(), {QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('01', '主仓')")}).ok());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() - 4096);
+        f.write(QByteArray(4096, '\xA5'));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("text"))
+            f.write("not an account set\n");
+        f.close();
+        if (kind == QLatin1String("other")) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery(db).exec(QStringLiteral("CREATE TABLE notes (t TEXT)"));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        }
+    }
+    const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    Status st;
+    QSqlDatabase db = store.open(name, QStringLiteral("t"), &st);
+    QVERIFY(!db.isOpen());
+    QCOMPARE(st.message(), message.arg(name));
+    // Nothing was written into it.
+    const QByteArray after = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QCOMPARE(after, before);
+    QFile::remove(path);
+    store.drop(name);
+}
+
+void TestAccountSets::ownerOnlyFiles()
+{
+    if (test::backend() != Backend::Sqlite)
+        QSKIP("the embedded engine's files");
+    ServerConfig c = test::serverConfig();
+    c.sqliteDataDir += QLatin1String("/owner-only");
+    AccountSetStore store(c);
+    const QString name = test::uniqueName(QStringLiteral("own")).toUpper();
+    QVERIFY(store.create(name, QString(), {}).ok());
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                        | QFile::ExeOther;
+    for (const QString &file : {c.sqliteDataDir, c.sqliteDataDir + "/master.db", c.sqliteDataDir + "/" + name + ".db"}) {
+        const auto p = QFile::permissions(file);
+        QVERIFY2(!(p & others), qPrintable(file));
+        QVERIFY2((p & ownerOnly) == ownerOnly, qPrintable(file));
+    }
+    QVERIFY(store.drop(name).ok());
+}
+
+void TestAccountSets::refusedRowsAreNotEchoed()
+{
+    test::TestAccountSet a;
+    QVERIFY(a.ok());
+    const QString secret = QStringLiteral("s3cret-") + QString(50, QLatin1Char('x'));
+    QSqlQuery q(a.db());
+    q.prepare(QStringLiteral("INSERT INTO skyda (skyid, skyname, skypass) VALUES ('S9', '王芳', ?)"));
+    q.addBindValue(secret);
+    QVERIFY(!q.exec());
+    const QString shown = Status::fromSqlError(q.lastError(), test::backend()).message();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(!shown.contains(QLatin1String("s3cret")), qPrintable(shown));
 }
 
 QTEST_GUILESS_MAIN(TestAccountSets)
