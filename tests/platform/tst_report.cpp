@@ -2,6 +2,12 @@
 #include "ReportEngine.h"
 #include "ReportHex.h"
 #include "ReportPainter.h"
+#include "ReportPreview.h"
+#include "FakePrompt.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -74,6 +80,7 @@ private Q_SLOTS:
     void unknownNamesAreReported();
     void longChineseTextWraps();
     void pdfHasEveryPage();
+    void previewTurnsPagesAndZooms();
 };
 
 void TestReport::hexText_data()
@@ -291,6 +298,36 @@ void TestReport::pdfHasEveryPage()
         for (int x = 0; x < image.width() && !ink; ++x)
             ink = qGray(image.pixel(x, y)) < 128;
     QVERIFY(ink);
+}
+
+void TestReport::previewTurnsPagesAndZooms()
+{
+    test::FakePrompt prompt;
+    test::ScriptedDialogs dialogs;
+    ReportPreview preview(ReportEngine(listTemplate(false), lines(30), now).render(), QStringLiteral("清单"), dialogs,
+                          prompt);
+    preview.zoomBox()->setCurrentIndex(2); // 100%
+    auto *label = preview.findChild<QLabel *>(QStringLiteral("pageLabel"));
+    auto *canvas = preview.findChild<QLabel *>(QStringLiteral("page"));
+    QCOMPARE(label->text(), QStringLiteral("第 1 页 / 共 3 页"));
+    QVERIFY(!preview.button(QStringLiteral("prior"))->isEnabled());
+    QTest::mouseClick(preview.button(QStringLiteral("next")), Qt::LeftButton);
+    QCOMPARE(preview.currentPage(), 1);
+    QTest::mouseClick(preview.button(QStringLiteral("last")), Qt::LeftButton);
+    QCOMPARE(label->text(), QStringLiteral("第 3 页 / 共 3 页"));
+    QVERIFY(!preview.button(QStringLiteral("next"))->isEnabled());
+    QTest::keyClick(&preview, Qt::Key_PageUp);
+    QCOMPARE(preview.currentPage(), 1);
+    const int width100 = canvas->width();
+    QCOMPARE(width100, qRound(150 / 25.4 * 96));
+    preview.zoomBox()->setCurrentIndex(5); // 200%
+    QCOMPARE(canvas->width(), qRound(150 / 25.4 * 96 * 2));
+    // 存为PDF cancelled writes nothing and says nothing.
+    QTest::mouseClick(preview.button(QStringLiteral("pdf")), Qt::LeftButton);
+    QCOMPARE(dialogs.ran, QStringList{QStringLiteral("pdfDialog")});
+    QVERIFY(prompt.shown.isEmpty());
+    QVERIFY(!preview.savePdf(QStringLiteral("/nonexistent-dir/x.pdf")));
+    QCOMPARE(prompt.shown.size(), 1);
 }
 
 QTEST_MAIN(TestReport)
