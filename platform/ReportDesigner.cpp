@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
@@ -63,6 +64,8 @@ struct AlignChoice
     const char *text;
     Qt::Alignment align;
 };
+constexpr double PreviewDpi = 72;
+
 const AlignChoice alignChoices[] = {{"左对齐", Qt::AlignLeft}, {"居中", Qt::AlignHCenter}, {"右对齐", Qt::AlignRight}};
 
 } // namespace
@@ -171,6 +174,7 @@ ReportDesigner::ReportDesigner(ReportTemplate tmpl, const ReportData &data, cons
         m_band = item->data(0, Qt::UserRole).toInt();
         m_object = item->data(0, Qt::UserRole + 1).toInt();
         buildProperties();
+        refreshPreview();
     });
     connect(m_fields, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         if (item->parent())
@@ -252,6 +256,7 @@ void ReportDesigner::select(int band, int object)
     m_object = object;
     buildTree();
     buildProperties();
+    refreshPreview();
 }
 
 void ReportDesigner::changed()
@@ -433,7 +438,19 @@ void ReportDesigner::refreshPreview()
     }
     m_previewPage = std::clamp(m_previewPage, 0, std::max(0, m_previewPages - 1));
     m_errors->setText(doc.errors.join(QStringLiteral("; ")));
-    const QImage image = ReportPainter::pageImage(doc, m_previewPage, 72);
+    QImage image = ReportPainter::pageImage(doc, m_previewPage, PreviewDpi);
+    // The chosen band or object is outlined where it prints on this page.
+    if (m_band >= 0 && m_previewPage < doc.pages.size()) {
+        QPainter painter(&image);
+        painter.setPen(QPen(QColor(220, 0, 0), 1, Qt::DashLine));
+        const double scale = PreviewDpi / 25.4;
+        for (const ReportItem &item : doc.pages.at(m_previewPage).items)
+            if (item.band == m_band && (m_object < 0 || item.object == m_object)) {
+                const QRectF r(item.rect.x() * scale, item.rect.y() * scale, item.rect.width() * scale,
+                               item.rect.height() * scale);
+                painter.drawRect(r.adjusted(-1, -1, 1, 1));
+            }
+    }
     m_preview->setPixmap(QPixmap::fromImage(image));
     m_preview->resize(image.size());
 }

@@ -23,6 +23,9 @@ struct ReportItem
     bool wrap = false;
     bool checked = false;
     QByteArray image;
+    // The template object it was drawn from (band and object index).
+    int band = -1;
+    int object = -1;
 };
 
 struct ReportPage

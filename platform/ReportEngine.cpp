@@ -259,9 +259,13 @@ void ReportEngine::fill(ReportPage &page, const Placed &placed, const Scope &sco
 {
     const double left = m_tmpl.marginLeft;
     const ReportBand &band = *placed.band;
-    for (const ReportObject &obj : band.objects) {
+    const int bandIndex = int(placed.band - m_tmpl.bands.constData());
+    for (int o = 0; o < band.objects.size(); ++o) {
+        const ReportObject &obj = band.objects.at(o);
         ReportItem item;
         item.kind = obj.kind;
+        item.band = bandIndex;
+        item.object = o;
         double h = obj.h;
         // Objects reaching the band's bottom grow with a stretched band, so a
         // row's framed cells keep one height.
