@@ -68,6 +68,9 @@ LookupEdit::LookupEdit(QWidget *parent)
     setView(m_view);
     setModel(m_proxy);
     setInsertPolicy(NoInsert);
+    // A drop-down of a dozen rows that scrolls, not one as tall as the screen.
+    setMaxVisibleItems(12);
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
 
     connect(this, qOverload<int>(&QComboBox::activated), this, &LookupEdit::onActivated);
     // Connected after the combo box's own handlers, which pick a row of their

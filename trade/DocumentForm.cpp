@@ -133,9 +133,15 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
     case HeaderEditorDef::Kind::Lookup:
     case HeaderEditorDef::Kind::Choice: {
         auto *edit = new LookupEdit(this);
+        // The drop-down shows the archive's captions, and dates as dates.
         QList<QueryRowsModel::Column> cols;
-        for (const QString &c : def.listColumns)
-            cols.append({c, c});
+        for (int i = 0; i < def.listColumns.size(); ++i) {
+            const QString &c = def.listColumns[i];
+            QueryRowsModel::Column col{c, def.listCaptions.value(i, c)};
+            if (def.listDateColumns.contains(c, Qt::CaseInsensitive))
+                col.kind = QueryRowsModel::Column::Kind::Date;
+            cols.append(col);
+        }
         auto *list = new QueryRowsModel(cols, this);
         QString sql = QStringLiteral("SELECT %1 FROM %2").arg(def.listColumns.join(QLatin1String(", ")), def.listTable);
         if (!def.listWhere.isEmpty())

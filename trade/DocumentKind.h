@@ -22,6 +22,8 @@ struct HeaderEditorDef
     QString listKey;
     QString listDisplay;
     QStringList listColumns;
+    QStringList listCaptions;    // the archive's own column captions, by position
+    QStringList listDateColumns; // shown as dates
     QString listWhere;
     bool enterToGrid = false; // Enter moves to the line grid instead of the next editor
     bool listInStoredOrder = false; // the list in the order its rows were stored, not by key

@@ -22,13 +22,16 @@ HeaderEditorDef warehouse(const QString &label)
     return {QStringLiteral("Ed5"), QStringLiteral("ck"), Ed::Kind::Lookup, label, QStringLiteral("CKDA"),
             QStringLiteral("code"), QStringLiteral("name"),
             {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("dz"), QStringLiteral("dh"),
-             QStringLiteral("cz"), QStringLiteral("lxr")}};
+             QStringLiteral("cz"), QStringLiteral("lxr")},
+            {QStringLiteral("代号"), QStringLiteral("名称"), QStringLiteral("地址"), QStringLiteral("电话"),
+             QStringLiteral("传真"), QStringLiteral("联系人")}};
 }
 
 HeaderEditorDef invoiceType()
 {
     return {QStringLiteral("Ed6"), QStringLiteral("fplx"), Ed::Kind::Choice, QStringLiteral("发票类型："),
-            QStringLiteral("FPLX"), QStringLiteral("fpname"), QStringLiteral("fpname"), {QStringLiteral("fpname")}};
+            QStringLiteral("FPLX"), QStringLiteral("fpname"), QStringLiteral("fpname"), {QStringLiteral("fpname")},
+            {QStringLiteral("发票类型")}};
 }
 
 HeaderEditorDef salesman()
@@ -37,6 +40,9 @@ HeaderEditorDef salesman()
                       QStringLiteral("RYDA"), QStringLiteral("code"), QStringLiteral("name"),
                       {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("bm"), QStringLiteral("xb"),
                        QStringLiteral("csrq"), QStringLiteral("dh"), QStringLiteral("zz")},
+                      {QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("性别"),
+                       QStringLiteral("出生日期"), QStringLiteral("电话"), QStringLiteral("住址")},
+                      {QStringLiteral("csrq")},
                       QStringLiteral("ywybz = 1")};
     e.enterToGrid = true;
     return e;
@@ -103,7 +109,8 @@ DocumentKind payment(const QString &window, const QString &caption, const QStrin
     k.newDefaults = {{QStringLiteral("fkfs"), QStringLiteral("现金")}};
     // A choice of the stored methods only, listed as stored.
     HeaderEditorDef method{QStringLiteral("Ed6"), QStringLiteral("fkfs"), Ed::Kind::Lookup, QStringLiteral("付款方式："),
-                           QStringLiteral("FKFS"), QStringLiteral("FKFS"), QStringLiteral("FKFS"), {QStringLiteral("FKFS")}};
+                           QStringLiteral("FKFS"), QStringLiteral("FKFS"), QStringLiteral("FKFS"), {QStringLiteral("FKFS")},
+                           {QStringLiteral("付款方式")}};
     method.listInStoredOrder = true;
     HeaderEditorDef amount{QStringLiteral("ED5"), QStringLiteral("fkje"), Ed::Kind::Amount, QStringLiteral("金 额：")};
     amount.enterToGrid = true;
@@ -131,7 +138,9 @@ HeaderEditorDef partnerEditor(const QString &field, const QString &label, const 
 {
     return {QStringLiteral("Ed3"), field, Ed::Kind::Lookup, label, table, QStringLiteral("code"), QStringLiteral("name"),
             {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("dq"), QStringLiteral("lxr"),
-             QStringLiteral("lxdh"), QStringLiteral("cz"), QStringLiteral("lxdz")}};
+             QStringLiteral("lxdh"), QStringLiteral("cz"), QStringLiteral("lxdz")},
+            {QStringLiteral("代号"), QStringLiteral("名称"), QStringLiteral("所属地区"), QStringLiteral("联系人"),
+             QStringLiteral("联系电话"), QStringLiteral("传真"), QStringLiteral("联系地址")}};
 }
 
 // What tells the two payment kinds apart.

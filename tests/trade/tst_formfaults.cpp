@@ -40,7 +40,7 @@ const QStringList kMasters = {
     "INSERT INTO LBDA (lbid, lbname) VALUES (1, '饮料')",
     "INSERT INTO CKDA (code, name) VALUES ('01', '主仓')",
     "INSERT INTO GHSDA (code, name) VALUES ('G01', '供应商甲')",
-    "INSERT INTO RYDA (code, name, ywybz) VALUES ('01', '张三', 1)",
+    "INSERT INTO RYDA (code, name, ywybz, csrq) VALUES ('01', '张三', 1, '1986-06-28 00:00:00.000')",
     "INSERT INTO CZYDA (czyid, czyname) VALUES ('SYSTEM', '系统管理员')",
     "INSERT INTO FKFS (FKFS) VALUES ('现金')",
     "INSERT INTO FKFS (FKFS) VALUES ('支票')",
@@ -462,6 +462,25 @@ void numbersAreNeverCut(Office &o)
     }
 }
 
+void dropDownsShowCaptionsAndDates(Office &o)
+{
+    DocumentForm *f = o.receipt(false);
+    QVERIFY(f);
+    auto header = [f](const char *editor) {
+        QStringList captions;
+        auto *edit = qobject_cast<LookupEdit *>(f->editor(QLatin1String(editor)));
+        for (int c = 0; c < edit->listView()->model()->columnCount(); ++c)
+            captions << edit->listView()->model()->headerData(c, Qt::Horizontal).toString();
+        return captions;
+    };
+    QCOMPARE(header("Ed3"), (QStringList{"代号", "名称", "所属地区", "联系人", "联系电话", "传真", "联系地址"}));
+    QCOMPARE(header("Ed5"), (QStringList{"代号", "名称", "地址", "电话", "传真", "联系人"}));
+    QCOMPARE(header("Ed4"), (QStringList{"编号", "姓名", "部门", "性别", "出生日期", "电话", "住址"}));
+    auto *salesman = qobject_cast<LookupEdit *>(f->editor("Ed4"));
+    QCOMPARE(salesman->listView()->model()->index(0, 4).data().toString(), QStringLiteral("1986-06-28"));
+    QCOMPARE(salesman->maxVisibleItems(), 12);
+}
+
 using Case = std::function<void(Office &)>;
 
 } // namespace
@@ -496,6 +515,7 @@ void TestFormFaults::faults_data()
     QTest::newRow("approve on an empty new line asks for goods") << Case(approveOnAnEmptyNewLineAsksForGoods);
     QTest::newRow("dates show nothing without a document") << Case(datesShowNothingWithoutADocument);
     QTest::newRow("numbers are never cut") << Case(numbersAreNeverCut);
+    QTest::newRow("drop-downs show captions and dates") << Case(dropDownsShowCaptionsAndDates);
 }
 
 void TestFormFaults::faults()
