@@ -99,12 +99,15 @@ void TestRecordSet::oneRowReadAgain()
     QCOMPARE(keys(rs), (QStringList{"A", "B", "F"}));
     QCOMPARE(rs.text(QStringLiteral("code")), QStringLiteral("A"));
 
-    // A new row posted through the set goes where its key sorts.
-    QVERIFY(rs.append({{QStringLiteral("code"), QStringLiteral("E")}, {QStringLiteral("name"), QStringLiteral("e")}}));
+    // A new row posted through the set goes where its key sorts; a key or
+    // unique value is stored without the trailing blanks it was typed with.
+    QVERIFY(rs.append({{QStringLiteral("code"), QStringLiteral("E  ")}, {QStringLiteral("name"), QStringLiteral("e ")}}));
     QCOMPARE(rs.count(), 4);
     QVERIFY(rs.post());
     QCOMPARE(keys(rs), (QStringList{"A", "B", "E", "F"}));
     QCOMPARE(rs.currentIndex(), 2);
+    QCOMPARE(account.scalar(QStringLiteral("SELECT code || name || '|' FROM CKDA WHERE code = 'E'")).toString(),
+             QStringLiteral("Ee|"));
     // The current row deleted elsewhere: dropped, its neighbour taken.
     QVERIFY(account.exec(QStringLiteral("DELETE FROM CKDA WHERE code = 'E'")));
     QVERIFY(!rs.refreshCurrent());

@@ -250,11 +250,19 @@ void TestTill::weighedSaleMovesStockThroughTheTrigger()
     QVERIFY2(a.ok(), qPrintable(a.status().message()));
     seedShop(a);
     QVERIFY(a.exec("UPDATE SPKCDA SET kcsl = 10.00"));
-    TillSale sale = sampleSale(QStringLiteral("W1"));
-    sale.lines = {TillSaleLine{QStringLiteral("A1"), dec("0.345"), dec("12.80"), Decimal(), false}};
+    // Codes come as typed, trailing blanks and all; they are stored as the books compare them.
+    TillSale sale = sampleSale(QStringLiteral("W1 "));
+    sale.store += QLatin1String("  ");
+    sale.cashier += QLatin1Char(' ');
+    sale.tenders.first().method += QLatin1Char(' ');
+    sale.lines = {TillSaleLine{QStringLiteral("A1 "), dec("0.345"), dec("12.80"), Decimal(), false}};
     const Status st = TillSaleWriter(a.db()).write(sale);
     QVERIFY2(st.ok(), qPrintable(st.message()));
-    QCOMPARE(num(a.scalar("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1'"), 2), QStringLiteral("9.66"));
+    QCOMPARE(a.scalar("SELECT xsid || mdid || skyid FROM spxs_m").toString(), QStringLiteral("W1MD01S2"));
+    QCOMPARE(a.scalar("SELECT xsid || spcode FROM spxs_s").toString(), QStringLiteral("W1A1"));
+    QCOMPARE(a.scalar("SELECT xsid || fkfsid FROM syfk").toString(), QStringLiteral("W101"));
+    // Stock keeps the weighed quantity's decimals.
+    QCOMPARE(num(a.scalar("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1'"), 4), QStringLiteral("9.6550"));
     // Only the till warehouse moves.
     QCOMPARE(num(a.scalar("SELECT kcsl FROM SPKCDA WHERE ckcode = '02' AND spcode = 'A1'"), 2), QStringLiteral("10.00"));
     QCOMPARE(num(a.scalar("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'B2'"), 2), QStringLiteral("10.00"));
