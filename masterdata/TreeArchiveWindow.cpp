@@ -9,6 +9,7 @@
 #include "TreeRows.h"
 
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -29,6 +30,17 @@ public:
     explicit DropTree(TreeArchiveWindow *owner) : QTreeWidget(owner), m_owner(owner) {}
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Enter opens the name of the current node for editing.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()
+            && state() != EditingState) {
+            editItem(currentItem(), 0);
+            return;
+        }
+        QTreeWidget::keyPressEvent(event);
+    }
+
     void dropEvent(QDropEvent *event) override
     {
         QTreeWidgetItem *dragged = currentItem();

@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -25,6 +26,8 @@ DataGrid::DataGrid(QWidget *parent)
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setAllColumnsShowFocus(true);
+    m_view->setIndentation(14);
+    m_view->installEventFilter(this);
     m_header = GridHeader::install(m_view, m_proxy);
     m_header->setSectionResizeMode(QHeaderView::Interactive);
     m_header->setMinimumSectionSize(30);
@@ -48,6 +51,8 @@ DataGrid::DataGrid(QWidget *parent)
         if (!m_proxy->groupColumns().isEmpty()) {
             walk({});
             m_view->expandAll();
+            // The first column holds the indentation of the group levels too.
+            m_view->resizeColumnToContents(0);
         }
     };
     connect(m_proxy, &QAbstractItemModel::modelReset, this, spanGroups);
@@ -61,6 +66,23 @@ DataGrid::DataGrid(QWidget *parent)
         if (r >= 0)
             Q_EMIT currentSourceRowChanged(r);
     });
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter opens the editor of an editable cell, as the grid's users expect.
+    // (An open editor has the focus, so its keys do not come here.)
+    if (watched == m_view && event->type() == QEvent::KeyPress
+        && m_view->editTriggers() != QAbstractItemView::NoEditTriggers) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const QModelIndex current = m_view->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current.isValid()
+            && (current.flags() & Qt::ItemIsEditable)) {
+            m_view->edit(current);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DataGrid::setSourceModel(QAbstractItemModel *model)

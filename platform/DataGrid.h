@@ -57,6 +57,9 @@ Q_SIGNALS:
     void currentSourceRowChanged(int row);
     void rowDoubleClicked(int row);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     GridProxyModel *m_proxy;
     GroupPanel *m_groupPanel;

@@ -26,7 +26,15 @@ QString GridTable::caption(int column) const
 
 QString GridTable::text(int row, int column) const
 {
-    return m_model->index(m_rows[row], m_columns[column]).data(Qt::DisplayRole).toString();
+    const QModelIndex i = m_model->index(m_rows[row], m_columns[column]);
+    const QVariant shown = i.data(Qt::DisplayRole);
+    // A check column shows its mark, not a text.
+    if (shown.toString().isEmpty()) {
+        const QVariant check = i.data(Qt::CheckStateRole);
+        if (check.isValid())
+            return check.toInt() == Qt::Checked ? QStringLiteral("√") : QString();
+    }
+    return shown.toString();
 }
 
 QVariant GridTable::value(int row, int column) const

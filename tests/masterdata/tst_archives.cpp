@@ -13,6 +13,7 @@
 #include "Workstation.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -111,6 +112,9 @@ void TestArchives::listsOpenWithTheirColumns()
     QCOMPARE(goods->table().count(), 4);
     // The supplier's name comes with the row.
     QCOMPARE(goods->grid()->view()->model()->index(0, 7).data().toString(), QStringLiteral("供应商甲"));
+    // Check columns are exported as their mark.
+    auto staff = f.open(ArchiveKinds::staff());
+    QCOMPARE(staff->grid()->table().text(0, 12), QStringLiteral("√"));
     auto members = f.open(ArchiveKinds::members());
     QVERIFY(!members->button(QStringLiteral("BitBtn3"))->isEnabled()); // empty archive
     QVERIFY(members->popupMenu()->findChild<QAction *>(QStringLiteral("Excel1")));
@@ -240,6 +244,14 @@ void TestArchives::inPlaceEditWritesAndBalanceStaysReadOnly()
     QCOMPARE(list->table().text(QStringLiteral("code")), QStringLiteral("K01"));
     list->grid()->proxy()->clearFilters();
     QCOMPARE(list->table().count(), 2);
+    // Enter opens the cell's editor.
+    QVERIFY(showActive(*list));
+    list->grid()->view()->setFocus();
+    list->grid()->view()->setCurrentIndex(list->grid()->view()->model()->index(0, 1));
+    QTest::keyClick(list->grid()->view(), Qt::Key_Return);
+    auto *editor = list->grid()->view()->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(editor->text(), QStringLiteral("客户乙")); // the first row in the name order
     // The goods code is not edited in the grid.
     auto goods = f.open(ArchiveKinds::goods());
     QVERIFY(!(goods->grid()->view()->model()->flags(goods->grid()->view()->model()->index(0, 0)) & Qt::ItemIsEditable));
