@@ -7,6 +7,9 @@
 #include "Generator.h"
 #include "QueryBench.h"
 #include "TextTable.h"
+#include "UserPathBench.h"
+
+#include <QProcess>
 
 #include <QElapsedTimer>
 #ifdef __GLIBC__
@@ -23,7 +26,7 @@ const QStringList kOptions = {
     QStringLiteral("--backend"),  QStringLiteral("--server"),     QStringLiteral("--user"),
     QStringLiteral("--account-set"), QStringLiteral("--goods"),   QStringLiteral("--warehouses"),
     QStringLiteral("--document-lines"), QStringLiteral("--till-lines"), QStringLiteral("--receipts"),
-    QStringLiteral("--runs"),
+    QStringLiteral("--runs"), QStringLiteral("--against"),
 };
 
 QString ms(double v)
@@ -52,7 +55,9 @@ QString BenchCommandLine::usage()
         "  generate  [--goods N] [--warehouses N] [--document-lines N] [--till-lines N]\n"
         "            makes the account set anew (an existing one of that name is dropped) and fills it\n"
         "  approve   [--receipts N]   approval through the posting trigger against plain SQL (default 200)\n"
-        "  query     [--runs N]       report queries through their views against plain queries (default 7)\n");
+        "  query     [--runs N]       report queries through their views against plain queries (default 7)\n"
+        "  userpath  [--runs N] [--against SMALLER]   what a user waits for in the windows (default 7 runs),\n"
+        "            each size in a process of its own; with --against, beside the smaller account set\n");
 }
 
 int BenchCommandLine::fail(const QString &line)
@@ -142,6 +147,9 @@ int BenchCommandLine::run(const QStringList &arguments)
         return 0;
     }
 
+    if (command == QLatin1String("userpath"))
+        return userPath(arguments, config.backend, *name, o.value(QStringLiteral("--against")));
+
     QSqlDatabase db = store.open(*name, QStringLiteral("bench"), &st);
     if (!st)
         return fail(st.message());
@@ -221,7 +229,83 @@ int BenchCommandLine::run(const QStringList &arguments)
         table.print(m_out);
         return 0;
     }
+    if (command == QLatin1String("userpath-one")) {
+        bool ok = true;
+        const int runs = static_cast<int>(number(QStringLiteral("--runs"), 7, &ok));
+        if (!ok || runs < 1)
+            return fail(QStringLiteral("--runs must be a positive number"));
+        QList<UserPathResult> results;
+        if (!UserPathBench(*name, db, runs).run(&results, &error))
+            return fail(error);
+        for (const UserPathResult &r : results)
+            m_out << r.step << '\t' << r.runs << '\t' << r.ms << '\t' << r.addedMb << '\t' << r.residentMb << Qt::endl;
+        return 0;
+    }
     return fail(QStringLiteral("unknown command %1\n").arg(command) + usage());
+}
+
+int BenchCommandLine::userPath(const QStringList &arguments, Backend backend, const QString &name, const QString &against)
+{
+    // Each size runs in a process of its own, so the memory one leaves
+    // behind does not flatter the other.
+    QStringList common;
+    const QStringList args = arguments.mid(2);
+    for (int i = 0; i + 1 < args.size(); i += 2)
+        if (args[i] != QLatin1String("--account-set") && args[i] != QLatin1String("--against"))
+            common << args[i] << args[i + 1];
+    auto measure = [&](const QString &set, QList<UserPathResult> *out) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(arguments.first(), QStringList{QStringLiteral("userpath-one")} + common
+                                       + QStringList{QStringLiteral("--account-set"), set});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0)
+            return false;
+        for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.size() == 5)
+                out->append({f[0], f[1].toInt(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble()});
+        }
+        return true;
+    };
+    QList<UserPathResult> small, large;
+    if (!against.isEmpty() && !measure(against, &small))
+        return fail(QStringLiteral("the user path on %1 failed").arg(against));
+    if (!measure(name, &large))
+        return fail(QStringLiteral("the user path on %1 failed").arg(name));
+    const bool embedded = backend == Backend::Sqlite;
+    m_out << "What a user waits for on " << (embedded ? "SQLite" : "PostgreSQL") << " (median ms; MB of resident memory "
+          << "added by the first run; growth = " << name << " / " << (against.isEmpty() ? QStringLiteral("-") : against)
+          << ")" << Qt::endl;
+    TextTable table({QStringLiteral("step"), QStringLiteral("n"), against.isEmpty() ? QStringLiteral("-") : against + QStringLiteral(" ms"),
+                     name + QStringLiteral(" ms"), QStringLiteral("growth"), QStringLiteral("MB added"),
+                     QStringLiteral("MB in all"), QStringLiteral("goal"), QStringLiteral("")});
+    for (int i = 0; i < large.size(); ++i) {
+        const UserPathResult &r = large[i];
+        const UserPathResult *s = i < small.size() ? &small[i] : nullptr;
+        QString goal;
+        bool met = true;
+        if (r.step.startsWith(QLatin1String("approve"))) {
+            const double limit = embedded ? 2 : 5;
+            goal = QStringLiteral("<= %1 ms, smaller within 20%").arg(limit);
+            met = r.ms <= limit && (!s || std::abs(s->ms - r.ms) <= 0.2 * r.ms);
+        } else if (r.step.contains(QLatin1String("picker"))) {
+            goal = QStringLiteral("<= 100 ms, <= 30 MB added");
+            met = r.ms <= 100 && r.addedMb <= 30;
+        } else if (r.step.contains(QLatin1String("stock"))) {
+            goal = QStringLiteral("<= 200 ms, <= 150 MB in all");
+            met = r.ms <= 200 && r.residentMb <= 150;
+        } else {
+            goal = QStringLiteral("<= 50 ms");
+            met = r.ms <= 50;
+        }
+        table.add({r.step, QString::number(r.runs), s ? ms(s->ms) : QString(), ms(r.ms),
+                   s && s->ms > 0 ? QString::number(r.ms / s->ms, 'f', 2) : QString(),
+                   (s ? QString::number(s->addedMb, 'f', 1) + QStringLiteral(" / ") : QString())
+                       + QString::number(r.addedMb, 'f', 1),
+                   QString::number(r.residentMb, 'f', 0), goal, met ? QStringLiteral("met") : QStringLiteral("MISSED")});
+    }
+    table.print(m_out);
+    return 0;
 }
 
 } // namespace tevaro::bench

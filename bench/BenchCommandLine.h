@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Backend.h"
+
 #include <QStringList>
 #include <QTextStream>
 
 namespace tevaro::bench {
 
-// tevaro-bench generate | approve | query: see usage().
+// tevaro-bench generate | approve | query | userpath: see usage().
 class BenchCommandLine
 {
 public:
@@ -15,6 +17,8 @@ public:
 
 private:
     int fail(const QString &line);
+    // Runs the user path on each size in a child process and prints them side by side.
+    int userPath(const QStringList &arguments, Backend backend, const QString &name, const QString &against);
 
     QTextStream &m_out;
     QTextStream &m_err;

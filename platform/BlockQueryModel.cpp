@@ -154,7 +154,10 @@ bool BlockQueryModel::count()
     if (!m_db.isValid() || m_source.from.isEmpty())
         return false;
     QVariantList params;
-    const QString sql = QLatin1String("SELECT COUNT(*)") + fromWhere(&params);
+    const bool unfiltered = m_source.where.isEmpty() && m_filter.isEmpty() && m_headerFilter.isEmpty();
+    const QString sql = unfiltered && !m_source.countFrom.isEmpty()
+                            ? QLatin1String("SELECT COUNT(*) FROM ") + m_source.countFrom
+                            : QLatin1String("SELECT COUNT(*)") + fromWhere(&params);
     QSqlQuery q(m_db);
     if (!run(q, sql, params) || !q.next()) {
         fail(errorText(q.lastError()));

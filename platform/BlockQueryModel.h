@@ -57,6 +57,10 @@ public:
         QString where;                      // fixed condition with '?' placeholders
         QVariantList whereParams;
         QList<KeysetOrder::Term> order;     // the order before any sort by the user
+        // A table holding exactly one row per row of `from` (a view that only
+        // adds names by LEFT JOINs on unique keys, say): unfiltered counts are
+        // taken there, without the joins. Empty: counts use `from`.
+        QString countFrom;
     };
 
     explicit BlockQueryModel(QList<Column> columns, QObject *parent = nullptr);

@@ -34,6 +34,7 @@ RecordSet::RecordSet(QSqlDatabase db, Config config, QObject *parent)
     }
     for (const QString &k : m_config.keyColumns)
         m_keyInOrder << int(orderColumns.indexOf(k));
+    m_orderIsKey = orderColumns.size() == m_config.keyColumns.size();
 }
 
 int RecordSet::columnIndex(const QString &field) const
@@ -406,6 +407,17 @@ int RecordSet::findKey(const QVariantList &key, int hint) const
     for (int i : {hint, hint + 1, hint - 1})
         if (sameKey(i, key))
             return i;
+    if (m_orderIsKey) {
+        // Ordered by the key itself: a binary search is the whole answer.
+        QVariantList order(m_keyInOrder.size());
+        for (int i = 0; i < m_keyInOrder.size(); ++i)
+            order[m_keyInOrder[i]] = key.value(i);
+        const int at = sortedPosition(order);
+        for (int i : {at, at - 1, at + 1}) // a row being inserted may sit in between
+            if (sameKey(i, key))
+                return i;
+        return -1;
+    }
     for (int i = 0; i < m_keys.size(); ++i)
         if (sameKey(i, key))
             return i;
@@ -517,8 +529,7 @@ bool RecordSet::reread(const QVariantList &key)
     if (moved || m_current != oldIndex)
         Q_EMIT currentChanged();
     else if (exists && newAt == m_current)
-        for (const QString &c : m_columns)
-            Q_EMIT valueChanged(c);
+        Q_EMIT valueChanged(QString()); // every field of the current row, said once
     return exists;
 }
 

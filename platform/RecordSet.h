@@ -128,7 +128,7 @@ public:
 Q_SIGNALS:
     void currentChanged();        // another row became current (or the rows were re-read)
     void stateChanged();          // Browse / Edit / Insert
-    void valueChanged(const QString &field);
+    void valueChanged(const QString &field); // empty: every field of the current row
     void rowsReset();             // rows read, appended, removed
 
 private:
@@ -175,6 +175,7 @@ private:
     KeysetOrder m_order;                   // the config's order, then the key
     QVector<int> m_orderColumns;           // column index of each order column
     QVector<int> m_keyInOrder;             // position of each key column in an order tuple
+    bool m_orderIsKey = false;             // ordered by the key alone: keys found by binary search
     QString m_masterField;
     QVariant m_masterValue;
     bool m_hasMaster = false;

@@ -46,15 +46,36 @@ DocumentController::DocumentController(const DocumentKind &kind, const WindowCon
                               QString(), {}, {}});
     connect(m_header.get(), &RecordSet::currentChanged, this, [this] {
         loadLines();
-        Q_EMIT changed();
+        notifyChanged();
     });
     connect(m_header.get(), &RecordSet::stateChanged, this, [this] {
         if (!m_header->isEditing())
             m_newLocked = false;
-        Q_EMIT changed();
+        notifyChanged();
     });
-    connect(m_header.get(), &RecordSet::valueChanged, this, &DocumentController::changed);
-    connect(m_lines.get(), &RecordSet::stateChanged, this, &DocumentController::changed);
+    connect(m_header.get(), &RecordSet::valueChanged, this, &DocumentController::notifyChanged);
+    connect(m_lines.get(), &RecordSet::stateChanged, this, &DocumentController::notifyChanged);
+}
+
+void DocumentController::notifyChanged()
+{
+    if (m_holdChanges > 0)
+        m_changePending = true;
+    else
+        Q_EMIT changed();
+}
+
+DocumentController::HeldChanges::HeldChanges(DocumentController &c) : m_c(c)
+{
+    ++m_c.m_holdChanges;
+}
+
+DocumentController::HeldChanges::~HeldChanges()
+{
+    if (--m_c.m_holdChanges == 0 && m_c.m_changePending) {
+        m_c.m_changePending = false;
+        Q_EMIT m_c.changed();
+    }
 }
 
 DocumentController::~DocumentController() = default;
@@ -185,6 +206,7 @@ bool DocumentController::refusePosted()
 
 void DocumentController::refreshAll()
 {
+    const HeldChanges held(*this);
     if (m_header->isEditing())
         m_header->cancel();
     // Only the document shown is read again (a cost that does not grow with
@@ -201,6 +223,7 @@ bool DocumentController::showDocument(const QString &code)
 {
     if (code.isEmpty() || !askSaveBeforeLeaving())
         return false;
+    const HeldChanges held(*this);
     const bool exists = m_header->reread({code});
     const int at = exists ? m_header->indexOfKey({code}) : -1;
     if (at >= 0 && at != m_header->currentIndex())
@@ -916,6 +939,7 @@ namespace tevaro {
 DocumentController::PostResult DocumentController::postState(QString *dbError, const std::function<Status()> &before,
                                                               const std::function<Status()> &after)
 {
+    const HeldChanges held(*this); // the window redraws once, after the act
     if (!storePendingLine() || !hasDocument())
         return PostResult::Failed;
     QSqlDatabase db = m_context.session.db();
@@ -961,7 +985,10 @@ DocumentController::PostResult DocumentController::postState(QString *dbError, c
         return DbErrorKind::None;
     });
     if (kind == DbErrorKind::None) {
-        refreshAll();
+        // The post read the header back and the lines followed it; what the
+        // payment changed on the header (the amount paid) is read once more.
+        m_header->refreshCurrent();
+        notifyChanged();
         return PostResult::Done;
     }
     if (stale) {

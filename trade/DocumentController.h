@@ -128,6 +128,18 @@ Q_SIGNALS:
     void changed(); // state, position or values: the form recomputes what it shows
 
 private:
+    // While one is alive, changes are told once, when the last one ends, so
+    // an act of several steps redraws the window once.
+    class HeldChanges
+    {
+    public:
+        explicit HeldChanges(DocumentController &c);
+        ~HeldChanges();
+
+    private:
+        DocumentController &m_c;
+    };
+    void notifyChanged();
     bool askSaveBeforeLeaving();
     void showDbError(const QString &text);
     bool refusePosted();
@@ -152,6 +164,8 @@ private:
     std::unique_ptr<RecordSet> m_header;
     std::unique_ptr<RecordSet> m_lines;
     bool m_newLocked = false;
+    int m_holdChanges = 0;
+    bool m_changePending = false;
 };
 
 } // namespace tevaro

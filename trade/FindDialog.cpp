@@ -31,6 +31,7 @@ FindDialog::FindDialog(const FindDialogDef &def, DocumentController &document, Q
     source.from = def.view;
     source.keyColumns = {QStringLiteral("code")};
     source.order = {{QStringLiteral("code")}};
+    source.countFrom = def.countTable;
     if (!m_model->setSource(document.context().session.db(), source))
         document.context().prompt.error(this, m_model->lastError());
     m_proxy = new GridProxyModel(this);
@@ -45,7 +46,9 @@ FindDialog::FindDialog(const FindDialogDef &def, DocumentController &document, Q
     // drop-down; the query's order holds until a column is chosen.
     GridHeader::install(m_grid, m_proxy);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Widths from the first rows only: fitting to every row would read them all.
+    m_grid->horizontalHeader()->setResizeContentsPrecision(30);
+    m_grid->resizeColumnsToContents();
     if (m_proxy->rowCount() > 0)
         m_grid->selectRow(0);
 

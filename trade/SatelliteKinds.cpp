@@ -66,9 +66,9 @@ const QList<FindDialogDef> &findDialogs()
 {
     static const QList<FindDialogDef> defs = {
         {QStringLiteral("cgshdcx"), QStringLiteral("查找采购收货单"), QStringLiteral("cgshcx_v"),
-         goodsDocumentColumns(text("ghsname", "供货商名称"), text("ghs", "供货商编码"))},
+         goodsDocumentColumns(text("ghsname", "供货商名称"), text("ghs", "供货商编码")), QStringLiteral("CGSH001")},
         {QStringLiteral("xschdcx"), QStringLiteral("查找销售出货单"), QStringLiteral("xschcx_v"),
-         goodsDocumentColumns(text("khname", "客户名称"), text("kh", "客户编码"))},
+         goodsDocumentColumns(text("khname", "客户名称"), text("kh", "客户编码")), QStringLiteral("XSCH001")},
         {QStringLiteral("cgfkdcx"), QStringLiteral("查找采购付款单"), QStringLiteral("cgfkcx_v"),
          paymentColumns(text("ghsname", "供货商名称"), check("yfk", "预付款"))},
         {QStringLiteral("xsskdcx"), QStringLiteral("查找销售收款单"), QStringLiteral("xsskcx_v"),

@@ -23,6 +23,9 @@ struct FindDialogDef
     QString caption;  // "查找采购收货单"
     QString view;     // "cgshcx_v"; it has a `code` column, the number located in the form
     QList<QueryRowsModel::Column> columns;
+    // The header table when the view holds one row per header (it only adds
+    // names by LEFT JOINs): the row count is taken there, without the joins.
+    QString countTable;
 };
 
 // The renumber and find dialogs of the purchase and sales documents, keyed

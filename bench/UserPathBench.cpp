@@ -1,0 +1,277 @@
+#include "UserPathBench.h"
+
+#include "ApproveDialog.h"
+#include "BlockQueryModel.h"
+#include "Clock.h"
+#include "CommandRunner.h"
+#include "DialogRunner.h"
+#include "DocumentForm.h"
+#include "Prompt.h"
+#include "Session.h"
+#include "Timing.h"
+#include "TradeKinds.h"
+#include "TradeWindows.h"
+#include "WindowContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+namespace tevaro::bench {
+
+namespace {
+
+const QString kApproved = QStringLiteral("此单据已审核入账成功.");
+
+// Message boxes answered at once; the time of the last one kept.
+class BenchPrompt final : public Prompt
+{
+public:
+    explicit BenchPrompt(const QElapsedTimer &clock) : m_clock(clock) {}
+    void message(QWidget *, const QString &, Icon, const QString &text) override
+    {
+        lastText = text;
+        lastAtNs = m_clock.nsecsElapsed();
+    }
+    bool question(QWidget *, const QString &, const QString &) override { return true; }
+
+    QString lastText;
+    qint64 lastAtNs = 0;
+
+private:
+    const QElapsedTimer &m_clock;
+};
+
+class BenchDialogs final : public DialogRunner
+{
+public:
+    int run(QDialog &dialog) override { return script ? script(dialog) : int(QDialog::Rejected); }
+    std::function<int(QDialog &)> script;
+};
+
+class BenchCommands final : public CommandRunner
+{
+public:
+    QWidget *runCommand(const QString &item) override { return open ? open(item) : nullptr; }
+    std::function<QWidget *(const QString &)> open;
+};
+
+// Shows a window and paints it once, as the first frame a user sees (the
+// grids read the rows they show).
+void paintOnce(QWidget &w)
+{
+    w.show();
+    QCoreApplication::processEvents();
+    w.grab();
+}
+
+QStringList unpostedReceipts(QSqlDatabase db, int n)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT h.code FROM CGSH001 h WHERE h.zt <> ? AND h.ghs IS NOT NULL AND h.ck IS NOT NULL "
+                             "AND h.ywy IS NOT NULL AND h.zje > 0 "
+                             "AND EXISTS (SELECT 1 FROM CGSH002 l WHERE l.code = h.code) ORDER BY h.code DESC LIMIT ?"));
+    q.addBindValue(QStringLiteral("审核入账"));
+    q.addBindValue(n);
+    QStringList out;
+    if (q.exec())
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+} // namespace
+
+UserPathBench::UserPathBench(const QString &accountSet, QSqlDatabase db, int runs)
+    : m_accountSet(accountSet), m_db(std::move(db)), m_runs(runs)
+{
+}
+
+double UserPathBench::residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto nowMs = [&] { return clock.nsecsElapsed() / 1e6; };
+    Session session;
+    session.setConnection(m_accountSet, m_db.connectionName());
+    {
+        // An operator of the account set (payments name their author).
+        QSqlQuery q(m_db);
+        session.setOperatorId(q.exec(QStringLiteral("SELECT MIN(czyid) FROM CZYDA")) && q.next() ? q.value(0).toString()
+                                                                                             : QStringLiteral("SYSTEM"));
+    }
+    SystemClock systemClock;
+    session.resetPeriod(systemClock.today());
+    BenchPrompt prompt(clock);
+    BenchDialogs dialogs;
+    BenchCommands commands;
+    const WindowContext context{session, prompt, dialogs, systemClock, commands};
+    const DocumentKind &receipt = TradeKinds::purchaseReceipt();
+
+    const QStringList receipts = unpostedReceipts(m_db, 2 * m_runs + 1);
+    if (receipts.size() < 2 * m_runs + 1) {
+        *error = QStringLiteral("the account set has %1 unposted receipts; %2 are needed (generate it anew)")
+                     .arg(receipts.size())
+                     .arg(2 * m_runs + 1);
+        return false;
+    }
+
+    // Opening the receipt window.
+    {
+        UserPathResult r{QStringLiteral("open the purchase receipt window"), m_runs};
+        QList<double> times;
+        for (int i = 0; i < m_runs; ++i) {
+            const double mb = residentMb();
+            const double t0 = nowMs();
+            auto form = std::make_unique<DocumentForm>(receipt, context, TradeWindows::satellites());
+            paintOnce(*form);
+            times << nowMs() - t0;
+            if (i == 0) {
+                r.addedMb = residentMb() - mb;
+                r.residentMb = residentMb();
+            }
+        }
+        r.ms = median(times);
+        results->append(r);
+    }
+
+    // The windows of the approvals stay open, as a user keeps them.
+    auto form = std::make_unique<DocumentForm>(receipt, context, TradeWindows::satellites());
+    std::unique_ptr<DocumentForm> payments;
+    commands.open = [&](const QString &item) -> QWidget * {
+        if (item != QLatin1String("N55")) // 采购付款单, the receipt's payment window
+            return nullptr;
+        if (!payments) {
+            payments = std::make_unique<DocumentForm>(TradeKinds::purchasePayment(), context, TradeWindows::satellites());
+            paintOnce(*payments);
+        }
+        return payments.get();
+    };
+    paintOnce(*form);
+    commands.open(QStringLiteral("N55"));
+
+    for (const bool pay : {false, true}) {
+        UserPathResult r{pay ? QStringLiteral("approve a receipt with its payment") : QStringLiteral("approve a receipt"),
+                         m_runs};
+        QList<double> times;
+        for (int i = 0; i < m_runs; ++i) {
+            const QString code = receipts[(pay ? m_runs : 0) + i];
+            if (!form->controller().locate(code)) {
+                *error = QStringLiteral("receipt %1 not found by the window").arg(code);
+                return false;
+            }
+            QCoreApplication::processEvents();
+            dialogs.script = [pay](QDialog &d) {
+                auto *dialog = qobject_cast<ApproveDialog *>(&d);
+                if (!dialog)
+                    return int(QDialog::Rejected);
+                if (!pay)
+                    dialog->amountBox()->setText(QStringLiteral("0")); // it starts as the total
+                dialog->confirm();
+                return d.result();
+            };
+            prompt.lastText.clear();
+            const double t0 = nowMs();
+            form->command(QStringLiteral("N3"))->trigger();
+            if (prompt.lastText != kApproved) {
+                *error = QStringLiteral("approving %1: %2").arg(code, prompt.lastText);
+                return false;
+            }
+            times << prompt.lastAtNs / 1e6 - t0;
+            QCoreApplication::processEvents();
+        }
+        r.ms = median(times);
+        results->append(r);
+    }
+
+    // The goods picker and the find dialog, from a receipt still open.
+    if (!form->controller().locate(receipts.last())) {
+        *error = QStringLiteral("receipt %1 not found by the window").arg(receipts.last());
+        return false;
+    }
+    for (const QString &command : {QStringLiteral("N9"), QStringLiteral("N13")}) {
+        UserPathResult r{command == QLatin1String("N9") ? QStringLiteral("open the goods picker")
+                                                        : QStringLiteral("open the find dialog"),
+                         m_runs};
+        QList<double> times;
+        for (int i = 0; i < m_runs; ++i) {
+            double t0 = 0;
+            const double mb = residentMb();
+            dialogs.script = [&](QDialog &d) {
+                paintOnce(d);
+                times << nowMs() - t0;
+                if (i == 0) {
+                    r.addedMb = residentMb() - mb;
+                    r.residentMb = residentMb();
+                }
+                return int(QDialog::Rejected);
+            };
+            t0 = nowMs();
+            form->command(command)->trigger();
+            QCoreApplication::processEvents();
+        }
+        if (times.size() != m_runs) {
+            *error = QStringLiteral("%1 did not open").arg(r.step);
+            return false;
+        }
+        r.ms = median(times);
+        results->append(r);
+    }
+
+    // A grid over every stock row.
+    {
+        UserPathResult r{QStringLiteral("grid over the stock view"), m_runs};
+        QList<double> times;
+        for (int i = 0; i < m_runs; ++i) {
+            const double mb = residentMb();
+            const double t0 = nowMs();
+            using C = BlockQueryModel::Column;
+            BlockQueryModel model({C{QStringLiteral("ckname"), QStringLiteral("仓库")},
+                                   C{QStringLiteral("spcode"), QStringLiteral("货品编码")},
+                                   C{QStringLiteral("spname"), QStringLiteral("货品名称")},
+                                   C{QStringLiteral("kcsl"), QStringLiteral("库存数量"), C::Kind::Number, 4},
+                                   C{QStringLiteral("jhj"), QStringLiteral("进货价"), C::Kind::Number, 2}});
+            BlockQueryModel::Source source;
+            source.from = QStringLiteral("SPKCDA_V");
+            source.keyColumns = {QStringLiteral("ckcode"), QStringLiteral("spcode")};
+            source.order = {{QStringLiteral("ckcode")}, {QStringLiteral("spcode")}};
+            if (!model.setSource(m_db, source)) {
+                *error = model.lastError();
+                return false;
+            }
+            QTableView view;
+            view.resize(1000, 600);
+            view.verticalHeader()->setDefaultSectionSize(22);
+            view.setModel(&model);
+            paintOnce(view);
+            times << nowMs() - t0;
+            if (i == 0) {
+                r.addedMb = residentMb() - mb;
+                r.residentMb = residentMb();
+            }
+        }
+        r.ms = median(times);
+        results->append(r);
+    }
+    return true;
+}
+
+} // namespace tevaro::bench
