@@ -6,6 +6,7 @@
 #include "Prompt.h"
 #include "ReportWindows.h"
 #include "Shell.h"
+#include "TillSetupWindows.h"
 #include "TradeWindows.h"
 #include "SeedProvider.h"
 #include "SqlDate.h"
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     tevaro::MasterdataWindows::registerWindows(registry);
     tevaro::TradeWindows::registerWindows(registry);
     tevaro::ReportWindows::registerWindows(registry);
+    tevaro::TillSetupWindows::registerWindows(registry);
     tevaro::Shell shell(settings, prompt, dialogs, clock, registry, tevaro::seedProvider());
     // Ends the event loop without asking every window to close again: the
     // manager answers a close by asking to exit, and the main window has asked

@@ -108,6 +108,12 @@ QVariant QueryRowsModel::display(const Column &c, const QVariant &v, int role)
             return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd")) : QString();
         }
         return QVariant();
+    case Column::Kind::Time:
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            const QDateTime dt = SqlDate::read(v);
+            return dt.isValid() ? dt.toString(QStringLiteral("HH:mm:ss")) : QString();
+        }
+        return QVariant();
     case Column::Kind::Text:
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return v.toString();

@@ -16,7 +16,7 @@ class QueryRowsModel : public QAbstractTableModel
 public:
     struct Column
     {
-        enum class Kind { Text, Number, Check, Date };
+        enum class Kind { Text, Number, Check, Date, Time };
         QString field;
         QString caption;
         Kind kind = Kind::Text;

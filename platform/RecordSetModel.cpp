@@ -56,6 +56,11 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const Column &c = m_columns[index.column()];
     const QVariant v = m_rs.value(index.row(), c.field);
+    if (c.masked) {
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        return v.isNull() ? QString() : QStringLiteral("******");
+    }
     if (role == Qt::EditRole)
         return v;
     if (role == Qt::TextAlignmentRole && v.metaType() == QMetaType::fromType<Decimal>())

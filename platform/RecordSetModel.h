@@ -19,6 +19,7 @@ public:
         QString field;
         QString caption;
         int scale = -1; // decimals shown; -1: as stored
+        bool masked = false; // a secret: shown as stars when set, never handed to an editor
     };
     // Receives what was typed into a cell; the owner decides what is stored.
     using TextHandler = std::function<void(int row, const QString &field, const QString &text)>;

@@ -1,0 +1,99 @@
+#include "TillSettings.h"
+
+#include "Connections.h"
+#include "Dialect.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace tevaro {
+
+namespace {
+
+// The tables have no key: rows come back in the order they were stored, the
+// order the tills print the footer in.
+QString storedOrder(const QSqlDatabase &db)
+{
+    return Dialect::of(db).backend() == Backend::Sqlite ? QStringLiteral("rowid") : QStringLiteral("ctid");
+}
+
+} // namespace
+
+TillSettings::TillSettings(QSqlDatabase db) : m_db(std::move(db)) {}
+
+std::optional<bool> TillSettings::hasSalesPassword(QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM qx001 WHERE passw IS NOT NULL"))) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+bool TillSettings::setSalesPassword(const QString &password, QString *error)
+{
+    return replaceRows(QStringLiteral("qx001"), QStringLiteral("passw"), {password}, error);
+}
+
+std::optional<QStringList> TillSettings::footer(QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT text FROM posprntx ORDER BY ") + storedOrder(m_db))) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+bool TillSettings::setFooter(const QStringList &lines, QString *error)
+{
+    return replaceRows(QStringLiteral("posprntx"), QStringLiteral("text"), lines, error);
+}
+
+std::optional<QString> TillSettings::warehouse(QString *error) const
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT code FROM POSCK ORDER BY code"))) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+bool TillSettings::setWarehouse(const QString &code, QString *error)
+{
+    return replaceRows(QStringLiteral("POSCK"), QStringLiteral("code"), {code}, error);
+}
+
+bool TillSettings::replaceRows(const QString &table, const QString &column, const QStringList &values, QString *error)
+{
+    Transaction tx(m_db);
+    if (!tx.begun()) {
+        *error = tx.error();
+        return false;
+    }
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("DELETE FROM %1").arg(table))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column));
+    for (const QString &v : values) {
+        q.addBindValue(v);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+    }
+    if (!tx.commit()) {
+        *error = tx.error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace tevaro
