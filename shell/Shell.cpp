@@ -4,6 +4,8 @@
 #include "DialogRunner.h"
 #include "LoginDialog.h"
 #include "MainForm.h"
+#include "OperatorsWindow.h"
+#include "PasswordWindow.h"
 #include "Prompt.h"
 #include "Splash.h"
 #include "WindowRegistry.h"
@@ -57,6 +59,21 @@ public:
 
 } // namespace
 
+void registerShellWindows(WindowRegistry &registry)
+{
+    if (!registry.contains(QStringLiteral("czydawh")))
+        registry.add(QStringLiteral("czydawh"),
+                     [](const WindowContext &c) -> QWidget * { return new OperatorsWindow(c); });
+    if (!registry.contains(QStringLiteral("xgczypass")))
+        registry.add(QStringLiteral("xgczypass"), [](const WindowContext &c) -> QWidget * {
+            return new PasswordWindow(PasswordWindow::Kind::Operator, c);
+        });
+    if (!registry.contains(QStringLiteral("Editsyypass")))
+        registry.add(QStringLiteral("Editsyypass"), [](const WindowContext &c) -> QWidget * {
+            return new PasswordWindow(PasswordWindow::Kind::Cashier, c);
+        });
+}
+
 Shell::Shell(QSettings &settings, Prompt &prompt, DialogRunner &dialogs, Clock &clock, WindowRegistry &registry,
              NewAccountSetDialog::SeedProvider seeds, QObject *parent)
     : QObject(parent), m_settings(settings), m_prompt(prompt), m_dialogs(dialogs), m_clock(clock), m_registry(registry),
@@ -71,6 +88,7 @@ void Shell::registerOwnWindows()
 {
     if (!m_registry.contains(QStringLiteral("ywdh")))
         m_registry.add(QStringLiteral("ywdh"), [](const WindowContext &) { return new NavigationWindow; });
+    registerShellWindows(m_registry);
 }
 
 void Shell::start()

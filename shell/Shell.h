@@ -22,6 +22,10 @@ class WindowRegistry;
 
 // Start-up and the way from the account-set manager through the login to the
 // main window and back (更换操作员).
+// The shell's own business windows: operators and rights, and the two
+// password windows.
+void registerShellWindows(WindowRegistry &registry);
+
 class Shell : public QObject
 {
     Q_OBJECT
