@@ -8,6 +8,7 @@
 #include "Prompt.h"
 #include "Session.h"
 #include "SqlDate.h"
+#include "TablePreview.h"
 #include "TypedText.h"
 
 #include <QDateEdit>
@@ -104,6 +105,10 @@ PromotionsWindow::PromotionsWindow(const WindowContext &context, QWidget *parent
     m_delete->setObjectName(QStringLiteral("Button2"));
     m_delete->setAutoDefault(false);
     connect(m_delete, &QPushButton::clicked, this, &PromotionsWindow::remove);
+    m_print = new QPushButton(QStringLiteral("打印&P"), this);
+    m_print->setObjectName(QStringLiteral("BitBtn4"));
+    m_print->setAutoDefault(false);
+    connect(m_print, &QPushButton::clicked, this, &PromotionsWindow::print);
 
     auto *top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("商品编码："), this), 0, 0);
@@ -124,6 +129,7 @@ PromotionsWindow::PromotionsWindow(const WindowContext &context, QWidget *parent
     buttons->addStretch();
     buttons->addWidget(m_add);
     buttons->addWidget(m_delete);
+    buttons->addWidget(m_print);
 
     m_model = new BlockQueryModel(gridColumns(), this);
     m_grid = new LineGrid(this);
@@ -257,6 +263,21 @@ void PromotionsWindow::remove()
         return;
     }
     reload();
+}
+
+void PromotionsWindow::print()
+{
+    GridPrintSettings settings;
+    settings.title = QStringLiteral("促销商品表");
+    settings.pageSize = QPageSize(QPageSize::A4);
+    settings.orientation = QPageLayout::Portrait;
+    settings.marginsMm = QMarginsF(10, 12.7, 10, 12.7);
+    settings.headerMm = 6.35;
+    settings.footerMm = 6.35;
+    settings.headerLeft.clear();
+    settings.centred = true;
+    settings.fitToWidth = true;
+    previewTable(*m_model, settings, m_context.dialogs, m_context.prompt, this);
 }
 
 void PromotionsWindow::reload()

@@ -34,6 +34,7 @@ public:
     QTimeEdit *endTime() const { return m_end; }
     QPushButton *addButton() const { return m_add; }
     QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *printButton() const { return m_print; }
     LineGrid *grid() const { return m_grid; }
     BlockQueryModel *model() const { return m_model; }
 
@@ -46,6 +47,7 @@ private:
     void remove();
     void reload();
     void clearEntry();
+    void print();
 
     WindowContext m_context;
     QLineEdit *m_code = nullptr;
@@ -58,6 +60,7 @@ private:
     QTimeEdit *m_end = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_delete = nullptr;
+    QPushButton *m_print = nullptr;
     LineGrid *m_grid = nullptr;
     BlockQueryModel *m_model = nullptr;
 };

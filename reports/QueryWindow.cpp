@@ -6,6 +6,7 @@
 #include "Prompt.h"
 #include "Session.h"
 #include "SqlDate.h"
+#include "TablePreview.h"
 #include "TypedText.h"
 
 #include <QDateEdit>
@@ -69,6 +70,15 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
     m_query->setDefault(true);
     connect(m_query, &QPushButton::clicked, this, &QueryWindow::runQuery);
     filters->addWidget(m_query);
+    m_print = new QPushButton(QStringLiteral("打印"), this);
+    m_print->setObjectName(QStringLiteral("Button2"));
+    m_print->setAutoDefault(false);
+    connect(m_print, &QPushButton::clicked, this, [this] {
+        GridPrintSettings settings;
+        settings.title = m_kind.printTitle;
+        previewTable(*m_model, settings, m_context.dialogs, m_context.prompt, this);
+    });
+    filters->addWidget(m_print);
     filters->addStretch();
 
     m_model = new BlockQueryModel(modelColumns(kind), this);

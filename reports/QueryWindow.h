@@ -27,6 +27,7 @@ public:
     QDateEdit *startPicker() const { return m_start; }
     QDateEdit *endPicker() const { return m_end; }
     QPushButton *queryButton() const { return m_query; }
+    QPushButton *printButton() const { return m_print; }
     LineGrid *grid() const { return m_grid; }
     BlockQueryModel *model() const { return m_model; }
 
@@ -44,6 +45,7 @@ private:
     QDateEdit *m_start = nullptr;
     QDateEdit *m_end = nullptr;
     QPushButton *m_query = nullptr;
+    QPushButton *m_print = nullptr;
     LineGrid *m_grid = nullptr;
     BlockQueryModel *m_model = nullptr;
 };

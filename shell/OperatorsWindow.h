@@ -23,6 +23,8 @@ class OperatorsWindow : public QWidget
     Q_OBJECT
 public:
     explicit OperatorsWindow(const WindowContext &context, QWidget *parent = nullptr);
+    // Its fixed size, whatever the pages would like.
+    QSize sizeHint() const override { return maximumSize(); }
 
     QTabWidget *pages() const { return m_pages; }
     TableEditor *editor() const { return m_editor; }

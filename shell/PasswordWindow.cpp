@@ -57,6 +57,7 @@ PasswordWindow::PasswordWindow(Kind kind, const WindowContext &context, QWidget 
     if (cashier) {
         m_name = new QLabel(group);
         m_name->setObjectName(QStringLiteral("Label5"));
+        m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         grid->addWidget(m_name, row++, 1);
         m_who->setMaxLength(6);
         connect(m_who, &QLineEdit::textChanged, this, [this] {

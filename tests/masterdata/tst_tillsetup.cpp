@@ -1,6 +1,7 @@
 #include "AccountSetTemplate.h"
 #include "BlockQueryModel.h"
 #include "DataNavigator.h"
+#include "GridPreviewDialog.h"
 #include "LineGrid.h"
 #include "LookupEdit.h"
 #include "PromotionsWindow.h"
@@ -297,6 +298,17 @@ void TestTillSetup::promotionsLookUpAddAndDelete()
     QTest::mouseClick(w.deleteButton(), Qt::LeftButton);
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT spcode FROM xscx_t")).toString(), QStringLiteral("A1"));
     QCOMPARE(w.model()->rowCount(), 1);
+    // 打印&P: the list on A4 under its title, the page count on the right.
+    QStringList seen;
+    ws.dialogs.scripts << [&seen](QDialog &d) {
+        const GridPrintLayout &layout = static_cast<GridPreviewDialog &>(d).layout();
+        seen << layout.settings().title << QString::number(layout.settings().pageSize.id() == QPageSize::A4)
+             << layout.headerRightText(0) << QString::number(layout.rowCountOf(0));
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(w.printButton(), Qt::LeftButton);
+    QCOMPARE(ws.dialogs.ran, QStringList{QStringLiteral("gridPreview")});
+    QCOMPARE(seen, (QStringList{"促销商品表", "1", "第1页共1页", "1"}));
 }
 
 void TestTillSetup::promotionPriceChecks_data()

@@ -1,5 +1,6 @@
 #include "BlockQueryModel.h"
 #include "CashierSettlement.h"
+#include "GridPreviewDialog.h"
 #include "LineGrid.h"
 #include "QueryWindow.h"
 #include "ReportKinds.h"
@@ -207,8 +208,22 @@ void TestSettlement::queryMatchesCodesEndingWithTheText()
         got << w.model()->value(r, QStringLiteral("syy")).toString() + ' ' + w.model()->value(r, QStringLiteral("fkfs")).toString();
     got.sort();
     QCOMPARE(got, listed);
-    if (typed == QLatin1String("01"))
-        QCOMPARE(w.grid()->footerText(6), QStringLiteral("-2.00"));
+    if (typed != QLatin1String("01"))
+        return;
+    QCOMPARE(w.grid()->footerText(6), QStringLiteral("-2.00"));
+    // 打印: the preview of the rows listed, under the window's print title.
+    QString title;
+    int rows = -1;
+    ws->dialogs.scripts << [&](QDialog &d) {
+        auto &preview = static_cast<GridPreviewDialog &>(d);
+        title = preview.layout().settings().title;
+        rows = preview.layout().rowCountOf(0);
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(w.printButton(), Qt::LeftButton);
+    QCOMPARE(ws->dialogs.ran.last(), QStringLiteral("gridPreview"));
+    QCOMPARE(title, QStringLiteral("收银员结款表"));
+    QCOMPARE(rows, 2);
 }
 
 QTEST_MAIN(TestSettlement)
