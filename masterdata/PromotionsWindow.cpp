@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +137,9 @@ PromotionsWindow::PromotionsWindow(const WindowContext &context, QWidget *parent
     m_grid->setObjectName(QStringLiteral("dxDBGrid1"));
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const int widths[] = {70, 110, 40, 105, 55, 55, 85, 85, 65, 65};
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_grid->horizontalHeader()->resizeSection(c, widths[c]);
 
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(top);

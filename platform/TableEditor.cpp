@@ -119,7 +119,7 @@ void TableEditor::onGridRowChanged(int row)
         return;
     // Leaving a row posts it, as a data-aware grid does; a refused row keeps
     // the cursor.
-    if (m_rs->isEditing() && !postPending()) {
+    if (!leaveRow()) {
         syncGrid();
         return;
     }
@@ -140,6 +140,20 @@ void TableEditor::onCellText(int row, const QString &field, const QString &text)
     // full-width letters folded.
     const bool key = m_kind.keyColumns.contains(field, Qt::CaseInsensitive);
     m_rs->setValue(field, key ? TypedText::code(text) : text);
+}
+
+bool TableEditor::leaveRow()
+{
+    if (m_rs->state() == RecordSet::State::Insert) {
+        bool keyless = true;
+        for (const QString &k : m_kind.keyColumns)
+            keyless = keyless && m_rs->text(k).trimmed().isEmpty();
+        if (keyless) {
+            m_rs->cancel();
+            return true;
+        }
+    }
+    return postPending();
 }
 
 bool TableEditor::postPending()
@@ -176,7 +190,7 @@ bool TableEditor::postPending()
 
 void TableEditor::insertRow()
 {
-    if (!postPending())
+    if (!leaveRow())
         return;
     m_rs->append(m_hooks.newRow ? m_hooks.newRow() : QVariantMap());
     m_grid->setCurrentIndex(m_model->index(m_rs->currentIndex(), 0));
@@ -216,7 +230,7 @@ void TableEditor::onNavigator(DataNavigator::Button b)
     case DataNavigator::Button::Prior:
     case DataNavigator::Button::Next:
     case DataNavigator::Button::Last: {
-        if (!postPending())
+        if (!leaveRow())
             return;
         const int row = b == DataNavigator::Button::First ? 0
                         : b == DataNavigator::Button::Prior ? m_rs->currentIndex() - 1

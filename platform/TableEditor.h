@@ -61,6 +61,9 @@ private:
     void onNavigator(DataNavigator::Button b);
     void onCellText(int row, const QString &field, const QString &text);
     void onGridRowChanged(int row);
+    // Before moving to another row: a new row nothing was typed into is
+    // dropped, any other pending row posted. False when the post was refused.
+    bool leaveRow();
     void syncGrid();
     void updateNavigator();
 

@@ -83,7 +83,7 @@ QWidget *OperatorsWindow::buildOperatorsPage()
         return QVariantMap{{QStringLiteral("pass"), PasswordHash::hash(initial)}};
     };
     // The operator's rights follow a new id or name in the same transaction.
-    hooks.post = [db](RecordSet &rs, QString *error, DbErrorKind *kind) {
+    hooks.post = [this, db](RecordSet &rs, QString *error, DbErrorKind *kind) {
         const bool inserting = rs.state() == RecordSet::State::Insert;
         const QString oldId = rs.storedValue(QStringLiteral("czyid")).toString();
         Transaction tx(db);
@@ -96,14 +96,21 @@ QWidget *OperatorsWindow::buildOperatorsPage()
             *kind = rs.lastErrorKind();
             return false;
         }
-        if (!inserting && !OperatorRights(db).follow(oldId, rs.text(QStringLiteral("czyid")),
-                                                      rs.text(QStringLiteral("czyname")), error))
+        const QString newId = rs.text(QStringLiteral("czyid"));
+        if (!inserting && !OperatorRights(db).follow(oldId, newId, rs.text(QStringLiteral("czyname")), error)) {
+            tx.rollback();
+            rs.refresh();
             return false;
+        }
         if (!tx.commit()) {
             *error = tx.error();
             rs.refresh();
             return false;
         }
+        // The logged-in operator renamed: the session follows, so his rights and
+        // the documents he writes keep naming him.
+        if (!inserting && oldId.compare(m_context.session.operatorId(), Qt::CaseInsensitive) == 0)
+            m_context.session.setOperatorId(newId);
         return true;
     };
     hooks.remove = [db](RecordSet &rs, QString *error, DbErrorKind *kind) {

@@ -127,6 +127,12 @@ void TestTillSetup::newCashierGetsTheDefaultPasswordUnseen()
     const QString shown = shownText(w);
     QVERIFY(!shown.contains(QStringLiteral("Neu9pw")) && !shown.contains(QStringLiteral("geheim")));
 
+    // A new row left without a code is dropped, without a word.
+    click(e.navigator(), B::Insert);
+    QCOMPARE(g.model()->rowCount(), 3);
+    g.setCurrentIndex(g.model()->index(0, 0));
+    QCOMPARE(g.model()->rowCount(), 2);
+    QVERIFY(ws.prompt.shown.isEmpty() && !e.records().isEditing());
     // A code that is taken is refused and the row stays in editing.
     click(e.navigator(), B::Insert);
     typeInto(g, 2, 0, QStringLiteral("c12345"));

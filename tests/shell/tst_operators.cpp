@@ -129,7 +129,7 @@ void TestOperators::rightsFollowTheirOperator()
     QStringList rows = operators();
     rows << QStringLiteral("INSERT INTO menu (czyid, czyname, menuname) VALUES ('002', '王芳', '采购收货')")
          << QStringLiteral("INSERT INTO CGDD001 (code, kdr) VALUES ('20261212001', 'SYSTEM')");
-    Workstation ws(rows);
+    Workstation ws(rows, QStringLiteral("001"));
     QVERIFY(ws.account.ok());
     OperatorsWindow w(ws.context());
     QVERIFY(test::showActive(w));
@@ -140,6 +140,7 @@ void TestOperators::rightsFollowTheirOperator()
     QVERIFY2(ws.prompt.shown.isEmpty(), qPrintable(ws.prompt.last()));
     QVERIFY(rightsOf(ws.account, QStringLiteral("001")).isEmpty());
     QCOMPARE(rightsOf(ws.account, QStringLiteral("009")), (QStringList{"仓库档案", "修改操作员密码", "按供货商查销售"}));
+    QCOMPARE(ws.session.operatorId(), QStringLiteral("009")); // the logged-in operator was renamed
     // An id another operator has.
     e.records().moveTo(0);
     typeInto(*e.grid(), 0, 0, QStringLiteral("SYSTEM"));
