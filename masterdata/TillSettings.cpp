@@ -8,17 +8,6 @@
 
 namespace tevaro {
 
-namespace {
-
-// The tables have no key: rows come back in the order they were stored, the
-// order the tills print the footer in.
-QString storedOrder(const QSqlDatabase &db)
-{
-    return Dialect::of(db).backend() == Backend::Sqlite ? QStringLiteral("rowid") : QStringLiteral("ctid");
-}
-
-} // namespace
-
 TillSettings::TillSettings(QSqlDatabase db) : m_db(std::move(db)) {}
 
 std::optional<bool> TillSettings::hasSalesPassword(QString *error) const
@@ -39,7 +28,9 @@ bool TillSettings::setSalesPassword(const QString &password, QString *error)
 std::optional<QStringList> TillSettings::footer(QString *error) const
 {
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT text FROM posprntx ORDER BY ") + storedOrder(m_db))) {
+    // The table has no key: lines come back in the order they were stored,
+    // the order the tills print them in.
+    if (!q.exec(QStringLiteral("SELECT text FROM posprntx ORDER BY ") + Dialect::of(m_db).storedOrder())) {
         *error = q.lastError().text();
         return std::nullopt;
     }
