@@ -153,8 +153,14 @@ std::optional<Decimal> Decimal::fromVariant(const QVariant &v)
 Decimal Decimal::rounded(int scale) const
 {
     scale = std::clamp(scale, 0, MaxScale);
-    if (scale >= m_scale)
-        return fromMantissa(checkedMul(m_mantissa, pow10(scale - m_scale)), scale);
+    if (scale >= m_scale) {
+        // More places never change the value; a value too large to carry
+        // them keeps the places it has.
+        __int128 r;
+        if (__builtin_mul_overflow(m_mantissa, pow10(scale - m_scale), &r))
+            return *this;
+        return fromMantissa(r, scale);
+    }
     return fromMantissa(divRound(m_mantissa, pow10(m_scale - scale)), scale);
 }
 
@@ -272,11 +278,17 @@ std::optional<Decimal> Decimal::dividedBy(const Decimal &o, int scale) const
 
 std::strong_ordering Decimal::operator<=>(const Decimal &o) const
 {
-    __int128 a, b;
-    int s;
-    align(*this, o, a, b, s);
-    return a < b ? std::strong_ordering::less
-                 : (a > b ? std::strong_ordering::greater : std::strong_ordering::equal);
+    // Whole parts first, then the fractions at the larger scale: neither step
+    // can overflow, so any two values compare.
+    const __int128 pa = pow10(m_scale), pb = pow10(o.m_scale);
+    const __int128 wa = m_mantissa / pa, wb = o.m_mantissa / pb;
+    if (wa != wb)
+        return wa < wb ? std::strong_ordering::less : std::strong_ordering::greater;
+    const int s = std::max(m_scale, o.m_scale);
+    const __int128 fa = (m_mantissa % pa) * pow10(s - m_scale);
+    const __int128 fb = (o.m_mantissa % pb) * pow10(s - o.m_scale);
+    return fa < fb ? std::strong_ordering::less
+                   : (fa > fb ? std::strong_ordering::greater : std::strong_ordering::equal);
 }
 
 } // namespace tevaro

@@ -31,7 +31,9 @@ public:
     // integer. A NULL or unreadable value gives nullopt.
     static std::optional<Decimal> fromVariant(const QVariant &v);
 
-    Decimal rounded(int scale) const;   // half away from zero
+    // Half away from zero; never fails (a value too large to carry more
+    // places keeps the places it has).
+    Decimal rounded(int scale) const;
     // Whether the value, rounded to `scale` places, has at most
     // `precision - scale` digits before the point (a numeric(precision, scale)
     // column holds it). Never overflows, whatever the value.

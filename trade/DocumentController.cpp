@@ -168,6 +168,52 @@ bool DocumentController::refuseOutOfRange(const RecordSet &rs, const QList<std::
     return false;
 }
 
+bool DocumentController::ActFailure::from(const RecordSet &rs)
+{
+    text = rs.lastError();
+    kind = rs.lastErrorKind();
+    stale = rs.lastWriteStale();
+    return false;
+}
+
+bool DocumentController::runAct(const std::function<bool(ActFailure *)> &work, ActFailure *failure)
+{
+    QSqlDatabase db = m_context.session.db();
+    const QVariantMap edits = pendingHeaderEdits();
+    const DbErrorKind kind = BusyRetry::run([&]() -> DbErrorKind {
+        *failure = ActFailure();
+        Transaction tx(db);
+        bool ok = tx.begun();
+        if (!ok)
+            *failure = ActFailure{tx.error(), tx.errorKind(), false};
+        else
+            ok = work(failure);
+        if (ok && !tx.commit()) {
+            ok = false;
+            *failure = ActFailure{tx.error(), tx.errorKind(), false};
+        }
+        if (ok)
+            return DbErrorKind::None;
+        tx.rollback();
+        restoreHeaderEdits(edits);
+        return failure->kind == DbErrorKind::None ? DbErrorKind::Other : failure->kind;
+    });
+    if (kind == DbErrorKind::Busy)
+        failure->text = BusyRetry::message();
+    return kind == DbErrorKind::None;
+}
+
+void DocumentController::reportActFailure(const ActFailure &failure)
+{
+    if (failure.stale) {
+        if (m_header->isEditing())
+            m_header->cancel();
+        refuseStale();
+    } else {
+        showDbError(failure.text); // the edits were put back
+    }
+}
+
 QVariantMap DocumentController::pendingHeaderEdits() const
 {
     QVariantMap edits;
@@ -759,57 +805,46 @@ bool DocumentController::copySourceLines(const QString &partnerField, const QVar
     if (m_lines->isEditing())
         m_lines->cancel();
     const QString code = currentCode();
-    QSqlDatabase db = m_context.session.db();
-    Transaction tx(db);
-    if (!tx.begun()) {
-        showDbError(tx.error());
+    ActFailure failure;
+    const bool done = runAct([&](ActFailure *f) {
+        // The partner goes with whatever the header holds unsaved (a warehouse
+        // just chosen, say); its guard finds a document posted meanwhile.
+        m_header->setValue(partnerField, partner);
+        if (!m_header->post(headerGuard()))
+            return f->from(*m_header);
+        if (!m_lines->exec(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.lineTable), {code}))
+            return f->from(*m_lines);
+        for (const QVariantMap &line : lines) {
+            QStringList cols{QStringLiteral("code")};
+            QVariantList values{code};
+            for (auto it = line.begin(); it != line.end(); ++it) {
+                if (!m_lines->table().column(it.key())
+                    || it.key().compare(QLatin1String("code"), Qt::CaseInsensitive) == 0
+                    || it.key().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+                    continue;
+                cols << it.key();
+                values << m_lines->bindValue(it.key(), it.value());
+            }
+            QStringList marks;
+            for (int i = 0; i < cols.size(); ++i)
+                marks << QStringLiteral("?");
+            if (!m_lines->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(m_kind.lineTable, cols.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+                               values))
+                return f->from(*m_lines); // the old lines stay
+        }
+        if (m_kind.keepsTotal
+            && !m_lines->exec(QStringLiteral("UPDATE %1 SET zje = COALESCE((SELECT ROUND(SUM(je), 2) FROM %2 WHERE code = ?), 0) "
+                                             "WHERE code = ?")
+                                  .arg(m_kind.headerTable, m_kind.lineTable),
+                              {code, code}))
+            return f->from(*m_lines);
+        return true;
+    }, &failure);
+    if (!done) {
+        reportActFailure(failure);
         return false;
     }
-    auto fail = [&](const QString &text) {
-        tx.rollback();
-        showDbError(text);
-        refreshAll(); // what this window holds follows the rolled-back database again
-        return false;
-    };
-    // The partner goes with whatever the header holds unsaved (a warehouse just
-    // chosen, say); its guard finds a document posted meanwhile.
-    m_header->setValue(partnerField, partner);
-    if (!m_header->post(headerGuard())) {
-        if (m_header->lastWriteStale()) {
-            tx.rollback();
-            refuseStale();
-            return false;
-        }
-        return fail(m_header->lastError());
-    }
-    if (!m_lines->exec(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.lineTable), {code}))
-        return fail(m_lines->lastError());
-    for (const QVariantMap &line : lines) {
-        QStringList cols{QStringLiteral("code")};
-        QVariantList values{code};
-        for (auto it = line.begin(); it != line.end(); ++it) {
-            if (!m_lines->table().column(it.key()) || it.key().compare(QLatin1String("code"), Qt::CaseInsensitive) == 0
-                || it.key().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-                continue;
-            cols << it.key();
-            values << m_lines->bindValue(it.key(), it.value());
-        }
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i)
-            marks << QStringLiteral("?");
-        if (!m_lines->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(m_kind.lineTable, cols.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
-                           values))
-            return fail(m_lines->lastError()); // the old lines stay
-    }
-    if (m_kind.keepsTotal
-        && !m_lines->exec(QStringLiteral("UPDATE %1 SET zje = COALESCE((SELECT ROUND(SUM(je), 2) FROM %2 WHERE code = ?), 0) "
-                                         "WHERE code = ?")
-                              .arg(m_kind.headerTable, m_kind.lineTable),
-                          {code, code}))
-        return fail(m_lines->lastError());
-    if (!tx.commit())
-        return fail(tx.error());
     m_header->refreshCurrent();
     loadLines();
     Q_EMIT changed();
@@ -894,39 +929,30 @@ bool DocumentController::changePaymentPartner(const QVariant &partner)
     if (m_header->value(m_kind.partnerField).toString() == partner.toString())
         return true;
     const QString code = currentCode();
-    Transaction tx(m_context.session.db());
-    if (!tx.begun()) {
-        showDbError(tx.error());
+    ActFailure failure;
+    const bool done = runAct([&](ActFailure *f) {
+        m_header->setValue(m_kind.partnerField, partner);
+        if (!m_header->post(headerGuard()))
+            return f->from(*m_header);
+        if (!m_lines->exec(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.lineTable), {code}))
+            return f->from(*m_lines);
+        // The partner's posted documents with something still open, by its code
+        // (a name prefix would take in other partners' documents).
+        const ColumnDef *codeColumn = m_lines->table().column(QStringLiteral("code"));
+        const QString fill = QStringLiteral("INSERT INTO %1 (code, cgdh, djje, yfje, fkje) "
+                                            "SELECT %2, code, zje, COALESCE(yfje, 0), ROUND(zje - COALESCE(yfje, 0), 2) FROM %3 "
+                                            "WHERE %4 = ? AND zt = ? AND ROUND(zje - COALESCE(yfje, 0), 2) > 0 ORDER BY code")
+                                 .arg(m_kind.lineTable, Dialect::of(m_context.session.db()).typedPlaceholder(*codeColumn),
+                                      m_kind.settledTable, m_kind.settledPartnerField);
+        if (!partner.isNull()
+            && !m_lines->exec(fill, {code, m_header->bindValue(m_kind.partnerField, partner), m_kind.postedState}))
+            return f->from(*m_lines);
+        return true;
+    }, &failure);
+    if (!done) {
+        reportActFailure(failure);
         return false;
     }
-    m_header->setValue(m_kind.partnerField, partner);
-    auto fail = [&](const QString &text, bool stale) {
-        tx.rollback();
-        if (stale) {
-            refuseStale();
-        } else {
-            showDbError(text);
-            refreshAll();
-        }
-        return false;
-    };
-    if (!m_header->post(headerGuard()))
-        return fail(m_header->lastError(), m_header->lastWriteStale());
-    if (!m_lines->exec(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.lineTable), {code}))
-        return fail(m_lines->lastError(), false);
-    // The partner's posted documents with something still open, by its code
-    // (a name prefix would take in other partners' documents).
-    const ColumnDef *codeColumn = m_lines->table().column(QStringLiteral("code"));
-    const QString fill = QStringLiteral("INSERT INTO %1 (code, cgdh, djje, yfje, fkje) "
-                                        "SELECT %2, code, zje, COALESCE(yfje, 0), ROUND(zje - COALESCE(yfje, 0), 2) FROM %3 "
-                                        "WHERE %4 = ? AND zt = ? AND ROUND(zje - COALESCE(yfje, 0), 2) > 0 ORDER BY code")
-                             .arg(m_kind.lineTable, Dialect::of(m_context.session.db()).typedPlaceholder(*codeColumn),
-                                  m_kind.settledTable, m_kind.settledPartnerField);
-    if (!partner.isNull()
-        && !m_lines->exec(fill, {code, m_header->bindValue(m_kind.partnerField, partner), m_kind.postedState}))
-        return fail(m_lines->lastError(), false);
-    if (!tx.commit())
-        return fail(tx.error(), false);
     loadLines();
     Q_EMIT changed();
     return true;

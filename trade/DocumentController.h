@@ -153,6 +153,20 @@ private:
     // A number typed (or what it makes of the line) beyond a column's range is
     // refused with a message; true when refused.
     bool refuseOutOfRange(const RecordSet &rs, const QList<std::pair<QString, Decimal>> &values, const QString &typed);
+    // Why a write act failed: the database's words (or the busy message),
+    // its kind, and whether the document was posted meanwhile.
+    struct ActFailure
+    {
+        QString text;
+        DbErrorKind kind = DbErrorKind::Other;
+        bool stale = false;
+        bool from(const RecordSet &rs); // takes the set's last failure; false
+    };
+    // Runs `work` as one transaction of this document, again while the
+    // database is busy; after every failed attempt the transaction is rolled
+    // back and the header's unsaved edits are put back.
+    bool runAct(const std::function<bool(ActFailure *)> &work, ActFailure *failure);
+    void reportActFailure(const ActFailure &failure);
     // The header's unsaved edits, and putting them back over the stored row.
     QVariantMap pendingHeaderEdits() const;
     void restoreHeaderEdits(const QVariantMap &edits);

@@ -18,7 +18,24 @@ private Q_SLOTS:
     void fromDriverValues();
     void fitsColumn_data();
     void fitsColumn();
+    void hugeValuesCompareAndRound();
 };
+
+void TestDecimal::hugeValuesCompareAndRound()
+{
+    // Values a damaged or foreign file can hold: comparing and rounding them
+    // never fails.
+    const Decimal huge = *Decimal::parse("10000000000000000000000000000000000000"); // 1e37
+    const Decimal cent = *Decimal::parse("0.01");
+    QVERIFY(huge > cent);
+    QVERIFY(-huge < cent);
+    QVERIFY(cent < huge);
+    QCOMPARE(huge.rounded(2), huge);
+    QVERIFY(*Decimal::parse("1.25") < *Decimal::parse("1.3"));
+    QVERIFY(*Decimal::parse("-1.25") > *Decimal::parse("-1.3"));
+    QCOMPARE(*Decimal::parse("-0.50"), *Decimal::parse("-0.5"));
+    QVERIFY(*Decimal::parse("-0.5") < Decimal(0));
+}
 
 void TestDecimal::fitsColumn_data()
 {

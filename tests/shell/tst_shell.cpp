@@ -32,6 +32,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 
 #include <functional>
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void newAccountSetFailureLeavesNothing();
     void loginOutcomes_data();
     void loginOutcomes();
+    void loginToAFileThatIsNoAccountSet();
     void rightsPerCommand_data();
     void rightsPerCommand();
     void openOrRaise();
@@ -368,6 +370,26 @@ void TestShell::loginOutcomes()
     QVERIFY(!dlg.prepare(a.store(), QString()));
     QCOMPARE(p.last(), QStringLiteral("连接数据服务器失败,请检查服务器名是否正确或服务器是否已启动."));
     QVERIFY(!dlg.loginButton()->isEnabled());
+}
+
+void TestShell::loginToAFileThatIsNoAccountSet()
+{
+    if (test::backend() != Backend::Sqlite)
+        QSKIP("the embedded engine's files");
+    test::TestAccountSet a;
+    QVERIFY(a.ok());
+    const QString name = test::uniqueName(QStringLiteral("EMPTY")).toUpper();
+    QFile empty(a.store().config().dataDir() + QLatin1Char('/') + name + QLatin1String(".db"));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    Session session;
+    FakePrompt p;
+    LoginDialog dlg(session, p);
+    QVERIFY(!dlg.prepare(a.store(), name));
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("账套文件 %1 是空文件,不是账套.").arg(name)});
+    QCOMPARE(empty.size(), 0); // nothing written into it
+    QVERIFY(!dlg.loginButton()->isEnabled());
+    empty.remove();
 }
 
 void TestShell::rightsPerCommand_data()

@@ -20,6 +20,7 @@ const QStringList kRows = {
     "INSERT INTO LBDA (lbid, lbname) VALUES (1, '饮料')",
     "INSERT INTO CKDA (code, name) VALUES ('01', '主仓')",
     "INSERT INTO GHSDA (code, name) VALUES ('G01', '供应商甲')",
+    "INSERT INTO GHSDA (code, name) VALUES ('G02', '供应商乙')",
     "INSERT INTO KHDA (code, name) VALUES ('K01', '客户甲')",
     "INSERT INTO RYDA (code, name, ywybz) VALUES ('01', '张三', 1)",
     "INSERT INTO CZYDA (czyid, czyname) VALUES ('SYSTEM', '系统管理员')",
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void oppositeOrdersDoNotDeadlock();
     void newDocumentsUnderContention();
     void tillSalesUnderContention();
+    void busyDatabaseSaidInWordsAndEditsKept_data();
     void busyDatabaseSaidInWordsAndEditsKept();
 };
 
@@ -280,32 +282,59 @@ void TestContention::tillSalesUnderContention()
     QCOMPARE(dec(f.q("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1'")), Decimal(-16));
 }
 
+void TestContention::busyDatabaseSaidInWordsAndEditsKept_data()
+{
+    QTest::addColumn<QString>("act");
+    QTest::newRow("approval") << "approve";
+    QTest::newRow("lines copied from an order") << "copy";
+    QTest::newRow("payment partner chosen") << "partner";
+}
+
 void TestContention::busyDatabaseSaidInWordsAndEditsKept()
 {
+    QFETCH(QString, act);
     Fixture f;
-    f.document("CGSH001", "CGSH002", "ghs", "G01", "R1", {{"A1", 10, 10}});
-    DocumentController c(purchaseReceipt(), f.context());
+    const bool payment = act == QLatin1String("partner");
+    if (payment) {
+        f.postedDocument("CGSH001", "CGSH002", "ghs", "G01", "R0", 100);
+        f.payment("CGFK001", "CGFK002", "ghs", "G02", "R1", "R0", 0);
+    } else {
+        f.document("CGSH001", "CGSH002", "ghs", "G01", "R1", {{"A1", 10, 10}});
+    }
+    DocumentController c(payment ? purchasePayment() : purchaseReceipt(), f.context());
     QVERIFY(c.open());
     QVERIFY(c.locate("R1"));
     c.setHeaderValue("bz", "未保存的备注");
-    // Another workstation holds what the approval needs for longer than the
+    // Another workstation holds what the act needs for longer than the
     // retries wait.
     QSqlDatabase other = f.account.openAnother("other");
     QSqlQuery hold(other);
     const bool sqlite = test::backend() == Backend::Sqlite;
     QVERIFY(f.account.exec(sqlite ? "PRAGMA busy_timeout = 20" : "SELECT set_config('lock_timeout', '20ms', false)"));
+    const QString table = payment ? "CGFK001" : "CGSH001";
+    const auto doAct = [&]() -> bool {
+        if (act == QLatin1String("approve")) {
+            QString error;
+            const bool done = c.postState(&error) == DocumentController::PostResult::Done;
+            if (!done)
+                f.prompt.error(nullptr, error);
+            return done;
+        }
+        if (act == QLatin1String("copy"))
+            return c.copySourceLines("ghs", "G01", {{{"spcode", "B2"}, {"spname", "雪碧"}, {"sl", 3}, {"dj", 1}, {"je", 3}}});
+        return c.changePaymentPartner("G01");
+    };
     QVERIFY(hold.exec(sqlite ? "BEGIN IMMEDIATE" : "BEGIN"));
     if (!sqlite)
-        QVERIFY(hold.exec("SELECT code FROM CGSH001 WHERE code = 'R1' FOR UPDATE"));
-    QString error;
-    QCOMPARE(c.postState(&error), DocumentController::PostResult::Failed);
-    QCOMPARE(error, BusyRetry::message());
+        QVERIFY(hold.exec(QStringLiteral("SELECT code FROM %1 WHERE code = 'R1' FOR UPDATE").arg(table)));
+    f.prompt.clear();
+    QVERIFY(!doAct());
+    QCOMPARE(f.prompt.texts(), QStringList{BusyRetry::message()});
     QVERIFY(c.headerEditing());
     QCOMPARE(c.header().text("bz"), QStringLiteral("未保存的备注"));
     QVERIFY(hold.exec("ROLLBACK"));
-    QCOMPARE(c.postState(&error), DocumentController::PostResult::Done);
-    QCOMPARE(f.q("SELECT zt FROM CGSH001 WHERE code = 'R1'").toString(), QStringLiteral("审核入账"));
-    QCOMPARE(f.q("SELECT bz FROM CGSH001 WHERE code = 'R1'").toString(), QStringLiteral("未保存的备注"));
+    QVERIFY(doAct());
+    QCOMPARE(f.q(QStringLiteral("SELECT bz FROM %1 WHERE code = 'R1'").arg(table)).toString(), QStringLiteral("未保存的备注"));
 }
 
 QTEST_MAIN(TestContention)
