@@ -427,7 +427,9 @@ bool DocumentController::deleteDocument()
         return false;
     if (m_header->isEditing())
         m_header->cancel();
-    if (!m_header->removeCurrent(headerGuard())) {
+    const RecordSet::Guard guard = headerGuard();
+    if (BusyRetry::run([&] { return m_header->removeCurrent(guard) ? DbErrorKind::None : m_header->lastErrorKind(); })
+        != DbErrorKind::None) {
         reportWriteFailure(*m_header);
         return false;
     }
@@ -455,7 +457,9 @@ bool DocumentController::deleteLine()
     }
     if (m_lines->state() == RecordSet::State::Insert) {
         m_lines->cancel();
-    } else if (!m_lines->removeCurrent(lineGuard())) {
+    } else if (const RecordSet::Guard guard = lineGuard();
+               BusyRetry::run([&] { return m_lines->removeCurrent(guard) ? DbErrorKind::None : m_lines->lastErrorKind(); })
+               != DbErrorKind::None) {
         reportWriteFailure(*m_lines);
         return false;
     }
@@ -603,13 +607,16 @@ bool DocumentController::storePendingLine()
         m_lines->cancel();
         return true;
     }
-    if (!m_lines->post(lineGuard())) {
+    const RecordSet::Guard guard = lineGuard();
+    if (BusyRetry::run([&] { return m_lines->post(guard) ? DbErrorKind::None : m_lines->lastErrorKind(); })
+        != DbErrorKind::None) {
         if (m_lines->lastWriteStale()) {
             refuseStale(); // posted meanwhile: the line can never be stored
             return false;
         }
-        // Refused by the database: the typed values stay in editing to be corrected.
-        showDbError(m_lines->lastError());
+        // Refused by the database, or still busy: the typed values stay in
+        // editing, to be corrected or stored on the next try.
+        showDbError(m_lines->lastErrorKind() == DbErrorKind::Busy ? BusyRetry::message() : m_lines->lastError());
         Q_EMIT changed();
         return false;
     }

@@ -288,6 +288,7 @@ void TestContention::busyDatabaseSaidInWordsAndEditsKept_data()
     QTest::newRow("approval") << "approve";
     QTest::newRow("lines copied from an order") << "copy";
     QTest::newRow("payment partner chosen") << "partner";
+    QTest::newRow("line stored") << "line";
 }
 
 void TestContention::busyDatabaseSaidInWordsAndEditsKept()
@@ -304,7 +305,11 @@ void TestContention::busyDatabaseSaidInWordsAndEditsKept()
     DocumentController c(payment ? purchasePayment() : purchaseReceipt(), f.context());
     QVERIFY(c.open());
     QVERIFY(c.locate("R1"));
-    c.setHeaderValue("bz", "未保存的备注");
+    const bool line = act == QLatin1String("line");
+    if (line)
+        c.lineTextTyped(0, "sl", "5");
+    else
+        c.setHeaderValue("bz", "未保存的备注");
     // Another workstation holds what the act needs for longer than the
     // retries wait.
     QSqlDatabase other = f.account.openAnother("other");
@@ -320,21 +325,33 @@ void TestContention::busyDatabaseSaidInWordsAndEditsKept()
                 f.prompt.error(nullptr, error);
             return done;
         }
+        if (line)
+            return c.storePendingLine();
         if (act == QLatin1String("copy"))
             return c.copySourceLines("ghs", "G01", {{{"spcode", "B2"}, {"spname", "雪碧"}, {"sl", 3}, {"dj", 1}, {"je", 3}}});
         return c.changePaymentPartner("G01");
     };
     QVERIFY(hold.exec(sqlite ? "BEGIN IMMEDIATE" : "BEGIN"));
     if (!sqlite)
-        QVERIFY(hold.exec(QStringLiteral("SELECT code FROM %1 WHERE code = 'R1' FOR UPDATE").arg(table)));
+        QVERIFY(hold.exec(line ? QStringLiteral("SELECT code FROM CGSH002 WHERE code = 'R1' FOR UPDATE")
+                               : QStringLiteral("SELECT code FROM %1 WHERE code = 'R1' FOR UPDATE").arg(table)));
     f.prompt.clear();
     QVERIFY(!doAct());
     QCOMPARE(f.prompt.texts(), QStringList{BusyRetry::message()});
-    QVERIFY(c.headerEditing());
-    QCOMPARE(c.header().text("bz"), QStringLiteral("未保存的备注"));
+    if (line) {
+        QVERIFY(c.lines().isEditing());
+        QCOMPARE(dec(c.lines().value("sl")), Decimal(5));
+    } else {
+        QVERIFY(c.headerEditing());
+        QCOMPARE(c.header().text("bz"), QStringLiteral("未保存的备注"));
+    }
     QVERIFY(hold.exec("ROLLBACK"));
     QVERIFY(doAct());
-    QCOMPARE(f.q(QStringLiteral("SELECT bz FROM %1 WHERE code = 'R1'").arg(table)).toString(), QStringLiteral("未保存的备注"));
+    if (line)
+        QCOMPARE(dec(f.q("SELECT sl FROM CGSH002 WHERE code = 'R1'")), Decimal(5));
+    else
+        QCOMPARE(f.q(QStringLiteral("SELECT bz FROM %1 WHERE code = 'R1'").arg(table)).toString(),
+                 QStringLiteral("未保存的备注"));
 }
 
 QTEST_MAIN(TestContention)
