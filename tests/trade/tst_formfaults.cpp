@@ -481,6 +481,35 @@ void dropDownsShowCaptionsAndDates(Office &o)
     QCOMPARE(salesman->maxVisibleItems(), 12);
 }
 
+void approvalPostedMeanwhileElsewhere(Office &o)
+{
+    DocumentForm *f = o.receipt();
+    QVERIFY(f);
+    const QString code = f->controller().currentCode();
+    {
+        // Another workstation approves the same receipt first.
+        QSqlDatabase other = o.account.openAnother(QStringLiteral("other"));
+        QSqlQuery q(other);
+        q.prepare(QStringLiteral("UPDATE CGSH001 SET zt = '审核入账' WHERE code = ?"));
+        q.addBindValue(code);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    o.dialogs.scripts << [&o](QDialog &d) {
+        auto &a = static_cast<ApproveDialog &>(d);
+        a.amountBox()->setText(QStringLiteral("0"));
+        o.prompt.answers << true;
+        QTest::mouseClick(a.okButton(), Qt::LeftButton);
+        return d.result();
+    };
+    o.prompt.clear();
+    f->command("N3")->trigger();
+    QCOMPARE(o.prompt.last(), QStringLiteral("单据已经入账,不能再做修改."));
+    QCOMPARE(f->findChild<QLabel *>("DBText1")->text(), QStringLiteral("审核入账"));
+    QVERIFY(!f->command("N3")->isEnabled());
+    QVERIFY(!f->controller().headerEditing());
+    QCOMPARE(dec(o.q("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1'")), Decimal(5)); // posted once
+}
+
 using Case = std::function<void(Office &)>;
 
 } // namespace
@@ -516,6 +545,7 @@ void TestFormFaults::faults_data()
     QTest::newRow("dates show nothing without a document") << Case(datesShowNothingWithoutADocument);
     QTest::newRow("numbers are never cut") << Case(numbersAreNeverCut);
     QTest::newRow("drop-downs show captions and dates") << Case(dropDownsShowCaptionsAndDates);
+    QTest::newRow("approval posted meanwhile at another workstation") << Case(approvalPostedMeanwhileElsewhere);
 }
 
 void TestFormFaults::faults()
