@@ -160,7 +160,7 @@ QSqlDatabase AccountSetStore::catalog(Status *status)
         // Another workstation may make it at the same moment: then connecting
         // below succeeds all the same, and only a failure there is reported.
         QSqlError createError;
-        if (!q.exec(QLatin1String("CREATE DATABASE ") + quoted(master)))
+        if (!q.exec(QStringLiteral("CREATE DATABASE %1 %2").arg(quoted(master), PostgresDialect::accountSetDatabaseOptions())))
             createError = q.lastError();
         q.finish();
         m = QSqlDatabase();

@@ -75,7 +75,7 @@ QStringList PostgresDialect::prepareDatabase() const
     // next default never repeats an id (the embedded engine's AUTOINCREMENT
     // does the same). One test per statement, not per row.
     return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
-            QStringLiteral("CREATE FUNCTION identity_follow() RETURNS trigger\n"
+            QStringLiteral("CREATE OR REPLACE FUNCTION identity_follow() RETURNS trigger\n"
                            "LANGUAGE plpgsql AS $$\n"
                            "DECLARE\n"
                            "  seq text := pg_get_serial_sequence(TG_TABLE_NAME, TG_ARGV[0]);\n"

@@ -11,7 +11,8 @@ public:
     QString driverName() const override { return QStringLiteral("QPSQL"); }
     QStringList createTables(const SchemaSource &source, const SchemaParams &params) const override;
     QStringList prepareDatabase() const override;
-    // What follows "CREATE DATABASE name" for an account set: one fixed
+    // What follows "CREATE DATABASE name" for an account set (and the
+    // catalog, whose list of account sets is ordered too): one fixed
     // collation and character type, whatever the server's default locale,
     // so lists order and codes compare as on the embedded engine (letter case
     // folded for A-Z only, then code-point order).
