@@ -173,6 +173,13 @@ void TestParity::sameFigures_data()
                        "INSERT INTO SPZZ002 (code, spcode, sl) VALUES ('Z1', 'KIT', 0.37)", approve("SPZZ001", "Z1")}
         << QStringList{} << Checks{{stockW1, "A=9.9167 B=9.6281 KIT=10.37"}};
 
+    QTest::newRow("each kit line's components are rounded on their own")
+        << QStringList{"INSERT INTO ZHSPDA (code, spcode, sl) VALUES ('KIT', 'A', 0.225)",
+                       "INSERT INTO SPZZ001 (code, ck) VALUES ('Z1', 'W1')",
+                       "INSERT INTO SPZZ002 (code, spcode, sl) VALUES ('Z1', 'KIT', 0.37)",
+                       "INSERT INTO SPZZ002 (code, spcode, sl) VALUES ('Z1', 'KIT', 0.37)", approve("SPZZ001", "Z1")}
+        << QStringList{} << Checks{{stockW1, "A=9.8334 B=10 KIT=10.74"}};
+
     QTest::newRow("assembling and dismantling the same kits gives back the stock")
         << QStringList{"INSERT INTO ZHSPDA (code, spcode, sl) VALUES ('KIT', 'A', 0.225)",
                        "INSERT INTO ZHSPDA (code, spcode, sl) VALUES ('KIT', 'B', 1.005)",
