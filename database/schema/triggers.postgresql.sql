@@ -388,7 +388,10 @@ CREATE FUNCTION cgupzt_close() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
   -- Almost always no line is over-received: then the flag is not touched.
-  IF EXISTS (SELECT 1 FROM CGDD002 WHERE shsl > sl) THEN
+  -- Counted, not asked with EXISTS: the planner takes a third of the lines
+  -- for over-received and would walk the table for the first one, while the
+  -- count reads the partial index on over-received lines, which is empty.
+  IF (SELECT count(*) FROM CGDD002 WHERE shsl > sl) > 0 THEN
     PERFORM set_config('tevaro.capping_cgdd002', 'on', true);
     UPDATE CGDD002 SET shsl = sl WHERE shsl > sl;
     PERFORM set_config('tevaro.capping_cgdd002', 'off', true);
