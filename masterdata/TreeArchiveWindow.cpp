@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "DialogRunner.h"
 #include "GridPreviewDialog.h"
+#include "HostedClose.h"
 #include "Prompt.h"
 #include "Session.h"
 #include "TreeRows.h"
@@ -93,7 +94,7 @@ TreeArchiveWindow::TreeArchiveWindow(const TreeKind &kind, const WindowContext &
     add(kind.childButton, QStringLiteral("增加子类&C"), [this] { addChild(); });
     add(kind.deleteButton, QStringLiteral("删除&D"), [this] { deleteCurrent(); });
     add(QStringLiteral("BitBtn4"), QStringLiteral("打印&P"), [this] { printTree(); });
-    add(QStringLiteral("BitBtn5"), QStringLiteral("退出&X"), [this] { close(); });
+    add(QStringLiteral("BitBtn5"), QStringLiteral("退出&X"), [this] { closeHostedWindow(this); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tree, 1);
     layout->addLayout(buttons);

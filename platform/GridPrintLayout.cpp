@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace tevaro {
@@ -65,7 +66,26 @@ void GridPrintLayout::layout()
         total += w;
     }
     const double room = m_content.width();
-    if (m_settings.fitToWidth && total > 0) {
+    if (m_settings.fitToWidth && total > room) {
+        // Too wide: the widest columns give way first (every column is capped
+        // at one width, found so the capped widths fill the room), so codes,
+        // dates and amounts keep their width while long names are shortened.
+        QList<double> sorted = m_widths;
+        std::sort(sorted.begin(), sorted.end());
+        double below = 0; // sum of the columns narrower than the cap
+        double cap = room / m_widths.size();
+        for (int i = 0; i < sorted.size(); ++i) {
+            const double candidate = (room - below) / (sorted.size() - i);
+            if (sorted[i] >= candidate) {
+                cap = candidate;
+                break;
+            }
+            below += sorted[i];
+        }
+        for (double &w : m_widths)
+            w = qMin(w, cap);
+        total = room;
+    } else if (m_settings.fitToWidth && total > 0) {
         for (double &w : m_widths)
             w = w * room / total;
         total = room;

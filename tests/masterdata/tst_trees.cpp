@@ -1,3 +1,5 @@
+#include "ArchiveKinds.h"
+#include "ArchiveListWindow.h"
 #include "ChooserDialog.h"
 #include "CompanyWindow.h"
 #include "DepartmentWindow.h"
@@ -9,6 +11,9 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -74,6 +79,7 @@ private Q_SLOTS:
     void choosersOpenOnThePrefix();
     void departments();
     void companyProfile();
+    void exitClosesTheChildWindow();
 };
 
 void TestTrees::addSiblingsAndChildren_data()
@@ -258,6 +264,28 @@ void TestTrees::companyProfile()
     Q_EMIT w.box(QStringLiteral("code"))->textEdited(QString());
     QVERIFY(!w.save());
     QCOMPARE(f.prompt.shown.size(), 1);
+}
+
+void TestTrees::exitClosesTheChildWindow()
+{
+    Fixture f;
+    QMdiArea area;
+    const QList<std::pair<QWidget *, QString>> windows{
+        {new ArchiveListWindow(ArchiveKinds::customers(), f.context()), QStringLiteral("BitBtn2")},
+        {new TreeArchiveWindow(TreeKinds::regions(), f.context()), QStringLiteral("BitBtn5")},
+        {new DepartmentWindow(f.context()), QStringLiteral("BitBtn2")},
+        {new CompanyWindow(f.context()), QStringLiteral("wwDBNavigator1Button2")}};
+    for (const auto &[window, exit] : windows) {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QMdiSubWindow> sub = area.addSubWindow(window);
+        QPointer<QWidget> content = window;
+        const QString name = window->objectName();
+        sub->show();
+        QTest::mouseClick(window->findChild<QPushButton *>(exit), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(!sub && !content, qPrintable(name));
+    }
+    QVERIFY(area.subWindowList().isEmpty());
 }
 
 QTEST_MAIN(TestTrees)

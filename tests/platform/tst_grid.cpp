@@ -106,6 +106,7 @@ private Q_SLOTS:
     void printPagesAndHeaders_data();
     void printPagesAndHeaders();
     void previewWritesPdf();
+    void wideColumnsGiveWayFirst();
 };
 
 void TestGrid::exportFormats()
@@ -360,6 +361,21 @@ void TestGrid::previewWritesPdf()
     QCOMPARE(int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page ")
                  + bytes.count("/Type /Page/")),
              preview.layout().pageCount());
+}
+
+void TestGrid::wideColumnsGiveWayFirst()
+{
+    ValuesModel model({QStringLiteral("代号"), QStringLiteral("名称"), QStringLiteral("地址"), QStringLiteral("备注")},
+                      {{QStringLiteral("10001"), QString(80, QChar(0x540D)), QString(60, QChar(0x5740)),
+                        QString(60, QChar(0x5907))}});
+    GridPrintSettings natural;
+    natural.fitToWidth = false;
+    const QList<double> own = GridPrintLayout(GridTable(&model, {0, 1, 2, 3}, {0}), natural).columnWidths();
+    const QList<double> fitted = GridPrintLayout(GridTable(&model, {0, 1, 2, 3}, {0}), GridPrintSettings()).columnWidths();
+    QCOMPARE(fitted[0], own[0]);          // the code keeps its width
+    QVERIFY(fitted[1] < own[1]);
+    QCOMPARE(fitted[1], fitted[3]);       // the wide ones share the rest
+    QCOMPARE(qRound(fitted[0] + fitted[1] + fitted[2] + fitted[3]), qRound(816 - 2 * 12.7 * 96 / 25.4));
 }
 
 QTEST_MAIN(TestGrid)
