@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTableWidget>
@@ -208,12 +209,18 @@ void TestPrint::designWithoutSaveKeepsTheTemplate()
     QCOMPARE(f.prompt.texts(), QStringList{QStringLiteral("报表已修改, 保存吗?")});
     QCOMPARE(f.stored("rplx = '采购收货单'"), before);
 
-    // With Save the design reaches the row it came from.
+    // With Save the design reaches the row it came from; the change is typed
+    // into the property editor as a user does.
     f.dialogs.scripts << [](QDialog &dlg) {
         auto *designer = as<ReportDesigner>(dlg);
         designer->select(0, 0);
-        designer->changeObject([](ReportObject &o) { o.text = QStringLiteral("改过"); });
-        designer->save();
+        auto *content = designer->findChild<QLineEdit *>(QStringLiteral("内容"));
+        [&] { QVERIFY(content); }();
+        content->setText(QStringLiteral("改过"));
+        QTest::keyClick(content, Qt::Key_Return);
+        [&] { QVERIFY(designer->isModified()); }();
+        QTest::mouseClick(designer->button(QStringLiteral("save")), Qt::LeftButton);
+        [&] { QVERIFY(!designer->isModified()); }();
         return int(QDialog::Accepted);
     };
     d->designReport();
