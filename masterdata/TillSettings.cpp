@@ -1,5 +1,6 @@
 #include "TillSettings.h"
 
+#include "BusyRetry.h"
 #include "Connections.h"
 #include "Dialect.h"
 
@@ -62,29 +63,35 @@ bool TillSettings::setWarehouse(const QString &code, QString *error)
 
 bool TillSettings::replaceRows(const QString &table, const QString &column, const QStringList &values, QString *error)
 {
-    Transaction tx(m_db);
-    if (!tx.begun()) {
-        *error = tx.error();
-        return false;
-    }
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("DELETE FROM %1").arg(table))) {
-        *error = q.lastError().text();
-        return false;
-    }
-    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column));
-    for (const QString &v : values) {
-        q.addBindValue(v);
-        if (!q.exec()) {
-            *error = q.lastError().text();
-            return false;
+    // One transaction, run again while another workstation keeps the database busy.
+    const DbErrorKind last = BusyRetry::run([&] {
+        Transaction tx(m_db);
+        if (!tx.begun()) {
+            *error = tx.error();
+            return DbErrorKind::Busy;
         }
-    }
-    if (!tx.commit()) {
-        *error = tx.error();
-        return false;
-    }
-    return true;
+        QSqlQuery q(m_db);
+        auto failed = [&] {
+            *error = q.lastError().text();
+            return classifyError(q.lastError(), Dialect::of(m_db).backend());
+        };
+        if (!q.exec(QStringLiteral("DELETE FROM %1").arg(table)))
+            return failed();
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column));
+        for (const QString &v : values) {
+            q.addBindValue(v);
+            if (!q.exec())
+                return failed();
+        }
+        if (!tx.commit()) {
+            *error = tx.error();
+            return DbErrorKind::Other;
+        }
+        return DbErrorKind::None;
+    });
+    if (last == DbErrorKind::Busy)
+        *error = BusyRetry::message();
+    return last == DbErrorKind::None;
 }
 
 } // namespace tevaro

@@ -1,5 +1,6 @@
 #include "CashierSettlement.h"
 
+#include "BusyRetry.h"
 #include "Connections.h"
 #include "Dialect.h"
 #include "SqlDate.h"
@@ -14,14 +15,10 @@ namespace {
 const QString kUnsettled = QStringLiteral("未结款");
 const QString kSettled = QStringLiteral("已结款");
 
-bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *error)
+bool fail(const QSqlQuery &q, const QSqlDatabase &db, QString *error, DbErrorKind *kind)
 {
-    q.prepare(sql);
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (q.exec())
-        return true;
     *error = q.lastError().text();
+    *kind = classifyError(q.lastError(), Dialect::of(db).backend());
     return false;
 }
 
@@ -36,19 +33,21 @@ void CashierSettlement::clear()
     m_rows.clear();
 }
 
-bool CashierSettlement::readPayments(const QString &cashier, QList<Payment> *out, QString *error) const
+bool CashierSettlement::readPayments(const QString &cashier, QList<Payment> *out, QString *error,
+                                     DbErrorKind *kind) const
 {
     // The payments of the cashier's sales, joined as the settlement view joins
     // them (a payment whose method or sale is unknown is not counted).
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!run(q,
-             QStringLiteral("SELECT f.xsid, p.code, p.name, COUNT(*), SUM(f.fkje) FROM syfk f "
-                            "JOIN spxs_m m ON m.xsid = f.xsid JOIN syfkfs p ON p.code = f.fkfsid "
-                            "WHERE f.zt = ? AND m.skyid = ? "
-                            "GROUP BY f.xsid, p.code, p.name ORDER BY p.code, f.xsid"),
-             {kUnsettled, cashier}, error))
-        return false;
+    q.prepare(QStringLiteral("SELECT f.xsid, p.code, p.name, COUNT(*), SUM(f.fkje) FROM syfk f "
+                             "JOIN spxs_m m ON m.xsid = f.xsid JOIN syfkfs p ON p.code = f.fkfsid "
+                             "WHERE f.zt = ? AND m.skyid = ? "
+                             "GROUP BY f.xsid, p.code, p.name ORDER BY p.code, f.xsid"));
+    q.addBindValue(kUnsettled);
+    q.addBindValue(cashier);
+    if (!q.exec())
+        return fail(q, m_db, error, kind);
     out->clear();
     while (q.next())
         out->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
@@ -59,13 +58,16 @@ bool CashierSettlement::readPayments(const QString &cashier, QList<Payment> *out
 bool CashierSettlement::build(const QString &cashierCode, QString *error)
 {
     clear();
+    DbErrorKind kind = DbErrorKind::None;
     QList<Payment> payments;
-    if (!readPayments(cashierCode, &payments, error))
+    if (!readPayments(cashierCode, &payments, error, &kind))
         return false;
     // The cashier as stored, so the settlement names him as the sales do.
     QSqlQuery q(m_db);
-    if (!run(q, QStringLiteral("SELECT skyid FROM skyda WHERE skyid = ?"), {cashierCode}, error))
-        return false;
+    q.prepare(QStringLiteral("SELECT skyid FROM skyda WHERE skyid = ?"));
+    q.addBindValue(cashierCode);
+    if (!q.exec())
+        return fail(q, m_db, error, &kind);
     m_cashier = q.next() ? q.value(0).toString() : cashierCode;
     m_counted = payments;
     // One row per method name, in the order of the methods' codes.
@@ -85,7 +87,7 @@ void CashierSettlement::setReceived(int row, const Decimal &amount)
         m_rows[row].received = amount;
 }
 
-bool CashierSettlement::markSettled(QString *error, bool *changed) const
+bool CashierSettlement::markSettled(QString *error, DbErrorKind *kind, bool *changed) const
 {
     // By the keys counted, each expected to settle exactly the rows counted: a
     // payment settled by another workstation in the meantime no longer matches.
@@ -96,10 +98,8 @@ bool CashierSettlement::markSettled(QString *error, bool *changed) const
         q.addBindValue(p.sale);
         q.addBindValue(p.methodCode);
         q.addBindValue(kUnsettled);
-        if (!q.exec()) {
-            *error = q.lastError().text();
-            return false;
-        }
+        if (!q.exec())
+            return fail(q, m_db, error, kind);
         if (q.numRowsAffected() != p.rows) {
             *changed = true;
             return false;
@@ -108,7 +108,7 @@ bool CashierSettlement::markSettled(QString *error, bool *changed) const
     return true;
 }
 
-bool CashierSettlement::record(const QDate &day, QString *error) const
+bool CashierSettlement::record(const QDate &day, QString *error, DbErrorKind *kind) const
 {
     const bool exact = Dialect::of(m_db).bindsExactDecimals();
     QSqlQuery q(m_db);
@@ -119,41 +119,58 @@ bool CashierSettlement::record(const QDate &day, QString *error) const
         q.addBindValue(r.method);
         q.addBindValue(r.due.toBindValue(exact, 4));
         q.addBindValue(r.received.toBindValue(exact, 4));
-        if (!q.exec()) {
-            *error = q.lastError().text();
-            return false;
-        }
+        if (!q.exec())
+            return fail(q, m_db, error, kind);
     }
     return true;
+}
+
+CashierSettlement::Outcome CashierSettlement::attempt(const QDate &day, QString *error, DbErrorKind *kind) const
+{
+    Transaction tx(m_db);
+    if (!tx.begun()) {
+        // A write transaction that cannot start: another workstation is writing.
+        *error = tx.error();
+        *kind = DbErrorKind::Busy;
+        return Outcome::Failed;
+    }
+    // What is unsettled now: a till may have written new payments since the
+    // rows were built, and those were not counted.
+    QList<Payment> now;
+    if (!readPayments(m_cashier, &now, error, kind))
+        return Outcome::Failed;
+    if (now != m_counted)
+        return Outcome::Changed;
+    bool changed = false;
+    if (!markSettled(error, kind, &changed))
+        return changed ? Outcome::Changed : Outcome::Failed;
+    if (!record(day, error, kind))
+        return Outcome::Failed;
+    if (!tx.commit()) {
+        *error = tx.error();
+        *kind = DbErrorKind::Other;
+        return Outcome::Failed;
+    }
+    return Outcome::Saved;
 }
 
 CashierSettlement::Outcome CashierSettlement::save(const QDate &day, QString *error)
 {
     if (m_rows.isEmpty())
         return Outcome::Saved;
-    Transaction tx(m_db);
-    if (!tx.begun()) {
-        *error = tx.error();
+    Outcome outcome = Outcome::Failed;
+    const DbErrorKind last = BusyRetry::run([&] {
+        DbErrorKind kind = DbErrorKind::None;
+        outcome = attempt(day, error, &kind);
+        return kind;
+    });
+    if (last == DbErrorKind::Busy) {
+        *error = BusyRetry::message();
         return Outcome::Failed;
     }
-    // What is unsettled now: a till may have written new payments since the
-    // rows were built, and those were not counted.
-    QList<Payment> now;
-    if (!readPayments(m_cashier, &now, error))
-        return Outcome::Failed;
-    if (now != m_counted)
-        return Outcome::Changed;
-    bool changed = false;
-    if (!markSettled(error, &changed))
-        return changed ? Outcome::Changed : Outcome::Failed;
-    if (!record(day, error))
-        return Outcome::Failed;
-    if (!tx.commit()) {
-        *error = tx.error();
-        return Outcome::Failed;
-    }
-    clear();
-    return Outcome::Saved;
+    if (outcome == Outcome::Saved)
+        clear();
+    return outcome;
 }
 
 } // namespace tevaro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "Decimal.h"
 
 #include <QDate>
@@ -42,8 +43,9 @@ public:
     void setReceived(int row, const Decimal &amount);
 
     // Records the settlement dated `day` and settles the counted payments, all
-    // in one transaction. Changed: the payments are no longer those counted;
-    // nothing was written and the rows must be built again.
+    // in one transaction (run again while the database is busy). Changed: the
+    // payments are no longer those counted; nothing was written and the rows
+    // must be built again.
     Outcome save(const QDate &day, QString *error);
 
 private:
@@ -58,9 +60,12 @@ private:
         bool operator==(const Payment &o) const = default;
     };
 
-    bool readPayments(const QString &cashier, QList<Payment> *out, QString *error) const;
-    bool markSettled(QString *error, bool *changed) const;
-    bool record(const QDate &day, QString *error) const;
+    // Each sets *error and *kind when a statement fails.
+    bool readPayments(const QString &cashier, QList<Payment> *out, QString *error, DbErrorKind *kind) const;
+    bool markSettled(QString *error, DbErrorKind *kind, bool *changed) const;
+    bool record(const QDate &day, QString *error, DbErrorKind *kind) const;
+    // One run of the save's transaction.
+    Outcome attempt(const QDate &day, QString *error, DbErrorKind *kind) const;
 
     QSqlDatabase m_db;
     QString m_cashier;

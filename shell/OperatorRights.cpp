@@ -1,6 +1,8 @@
 #include "OperatorRights.h"
 
+#include "BusyRetry.h"
 #include "Connections.h"
+#include "Dialect.h"
 #include "RightsLists.h"
 
 #include <QSqlError>
@@ -49,25 +51,32 @@ std::optional<QSet<QString>> OperatorRights::load(const QString &operatorId, QSt
 bool OperatorRights::save(const QString &operatorId, const QString &operatorName, const QSet<QString> &granted,
                           QString *error) const
 {
-    Transaction tx(m_db);
-    if (!tx.begun()) {
-        *error = tx.error();
-        return false;
-    }
-    QSqlQuery q(m_db);
-    for (const QString &name : RightsLists::names()) {
-        if (!run(q, QStringLiteral("DELETE FROM menu WHERE czyid = ? AND menuname = ?"), {operatorId, name}, error))
-            return false;
-        if (granted.contains(name)
-            && !run(q, QStringLiteral("INSERT INTO menu (czyid, menuname, czyname) VALUES (?, ?, ?)"),
-                    {operatorId, name, operatorName}, error))
-            return false;
-    }
-    if (!tx.commit()) {
-        *error = tx.error();
-        return false;
-    }
-    return true;
+    // One transaction, run again while another workstation keeps the database busy.
+    const DbErrorKind last = BusyRetry::run([&] {
+        Transaction tx(m_db);
+        if (!tx.begun()) {
+            *error = tx.error();
+            return DbErrorKind::Busy;
+        }
+        QSqlQuery q(m_db);
+        for (const QString &name : RightsLists::names()) {
+            const bool ok =
+                run(q, QStringLiteral("DELETE FROM menu WHERE czyid = ? AND menuname = ?"), {operatorId, name}, error)
+                && (!granted.contains(name)
+                    || run(q, QStringLiteral("INSERT INTO menu (czyid, menuname, czyname) VALUES (?, ?, ?)"),
+                           {operatorId, name, operatorName}, error));
+            if (!ok)
+                return classifyError(q.lastError(), Dialect::of(m_db).backend());
+        }
+        if (!tx.commit()) {
+            *error = tx.error();
+            return DbErrorKind::Other;
+        }
+        return DbErrorKind::None;
+    });
+    if (last == DbErrorKind::Busy)
+        *error = BusyRetry::message();
+    return last == DbErrorKind::None;
 }
 
 bool OperatorRights::follow(const QString &oldId, const QString &newId, const QString &newName, QString *error) const
