@@ -49,13 +49,17 @@ Status PostingLocks::lockDocuments(QSqlDatabase db, const QString &table, const 
 Status PostingLocks::lockStock(QSqlDatabase db, const DocumentKind &kind, const QString &code)
 {
     const Dialect &d = Dialect::of(db);
-    if (d.lockSuffix().isEmpty() || kind.warehouseField.isEmpty() || kind.lines != DocumentKind::Lines::Goods)
+    if (d.lockSuffix().isEmpty() || kind.lines != DocumentKind::Lines::Goods)
         return Status::success();
+    // The lines' goods and the components of kits among them, in every
+    // warehouse: whichever warehouse columns a kind posts to (one, or two for
+    // a transfer), its rows are among these.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ckcode, spcode FROM SPKCDA WHERE ckcode = (SELECT %1 FROM %2 WHERE code = ?) "
-                             "AND spcode IN (SELECT spcode FROM %3 WHERE code = ?) ORDER BY ckcode, spcode%4")
-                  .arg(kind.warehouseField, kind.headerTable, kind.lineTable, d.lockSuffix()));
+    q.prepare(QStringLiteral("SELECT ckcode, spcode FROM SPKCDA WHERE spcode IN (SELECT spcode FROM %1 WHERE code = ?) "
+                             "OR spcode IN (SELECT z.spcode FROM ZHSPDA z WHERE z.code IN (SELECT spcode FROM %1 WHERE code = ?)) "
+                             "ORDER BY ckcode, spcode%2")
+                  .arg(kind.lineTable, d.lockSuffix()));
     q.addBindValue(code);
     q.addBindValue(code);
     if (!q.exec())

@@ -21,7 +21,8 @@ class PostingLocks
 public:
     // The rows of `table` with these codes.
     static Status lockDocuments(QSqlDatabase db, const QString &table, const QStringList &codes);
-    // The stock rows that posting document `code` of `kind` will move.
+    // The stock rows that posting document `code` of `kind` may move: its
+    // goods (and kit components) in every warehouse.
     static Status lockStock(QSqlDatabase db, const DocumentKind &kind, const QString &code);
     // What is still open (total less paid) on each of these posted documents of
     // `table`, read now; documents not found or not posted are left out.
