@@ -249,6 +249,7 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
                                    C{QStringLiteral("spname"), QStringLiteral("货品名称")},
                                    C{QStringLiteral("kcsl"), QStringLiteral("库存数量"), C::Kind::Number, 4},
                                    C{QStringLiteral("jhj"), QStringLiteral("进货价"), C::Kind::Number, 2}});
+            model.setCountInBackground(true); // two million rows take longer to count than to show
             BlockQueryModel::Source source;
             source.from = QStringLiteral("SPKCDA_V");
             source.keyColumns = {QStringLiteral("ckcode"), QStringLiteral("spcode")};

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QPointer>
+#include <QThread>
 
 namespace tevaro {
 
@@ -148,16 +150,35 @@ QString BlockQueryModel::fromWhere(QVariantList *params, const QString &extra, c
     return sql;
 }
 
+QString BlockQueryModel::countSql(QVariantList *params) const
+{
+    const bool unfiltered = m_source.where.isEmpty() && m_filter.isEmpty() && m_headerFilter.isEmpty();
+    return unfiltered && !m_source.countFrom.isEmpty() ? QLatin1String("SELECT COUNT(*) FROM ") + m_source.countFrom
+                                                       : QLatin1String("SELECT COUNT(*)") + fromWhere(params);
+}
+
 bool BlockQueryModel::count()
 {
     m_rowCount = 0;
+    m_countKnown = true;
+    ++m_countGeneration; // a count still running for what was shown before is dropped
     if (!m_db.isValid() || m_source.from.isEmpty())
         return false;
+    if (m_countLater) {
+        // The first block now; fewer rows than a block is the whole count.
+        if (!loadBlock(0))
+            return false;
+        const int first = int(m_blocks.value(0).rows.size());
+        m_rowCount = first;
+        m_error.clear();
+        if (first == m_blockSize) {
+            m_countKnown = false;
+            startBackgroundCount();
+        }
+        return true;
+    }
     QVariantList params;
-    const bool unfiltered = m_source.where.isEmpty() && m_filter.isEmpty() && m_headerFilter.isEmpty();
-    const QString sql = unfiltered && !m_source.countFrom.isEmpty()
-                            ? QLatin1String("SELECT COUNT(*) FROM ") + m_source.countFrom
-                            : QLatin1String("SELECT COUNT(*)") + fromWhere(&params);
+    const QString sql = countSql(&params);
     QSqlQuery q(m_db);
     if (!run(q, sql, params) || !q.next()) {
         fail(errorText(q.lastError()));
@@ -166,6 +187,110 @@ bool BlockQueryModel::count()
     m_rowCount = q.value(0).toInt();
     m_error.clear();
     return true;
+}
+
+void BlockQueryModel::setCountInBackground(bool later)
+{
+    m_countLater = later;
+}
+
+void BlockQueryModel::startBackgroundCount()
+{
+    QVariantList params;
+    const QString sql = countSql(&params);
+    const QString connection = m_db.connectionName();
+    const int generation = m_countGeneration;
+    QPointer<BlockQueryModel> self(this);
+    // A connection of its own in a thread of its own: a Qt connection is
+    // used only by the thread that opened it.
+    QThread *thread = QThread::create([sql, params, connection, generation, self] {
+        const QString name = QStringLiteral("%1/count/%2").arg(connection).arg(quintptr(QThread::currentThreadId()));
+        qint64 rows = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
+            QString error;
+            if (db.open() && Dialect::of(db).configure(db, &error)) {
+                QSqlQuery q(db);
+                if (run(q, sql, params) && q.next())
+                    rows = q.value(0).toLongLong();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (self)
+            QMetaObject::invokeMethod(self, "countArrived", Qt::QueuedConnection, Q_ARG(int, generation),
+                                      Q_ARG(qint64, rows));
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_countThreads << thread;
+    connect(thread, &QThread::finished, this, [this, thread] { m_countThreads.removeAll(thread); });
+    thread->start(QThread::LowPriority);
+}
+
+void BlockQueryModel::countArrived(int generation, qint64 rows)
+{
+    if (generation != m_countGeneration || m_countKnown)
+        return;
+    m_countKnown = true;
+    if (rows > m_rowCount) {
+        beginInsertRows({}, m_rowCount, int(rows) - 1);
+        m_rowCount = int(rows);
+        endInsertRows();
+    }
+    Q_EMIT countKnown(m_rowCount);
+}
+
+bool BlockQueryModel::waitForCount()
+{
+    if (m_countKnown)
+        return true;
+    QVariantList params;
+    const QString sql = countSql(&params);
+    QSqlQuery q(m_db);
+    if (!run(q, sql, params) || !q.next()) {
+        fail(errorText(q.lastError()));
+        return false;
+    }
+    ++m_countGeneration;
+    m_countKnown = true;
+    const int rows = q.value(0).toInt();
+    if (rows > m_rowCount) {
+        beginInsertRows({}, m_rowCount, rows - 1);
+        m_rowCount = rows;
+        endInsertRows();
+    }
+    Q_EMIT countKnown(m_rowCount);
+    return true;
+}
+
+bool BlockQueryModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_countKnown;
+}
+
+void BlockQueryModel::fetchMore(const QModelIndex &parent)
+{
+    // The view reached the last row read before the count came: one block more.
+    if (parent.isValid() || m_countKnown)
+        return;
+    const int index = m_rowCount / m_blockSize;
+    const Block *b = block(index);
+    const int more = b ? int(b->rows.size()) : 0;
+    if (more > 0) {
+        beginInsertRows({}, m_rowCount, m_rowCount + more - 1);
+        m_rowCount += more;
+        endInsertRows();
+    }
+    if (more < m_blockSize) {
+        ++m_countGeneration;
+        m_countKnown = true;
+        Q_EMIT countKnown(m_rowCount);
+    }
+}
+
+BlockQueryModel::~BlockQueryModel()
+{
+    for (QThread *t : std::as_const(m_countThreads))
+        t->wait();
 }
 
 const BlockQueryModel::Block *BlockQueryModel::block(int index) const
@@ -454,7 +579,10 @@ int BlockQueryModel::locate(const QString &field, const QString &text, bool pref
     QVariantList key;
     for (int i = 0; i < m_source.keyColumns.size(); ++i)
         key << q.value(i);
-    return rowOfKey(key);
+    const int row = rowOfKey(key);
+    if (row >= m_rowCount)
+        const_cast<BlockQueryModel *>(this)->waitForCount(); // the row is shown, so the rows up to it are there
+    return row;
 }
 
 std::optional<Decimal> BlockQueryModel::sum(const QString &field, int scale) const

@@ -6,12 +6,15 @@
 #include "QueryRowsModel.h"
 
 #include <QAbstractTableModel>
+#include <QList>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
 #include <optional>
+
+class QThread;
 
 namespace tevaro {
 
@@ -64,11 +67,22 @@ public:
     };
 
     explicit BlockQueryModel(QList<Column> columns, QObject *parent = nullptr);
+    ~BlockQueryModel() override;
 
     // Rows per block (default 256) and blocks kept (default 8); set before use.
     void setBlockSize(int rows);
     void setMaxBlocks(int blocks);
     int blockSize() const { return m_blockSize; }
+
+    // For sources of millions of rows, whose COUNT takes longer than a user
+    // should wait: the first block is shown at once, the count runs on a
+    // connection of its own in a thread, the view fetches a block more when
+    // it reaches the last row read meanwhile, and the rows grow to the count
+    // when it arrives (countKnown()). Set before setSource().
+    void setCountInBackground(bool later);
+    bool isCountKnown() const { return m_countKnown; }
+    // The count now, on this thread, when it is not known yet.
+    bool waitForCount();
 
     // Sets the source and the default order, drops any filter, counts the rows.
     bool setSource(const QSqlDatabase &db, Source source);
@@ -110,9 +124,17 @@ public:
     int fieldIndex(const QString &field) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+Q_SIGNALS:
+    void countKnown(int rows);
+
+private Q_SLOTS:
+    void countArrived(int generation, qint64 rows);
 
 private:
     struct Block
@@ -126,6 +148,8 @@ private:
     bool loadBlock(int index) const;
     void evict() const;
     bool count();
+    QString countSql(QVariantList *params) const;
+    void startBackgroundCount();
     void fail(const QString &text) const;
     // The condition of the header filters (without the one of `skipColumn`).
     QString columnFilters(const QHash<int, QString> &filters, int skipColumn, QVariantList *params) const;
@@ -139,6 +163,10 @@ private:
     QVariantList m_headerFilterParams;
     KeysetOrder m_order;
     int m_rowCount = 0;
+    bool m_countLater = false;
+    bool m_countKnown = true;
+    int m_countGeneration = 0;
+    QList<QThread *> m_countThreads;
     int m_blockSize = 256;
     int m_maxBlocks = 8;
     mutable QStringList m_fields;       // lower case, as read

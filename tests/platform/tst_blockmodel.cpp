@@ -4,6 +4,7 @@
 #include "Workstation.h"
 
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 #include <random>
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void countsAndSumsMatchPlainQueries();
     void locateAndPositions();
     void headerArrangementsByTheDatabase();
+    void countInBackground();
 };
 
 void TestBlockModel::ordersAcrossBlocks_data()
@@ -262,6 +264,39 @@ void TestBlockModel::headerArrangementsByTheDatabase()
             QCOMPARE(a, b);
         }
     }
+}
+
+// A source too large to count before the first rows are shown: the first
+// block at once, a block more when the view reaches the end, and the whole
+// count from a connection of its own, equal to a plain query's.
+void TestBlockModel::countInBackground()
+{
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    const int all = account.scalar(QStringLiteral("SELECT COUNT(*) FROM SPDA WHERE sybz = 1")).toInt();
+    BlockQueryModel m(goodsColumns());
+    m.setBlockSize(16);
+    m.setCountInBackground(true);
+    QSignalSpy known(&m, &BlockQueryModel::countKnown);
+    QVERIFY(m.setSource(account.db(), goodsSource()));
+    QCOMPARE(m.rowCount(), 16);
+    QVERIFY(m.canFetchMore({}));
+    m.fetchMore({});
+    QCOMPARE(m.rowCount(), 32);
+    QCOMPARE(m.value(31, QStringLiteral("code")).toString(),
+             plainCodes(account.db(), QStringLiteral("sybz = 1"), QStringLiteral("code")).value(31));
+    QTRY_COMPARE(m.rowCount(), all);
+    QVERIFY(!m.canFetchMore({}));
+    QCOMPARE(known.count(), 1);
+    // Found past the rows read so far: the count is taken at once.
+    QVERIFY(m.setFilter(QStringLiteral("code <> ?"), {QStringLiteral("100001")}));
+    QCOMPARE(m.rowCount(), 16);
+    QCOMPARE(m.locate(QStringLiteral("code"), QStringLiteral("101000")), all - 2); // the last
+    QCOMPARE(m.rowCount(), all - 1);
+    // Fewer rows than a block: counted by the first read.
+    QVERIFY(m.setFilter(QStringLiteral("name = ?"), {QStringLiteral("A%B")}));
+    QCOMPARE(m.rowCount(), 1);
+    QVERIFY(!m.canFetchMore({}));
 }
 
 QTEST_MAIN(TestBlockModel)
