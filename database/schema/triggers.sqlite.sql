@@ -335,8 +335,11 @@ CREATE INDEX idx_cgdd002_over_received ON CGDD002 (id) WHERE shsl > sl
 -- its rows in a temporary table every time, found or not.
 CREATE TABLE post_capping (busy INTEGER NOT NULL)
 --;;
+-- A connection with recursive triggers on would fire this trigger again for
+-- each row its own update caps, and the inner run would clear the flag while
+-- the outer update still caps rows of other orders; the flag keeps it out too.
 CREATE TRIGGER cgupzt_cap AFTER UPDATE OF shsl ON CGDD002 FOR EACH ROW
-WHEN EXISTS (SELECT 1 FROM CGDD002 WHERE shsl > sl)
+WHEN EXISTS (SELECT 1 FROM CGDD002 WHERE shsl > sl) AND NOT EXISTS (SELECT 1 FROM post_capping)
 BEGIN
   INSERT INTO post_capping (busy) VALUES (1);
   UPDATE CGDD002 SET shsl = sl WHERE shsl > sl;

@@ -381,6 +381,23 @@ void TestParity::anotherWriterOnEngineDefaults_data()
                        "DELETE FROM CKDA WHERE code = 'W2'"}
         << QStringList{"INSERT INTO SPKCDA (ckcode, spcode, kcsl) VALUES ('NO', 'A', 1)"}
         << Checks{{"SELECT ckcode, COUNT(*) FROM SPKCDA GROUP BY ckcode ORDER BY ckcode", "W1=3 W4=3"}};
+
+    QTest::newRow("capping over-received order lines closes no other order")
+        << QStringList{"INSERT INTO CGDD001 (code, ghs) VALUES ('D1', 'G1')",
+                       "INSERT INTO CGDD002 (code, spcode, sl) VALUES ('D1', 'A', 5)",
+                       "INSERT INTO CGDD001 (code, ghs) VALUES ('D2', 'G1')",
+                       "INSERT INTO CGDD002 (code, spcode, sl, shsl) VALUES ('D2', 'B', 5, 3)",
+                       "INSERT INTO CGDD001 (code, ghs) VALUES ('D3', 'G1')",
+                       "INSERT INTO CGDD002 (code, spcode, sl, shsl) VALUES ('D3', 'B', 5, 4)",
+                       // Order lines cut below what they received: over-received, yet open.
+                       "UPDATE CGDD002 SET sl = 2 WHERE code IN ('D2', 'D3')",
+                       "INSERT INTO CGSH001 (code, ghs, ck) VALUES ('R1', 'G1', 'W1')",
+                       "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'A', 5, 50, 'D1')",
+                       approve("CGSH001", "R1")}
+        << QStringList{}
+        << Checks{{"SELECT code, zt FROM CGDD001 ORDER BY code", "D1=执行完毕 D2=正在执行 D3=正在执行"},
+                  {"SELECT code, shsl FROM CGDD002 ORDER BY code", "D1=5 D2=2 D3=2"},
+                  {stockW1, "A=15 B=10 KIT=10"}};
 }
 
 void TestParity::anotherWriterOnEngineDefaults()
