@@ -1,8 +1,12 @@
 #include "UserPathBench.h"
 
 #include "ApproveDialog.h"
+#include "ArchiveKinds.h"
+#include "ArchiveListWindow.h"
 #include "BlockQueryModel.h"
 #include "Clock.h"
+#include "DataGrid.h"
+#include "GridProxyModel.h"
 #include "CommandRunner.h"
 #include "DialogRunner.h"
 #include "DocumentForm.h"
@@ -151,6 +155,33 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
         }
         r.ms = median(times);
         results->append(r);
+    }
+
+    // The goods list: opening it, and sorting it by name from its header.
+    {
+        UserPathResult open{QStringLiteral("open the goods list"), m_runs};
+        UserPathResult sort{QStringLiteral("sort the goods list by name"), m_runs};
+        QList<double> openTimes, sortTimes;
+        for (int i = 0; i < m_runs; ++i) {
+            const double mb = residentMb();
+            double t0 = nowMs();
+            auto list = std::make_unique<ArchiveListWindow>(ArchiveKinds::goods(), context);
+            list->resize(1000, 600);
+            paintOnce(*list);
+            openTimes << nowMs() - t0;
+            if (i == 0) {
+                open.addedMb = residentMb() - mb;
+                open.residentMb = residentMb();
+            }
+            t0 = nowMs();
+            list->grid()->proxy()->sortBy(1, false);
+            list->grab();
+            sortTimes << nowMs() - t0;
+        }
+        open.ms = median(openTimes);
+        sort.ms = median(sortTimes);
+        results->append(open);
+        results->append(sort);
     }
 
     // The windows of the approvals stay open, as a user keeps them.

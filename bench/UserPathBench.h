@@ -19,7 +19,8 @@ struct UserPathResult
 // The windows a user works with as the books grow: opening the purchase
 // receipt window, approving a receipt through its approve dialog with and
 // without the immediate payment (click to the success message), opening the
-// goods picker and the find dialog (click to their first rows painted), and a
+// goods picker and the find dialog (click to their first rows painted),
+// opening the goods list and sorting it by name from its header, and a
 // grid over the whole stock view. Approvals post unposted receipts of the
 // account set, a different one each run.
 class UserPathBench

@@ -79,7 +79,7 @@ bool ArchiveEditor::copy()
 ArchiveEditor::SaveResult ArchiveEditor::save()
 {
     SaveResult r;
-    for (const RequiredField &f : m_kind.required)
+    for (const RequiredBox &f : m_kind.required)
         if (m_table.text(f.field).trimmed().isEmpty()) {
             r.message = f.message;
             r.focusField = f.field;

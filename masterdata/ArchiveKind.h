@@ -39,7 +39,7 @@ struct EditBox
 };
 
 // A required field of the save check and its message.
-struct RequiredField
+struct RequiredBox
 {
     QString field;
     QString message;
@@ -56,7 +56,7 @@ struct ArchiveEditKind
     QList<EditBox> boxes;
     CodeRule codeRule = CodeRule::Typed;
     int codeBase = 10000;    // NewCode: row count + base, stepped past taken codes
-    QList<RequiredField> required;
+    QList<RequiredBox> required;
     QString postFailure;
     // 复制: the fields carried into the new row ("" none: no 复制 button).
     QStringList copyFields;

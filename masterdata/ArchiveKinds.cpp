@@ -221,8 +221,9 @@ ArchiveListKind goodsList()
     ArchiveListKind k;
     k.window = QStringLiteral("spda");
     k.table = QStringLiteral("SPDA");
-    // The main supplier's name comes with each row.
-    k.from = QStringLiteral("(SELECT s.*, g.name AS ghsname FROM SPDA s LEFT JOIN GHSDA g ON g.code = s.mainghs) q");
+    // The main supplier's name comes with each row; as a column of its own
+    // (not a join) it costs nothing when the rows are only counted.
+    k.from = QStringLiteral("(SELECT s.*, (SELECT g.name FROM GHSDA g WHERE g.code = s.mainghs) AS ghsname FROM SPDA s) q");
     k.caption = QStringLiteral("货品档案");
     k.title = k.caption;
     k.deleteQuestion = QStringLiteral("真的要删除仓库档案吗?  代号:");

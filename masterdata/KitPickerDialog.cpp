@@ -1,6 +1,8 @@
 #include "KitPickerDialog.h"
 
 #include "BlockQueryModel.h"
+#include "GridHeader.h"
+#include "GridProxyModel.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -36,15 +38,17 @@ KitPickerDialog::KitPickerDialog(const QSqlDatabase &db, Chosen chosen, QWidget 
     s.order = {{QStringLiteral("code")}};
     m_rows->setSource(db, s);
     m_grid->setObjectName(QStringLiteral("dxDBGrid1"));
-    m_grid->setModel(m_rows);
+    // Header clicks sort and the header drop-downs filter, both in the database.
+    m_proxy = new GridProxyModel(this);
+    m_proxy->setSourceModel(m_rows);
+    m_grid->setModel(m_proxy);
+    GridHeader::install(m_grid, m_proxy);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSortingEnabled(true); // sorted by the database
-    m_grid->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
-    if (m_rows->rowCount() > 0)
-        m_grid->setCurrentIndex(m_rows->index(0, 0));
+    if (m_proxy->rowCount() > 0)
+        m_grid->setCurrentIndex(m_proxy->index(0, 0));
 
     auto *pick = new QPushButton(QStringLiteral("选择&S"), this);
     pick->setObjectName(QStringLiteral("BitBtn1"));
@@ -69,10 +73,15 @@ KitPickerDialog::KitPickerDialog(const QSqlDatabase &db, Chosen chosen, QWidget 
 void KitPickerDialog::choose()
 {
     // Only the focused row, whatever else is selected.
-    const QModelIndex i = m_grid->currentIndex();
-    if (!i.isValid())
+    const int row = currentRow();
+    if (row < 0)
         return;
-    m_chosen(m_rows->value(i.row(), QStringLiteral("code")).toString());
+    m_chosen(m_rows->value(row, QStringLiteral("code")).toString());
+}
+
+int KitPickerDialog::currentRow() const
+{
+    return m_proxy->sourceRow(m_grid->currentIndex());
 }
 
 } // namespace tevaro

@@ -473,11 +473,15 @@ void TestArchives::kitRecipes()
     for (int r = 0; r < picker.rows()->rowCount(); ++r)
         offered << picker.rows()->value(r, QStringLiteral("code")).toString();
     QCOMPARE(offered, (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
-    picker.grid()->setCurrentIndex(picker.rows()->index(0, 0));
+    picker.grid()->setCurrentIndex(picker.proxy()->index(0, 0));
     picker.choose();
     picker.choose();
-    picker.grid()->setCurrentIndex(picker.rows()->index(1, 0));
+    picker.grid()->setCurrentIndex(picker.proxy()->index(1, 0));
     picker.choose();
+    // Its header filters narrow the goods offered.
+    QCOMPARE(picker.proxy()->distinctTexts(0), offered);
+    picker.proxy()->setFilter(1, QStringLiteral("雪碧"));
+    QCOMPARE(picker.proxy()->rowCount(), 1);
     QCOMPARE(f.count("SELECT COUNT(*) FROM ZHSPDA WHERE code = 'K9' AND sl = 1"), 3);
     QCOMPARE(kit.rows()->rowCount(), 3);
 
