@@ -128,8 +128,13 @@ QImage pageImage(const ReportDocument &doc, int page, double dpi)
 
 bool paintAll(const ReportDocument &doc, QPagedPaintDevice &device, QString *error)
 {
-    device.setPageSize(QPageSize(QSizeF(doc.pageWidth, doc.pageHeight), QPageSize::Millimeter));
-    device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    // A wide page goes to the device as a landscape sheet, so a printer feeds
+    // its paper the usual way round.
+    const bool landscape = doc.pageWidth > doc.pageHeight;
+    const QSizeF sheet = landscape ? QSizeF(doc.pageHeight, doc.pageWidth) : QSizeF(doc.pageWidth, doc.pageHeight);
+    device.setPageLayout(QPageLayout(QPageSize(sheet, QPageSize::Millimeter),
+                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                     QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&device)) {
         if (error)

@@ -287,6 +287,12 @@ void TestReport::pdfHasEveryPage()
     QVERIFY(pdf.startsWith("%PDF"));
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
     QCOMPARE(QString::fromLatin1(pdf).count(page), 3);
+    // The sheet is as wide and high as the template's page (150 x 100 mm, landscape).
+    static const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 ([\\d.]+) ([\\d.]+)\\]"));
+    const auto m = box.match(QString::fromLatin1(pdf));
+    QVERIFY(m.hasMatch());
+    QCOMPARE(qRound(m.captured(1).toDouble() / 72 * 25.4), 150);
+    QCOMPARE(qRound(m.captured(2).toDouble() / 72 * 25.4), 100);
     // An unwritable place leaves nothing behind and says why.
     QVERIFY(!ReportPainter::writePdf(doc, dir.filePath(QStringLiteral("no/such/dir/x.pdf")), {}, &error));
     QVERIFY(error.contains(QStringLiteral("无法写入文件")));
