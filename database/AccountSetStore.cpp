@@ -285,12 +285,22 @@ Status AccountSetStore::create(const QString &typed, const QString &description,
         dropDatabase(*name);
         return st;
     }
+    // Listed now: no longer a leftover. A mark left behind harms nothing, as
+    // only unlisted account sets are ever cleared.
     if (m_config.backend == Backend::Postgres) {
-        // Listed now: no longer a leftover. A mark left behind harms nothing,
-        // as only unlisted databases are ever cleared.
         QSqlDatabase cat = catalog(&st);
         QSqlQuery q(cat);
         q.exec(QStringLiteral("COMMENT ON DATABASE %1 IS NULL").arg(quoted(name->toLower())));
+    } else {
+        const QString conn = connectionPrefix(*name) + QLatin1String("finish");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+            db.setDatabaseName(filePath(*name));
+            if (db.open())
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 0"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(conn);
     }
     return Status::success();
 }
@@ -320,6 +330,9 @@ Status AccountSetStore::fill(const QString &name, const QString &database, const
                 result = Status::failure(Status::Code::Database, error);
             else if (!pass(Step::SeedsApplied))
                 result = cancelled;
+            else if (m_config.backend == Backend::Sqlite
+                     && !execOne(db, QStringLiteral("PRAGMA user_version = %1").arg(kUnfinishedVersion), &error))
+                result = Status::failure(Status::Code::Database, error);
             else if (!tx.commit())
                 result = Status::failure(Status::Code::Database, tx.error());
             if (result && m_config.backend == Backend::Sqlite) {
@@ -422,6 +435,24 @@ AccountSetStore::FileState AccountSetStore::inspect(const QString &name, const Q
     return state;
 }
 
+bool AccountSetStore::unfinished(const QString &name, const QString &path) const
+{
+    const QString conn = connectionPrefix(name) + QLatin1String("mark");
+    bool marked = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            marked = q.exec(QStringLiteral("PRAGMA user_version")) && q.next() && q.value(0).toInt() == kUnfinishedVersion;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return marked;
+}
+
 Status AccountSetStore::checkOpened(const QString &name, const QString &path) const
 {
     // A whole check where it costs little; a large file is checked page by
@@ -453,16 +484,34 @@ QString buildingName(const QString &dbName)
     return dbName + QLatin1String("-new");
 }
 
-// Set on a database until its catalog row is written: an unlisted database
-// carrying it is a creation of ours that was killed.
+// Set on a database (a file's user version) until its catalog row is
+// written: an unlisted account set carrying it is a creation of ours that was
+// killed.
 const QString kUnfinishedMark = QStringLiteral("tevaro: unfinished account set");
 
 } // namespace
 
 Status AccountSetStore::clearLeftovers(const QString &name)
 {
-    if (m_config.backend != Backend::Postgres)
-        return Status::success();
+    if (m_config.backend == Backend::Sqlite) {
+        // A file renamed but never listed still carries the mark set while it
+        // was built; any other unlisted file is left alone (it may be someone's data).
+        const QString path = filePath(name);
+        if (!insideDataDir(path) || !QFileInfo::exists(path) || !checkHeader(name, path))
+            return Status::success();
+        Status st;
+        QSqlDatabase cat = catalog(&st);
+        if (!cat.isOpen())
+            return st;
+        QSqlQuery listed(cat);
+        listed.prepare(QStringLiteral("SELECT 1 FROM server_db WHERE dbname = ?"));
+        listed.addBindValue(name);
+        if (!listed.exec())
+            return Status::fromSqlError(listed.lastError(), Backend::Sqlite);
+        if (listed.next() || !unfinished(name, path))
+            return Status::success();
+        return dropDatabase(name);
+    }
     Status st;
     QSqlDatabase cat = catalog(&st);
     if (!cat.isOpen())

@@ -81,6 +81,9 @@ private:
     // Looks at the file read-only; `whole`: every page checked too.
     FileState inspect(const QString &name, const QString &path, bool whole) const;
     static constexpr qint64 kQuickCheckLimit = 64 * 1024 * 1024;
+    // The user version of a file being built, until its catalog row exists.
+    static constexpr int kUnfinishedVersion = 0x74766e31;
+    bool unfinished(const QString &name, const QString &path) const;
     Status catalogInsert(const QString &name, const QString &description);
     Status catalogDelete(const QString &name);
     bool pass(Step step) const { return !m_faultHook || m_faultHook(step); }

@@ -223,8 +223,6 @@ void TestAccountSets::killedCreationNeverBlocksTheName()
 {
     QFETCH(int, step);
     AccountSetStore store(test::serverConfig());
-    if (step == int(AccountSetStore::Step::BeforeCatalogRow) && store.config().backend == Backend::Sqlite)
-        QSKIP("an unlisted file of that name is not cleared: it may be someone's data");
     const QString name = test::uniqueName(QStringLiteral("killed")).toUpper();
     QProcess driver;
     driver.start(QStringLiteral(TEVARO_CREATION_DRIVER),
