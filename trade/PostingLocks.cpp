@@ -56,8 +56,11 @@ Status PostingLocks::lockStock(QSqlDatabase db, const DocumentKind &kind, const 
     // a transfer), its rows are among these.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ckcode, spcode FROM SPKCDA WHERE spcode IN (SELECT spcode FROM %1 WHERE code = ?) "
-                             "OR spcode IN (SELECT z.spcode FROM ZHSPDA z WHERE z.code IN (SELECT spcode FROM %1 WHERE code = ?)) "
+    // One IN over a UNION: two INs joined by OR make the server walk every
+    // stock row (most of a second at two million rows); this finds the few by
+    // the goods index.
+    q.prepare(QStringLiteral("SELECT ckcode, spcode FROM SPKCDA WHERE spcode IN (SELECT spcode FROM %1 WHERE code = ? "
+                             "UNION SELECT z.spcode FROM ZHSPDA z WHERE z.code IN (SELECT spcode FROM %1 WHERE code = ?)) "
                              "ORDER BY ckcode, spcode%2")
                   .arg(kind.lineTable, d.lockSuffix()));
     q.addBindValue(code);
