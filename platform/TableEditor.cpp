@@ -1,5 +1,6 @@
 #include "TableEditor.h"
 
+#include "BusyRetry.h"
 #include "ColumnDelegate.h"
 #include "LineGrid.h"
 #include "Prompt.h"
@@ -184,7 +185,7 @@ bool TableEditor::postPending()
     else if (kind == DbErrorKind::Unique)
         m_prompt.warn(this, QStringLiteral("编码不能重复。"));
     else
-        m_prompt.error(this, error);
+        m_prompt.error(this, kind == DbErrorKind::Busy ? BusyRetry::message() : error);
     return false;
 }
 
@@ -220,7 +221,7 @@ void TableEditor::removeCurrent()
     else if (kind == DbErrorKind::Reference)
         m_prompt.warn(this, QStringLiteral("记录已被使用，不能删除。"));
     else
-        m_prompt.error(this, error);
+        m_prompt.error(this, kind == DbErrorKind::Busy ? BusyRetry::message() : error);
 }
 
 void TableEditor::onNavigator(DataNavigator::Button b)

@@ -5,6 +5,7 @@
 #include "Dialect.h"
 #include "SqlDate.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -89,18 +90,36 @@ void CashierSettlement::setReceived(int row, const Decimal &amount)
 
 bool CashierSettlement::markSettled(QString *error, DbErrorKind *kind, bool *changed) const
 {
-    // By the keys counted, each expected to settle exactly the rows counted: a
-    // payment settled by another workstation in the meantime no longer matches.
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE syfk SET zt = ? WHERE xsid = ? AND fkfsid = ? AND zt = ?"));
+    // By the sales counted, a block at a time, each block expected to settle
+    // exactly the payment rows counted for it: a payment settled by another
+    // workstation in the meantime makes a block fall short, and a sale a till
+    // wrote since is in no block.
+    QStringList sales;
+    QHash<QString, int> rowsOfSale;
     for (const Payment &p : m_counted) {
+        if (!rowsOfSale.contains(p.sale))
+            sales << p.sale;
+        rowsOfSale[p.sale] += p.rows;
+    }
+    constexpr int kBlock = 400;
+    for (int first = 0; first < sales.size(); first += kBlock) {
+        const QStringList block = sales.mid(first, kBlock);
+        QStringList marks;
+        int expected = 0;
+        for (const QString &s : block) {
+            marks << QStringLiteral("?");
+            expected += rowsOfSale.value(s);
+        }
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("UPDATE syfk SET zt = ? WHERE zt = ? AND fkfsid IS NOT NULL AND xsid IN (%1)")
+                      .arg(marks.join(QLatin1String(", "))));
         q.addBindValue(kSettled);
-        q.addBindValue(p.sale);
-        q.addBindValue(p.methodCode);
         q.addBindValue(kUnsettled);
+        for (const QString &s : block)
+            q.addBindValue(s);
         if (!q.exec())
             return fail(q, m_db, error, kind);
-        if (q.numRowsAffected() != p.rows) {
+        if (q.numRowsAffected() != expected) {
             *changed = true;
             return false;
         }

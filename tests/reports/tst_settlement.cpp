@@ -71,6 +71,7 @@ private Q_SLOTS:
     void settlesACashierThroughTheWindow();
     void paymentsWrittenMeanwhileAreNotSettledUnseen();
     void twoWorkstationsSettleOnce();
+    void manySalesSettleWhole();
     void queryMatchesCodesEndingWithTheText_data();
     void queryMatchesCodesEndingWithTheText();
 };
@@ -170,6 +171,38 @@ void TestSettlement::twoWorkstationsSettleOnce()
     QCOMPARE(money(ws.account.scalar(QStringLiteral("SELECT SUM(ysje) FROM syjkb"))), QStringLiteral("1260.00"));
     QVERIFY(there.build(QStringLiteral("S1"), &error));
     QVERIFY(there.rows().isEmpty());
+}
+
+void TestSettlement::manySalesSettleWhole()
+{
+    Workstation ws(shop());
+    QVERIFY(ws.account.ok());
+    // More sales than one statement settles: every one of them is settled, once.
+    QSqlDatabase db = ws.account.db();
+    QVERIFY(db.transaction());
+    QSqlQuery sale(db), payment(db);
+    sale.prepare(QStringLiteral("INSERT INTO spxs_m (mdid, xsid, xsrq, skyid, xsje) VALUES ('MD', ?, '2026-12-11 00:00:00.000', 'S2', 1)"));
+    payment.prepare(QStringLiteral("INSERT INTO syfk (mdid, xsid, fkfsid, fkje) VALUES ('MD', ?, ?, 0.5)"));
+    for (int i = 0; i < 1000; ++i) {
+        const QString number = QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0'));
+        sale.addBindValue(number);
+        QVERIFY(sale.exec());
+        for (const char *method : {"001", "002"}) {
+            payment.addBindValue(number);
+            payment.addBindValue(QString::fromLatin1(method));
+            QVERIFY(payment.exec());
+        }
+    }
+    QVERIFY(db.commit());
+    CashierSettlement s(db);
+    QString error;
+    QVERIFY(s.build(QStringLiteral("S2"), &error));
+    QCOMPARE(s.rows().size(), 2);
+    QCOMPARE(s.rows()[0].due.toString(2), QStringLiteral("530.00"));
+    QCOMPARE(s.save(QDate(2026, 12, 12), &error), CashierSettlement::Outcome::Saved);
+    QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM syjk_v WHERE skyid = 'S2' AND zt = '未结款'")).toInt(), 0);
+    QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM syfk WHERE zt = '已结款'")).toInt(), 2001);
+    QCOMPARE(money(ws.account.scalar(QStringLiteral("SELECT SUM(ysje) FROM syjkb"))), QStringLiteral("1030.00"));
 }
 
 void TestSettlement::queryMatchesCodesEndingWithTheText_data()
