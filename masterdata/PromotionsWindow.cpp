@@ -1,6 +1,7 @@
 #include "PromotionsWindow.h"
 
 #include "BlockQueryModel.h"
+#include "ChildWindow.h"
 #include "Clock.h"
 #include "DbError.h"
 #include "Dialect.h"
@@ -157,8 +158,8 @@ bool PromotionsWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            // Only a move inside the window leaves the box; going to another window does not.
+            if (focusStaysIn(this))
                 lookUp();
         }
     } else if (watched == m_price && isEnter(event)) {
@@ -199,7 +200,10 @@ void PromotionsWindow::lookUp()
     m_name->setText(kNoName);
     m_retail->clear();
     m_add->setEnabled(false);
-    QTimer::singleShot(0, m_code, [box = m_code] { box->setFocus(); });
+    QTimer::singleShot(0, m_code, [this, box = m_code] {
+        if (focusStaysIn(this))
+            box->setFocus();
+    });
 }
 
 void PromotionsWindow::add()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -13,6 +14,14 @@ inline void closeChildWindow(QWidget *window)
         sub->close();
     else
         window->close();
+}
+
+// While a widget loses the focus: whether the focus moves to another widget
+// of the same window (a field left inside the window), not to another window.
+inline bool focusStaysIn(const QWidget *window)
+{
+    const QWidget *next = QApplication::focusWidget();
+    return next && window->isAncestorOf(next);
 }
 
 } // namespace tevaro

@@ -1,6 +1,7 @@
 #include "SettlementWindow.h"
 
 #include "CashierSettlement.h"
+#include "ChildWindow.h"
 #include "Clock.h"
 #include "LineGrid.h"
 #include "Prompt.h"
@@ -79,9 +80,8 @@ bool SettlementWindow::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            // Only a move inside the window leaves the box; switching windows does not.
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            // Only a move inside the window leaves the box; going to another window does not.
+            if (focusStaysIn(this))
                 rebuild();
         }
     }
@@ -100,7 +100,10 @@ void SettlementWindow::rebuild()
     }
     if (m_settlement->rows().isEmpty()) {
         // Nothing to settle for this code: back into the box.
-        QTimer::singleShot(0, m_cashier, [box = m_cashier] { box->setFocus(); });
+        QTimer::singleShot(0, m_cashier, [this, box = m_cashier] {
+            if (focusStaysIn(this))
+                box->setFocus();
+        });
         return;
     }
     m_grid->setCurrentIndex(m_model->index(0, SettlementModel::Received));

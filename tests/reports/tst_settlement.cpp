@@ -72,6 +72,7 @@ private Q_SLOTS:
     void paymentsWrittenMeanwhileAreNotSettledUnseen();
     void twoWorkstationsSettleOnce();
     void manySalesSettleWhole();
+    void goingToAnotherWindowKeepsTheRows();
     void queryMatchesCodesEndingWithTheText_data();
     void queryMatchesCodesEndingWithTheText();
 };
@@ -203,6 +204,29 @@ void TestSettlement::manySalesSettleWhole()
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM syjk_v WHERE skyid = 'S2' AND zt = '未结款'")).toInt(), 0);
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM syfk WHERE zt = '已结款'")).toInt(), 2001);
     QCOMPARE(money(ws.account.scalar(QStringLiteral("SELECT SUM(ysje) FROM syjkb"))), QStringLiteral("1030.00"));
+}
+
+void TestSettlement::goingToAnotherWindowKeepsTheRows()
+{
+    Workstation ws(shop());
+    QVERIFY(ws.account.ok());
+    QWidget desk;
+    auto *w = new SettlementWindow(ws.context(), &desk);
+    auto *other = new QLineEdit(&desk); // another window's box
+    other->move(0, 400);
+    QVERIFY(test::showActive(desk));
+    w->cashierBox()->setFocus();
+    QTest::keyClicks(w->cashierBox(), QStringLiteral("S1"));
+    QTest::keyClick(w->cashierBox(), Qt::Key_Return);
+    QCOMPARE(w->grid()->model()->rowCount(), 2);
+    // Typed again but left for another window: nothing is counted anew, and
+    // the focus is not pulled back.
+    w->cashierBox()->setFocus();
+    QTest::keyClicks(w->cashierBox(), QStringLiteral("X"));
+    other->setFocus();
+    QTest::qWait(10);
+    QVERIFY(other->hasFocus());
+    QCOMPARE(w->grid()->model()->rowCount(), 2);
 }
 
 void TestSettlement::queryMatchesCodesEndingWithTheText_data()
