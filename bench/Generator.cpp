@@ -488,9 +488,9 @@ bool Generator::postSetBased()
                                   "AND NOT EXISTS (SELECT 1 FROM {OL} d WHERE d.code = {OH}.code AND {UNFINISHED})")
                        .replace(QLatin1String("{UNFINISHED}"), unfinished));
     }
-    // Stock: every posted movement and every till line, summed per stock row.
+    // Stock (four places, as the till quantities): every posted movement and every till line, summed per stock row.
     s << QStringLiteral(
-             "UPDATE SPKCDA SET kcsl = ROUND(COALESCE(kcsl, 0) + m.q, 2) FROM ("
+             "UPDATE SPKCDA SET kcsl = ROUND(COALESCE(kcsl, 0) + m.q, 4) FROM ("
              "SELECT u.ck AS ck, u.spcode AS spcode, SUM(u.q) AS q FROM ("
              "SELECT h.ck AS ck, l.spcode AS spcode, l.sl AS q FROM CGSH002 l JOIN CGSH001 h ON h.code = l.code WHERE %1 "
              "UNION ALL SELECT h.ck, l.spcode, -l.sl FROM CGTH002 l JOIN CGTH001 h ON h.code = l.code WHERE %1 "
