@@ -59,11 +59,6 @@ int main(int argc, char *argv[])
     tevaro::ReportWindows::registerWindows(registry);
     tevaro::TillSetupWindows::registerWindows(registry);
     tevaro::Shell shell(settings, prompt, dialogs, clock, registry, tevaro::seedProvider());
-    // Ends the event loop without asking every window to close again: the
-    // manager answers a close by asking to exit, and the main window has asked
-    // its own question already.
-    QObject::connect(&shell, &tevaro::Shell::exitRequested, &app, [] { QCoreApplication::exit(0); },
-                     Qt::QueuedConnection);
     shell.start();
     return app.exec();
 }

@@ -112,6 +112,10 @@ void Shell::start()
         });
     connect(m_manager.get(), &AccountSetManager::chooseRequested, this, &Shell::choose);
     connect(m_manager.get(), &AccountSetManager::exitRequested, this, &Shell::exitRequested);
+    // Ends the event loop without asking every window to close again: the
+    // manager answers a close by asking to exit (a quit would ask it again and
+    // again), and the main window has asked its own question already.
+    connect(this, &Shell::exitRequested, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     m_manager->show();
     m_manager->openAtStart();
 }

@@ -13,6 +13,7 @@
 #include "Workstation.h"
 #include "Connections.h"
 #include "Shell.h"
+#include "Splash.h"
 #include "WindowHost.h"
 #include "WindowRegistry.h"
 
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <QPointer>
@@ -624,6 +626,38 @@ void changeOperatorRemembersTheChoice(const ShellCase &c)
     shell.mainForm().hide();
 }
 
+// Closing the account-set manager ends the program at once, asked once; the
+// windows keep their own captions and the program's icon.
+void closingTheManagerEndsTheProgram(const ShellCase &c)
+{
+    QSettings s(c.settingsFile("quit.ini"), QSettings::IniFormat);
+    writeServerSettings(s);
+    FakePrompt p;
+    ScriptedDialogs d;
+    FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    WindowRegistry registry;
+    Shell shell(s, p, d, clock, registry, {});
+    int asked = 0;
+    QObject::connect(&shell, &Shell::exitRequested, [&asked] { ++asked; });
+    shell.start();
+    QCOMPARE(shell.manager().windowTitle(), QStringLiteral("Tevaro软件 --【账套管理】"));
+    QVERIFY(!QGuiApplication::applicationDisplayName().contains(QStringLiteral("Tevaro软件")));
+    QVERIFY(!QApplication::windowIcon().isNull());
+    // The program's own event loop, as main() runs it (it is ready for the
+    // next one once it has ended).
+    QTimer::singleShot(0, &shell.manager(), [&shell] { shell.manager().close(); });
+    QTimer watchdog; // still running after it: the fault
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(3000);
+    const int ended = QCoreApplication::exec();
+    watchdog.stop();
+    QCOMPARE(ended, 0);
+    QCOMPARE(asked, 1);
+    shell.manager().hide();
+    shell.splash().hide();
+}
+
 // An account set another program has open is not deleted; its row stays.
 void deleteOfAnAccountSetInUseIsRefused(const ShellCase &c)
 {
@@ -794,6 +828,7 @@ void TestShell::faultsFound_data()
     QTest::addColumn<ShellFault>("run");
     QTest::newRow("a failed new login keeps the session") << ShellFault(failedReloginKeepsTheSession);
     QTest::newRow("更换操作员 remembers server and account set") << ShellFault(changeOperatorRemembersTheChoice);
+    QTest::newRow("closing the manager ends the program") << ShellFault(closingTheManagerEndsTheProgram);
     QTest::newRow("an account set in use is not deleted") << ShellFault(deleteOfAnAccountSetInUseIsRefused);
     QTest::newRow("刷新 with a bare folder name") << ShellFault(refreshWithABareFolderName);
     QTest::newRow("a missing catalog: one message, then made") << ShellFault(missingCatalogIsReportedOnceThenMade);
