@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTreeWidget>
 #include <functional>
 
@@ -58,6 +59,11 @@ void fill(QTreeWidget *tree, const QVector<TreeRow> &rows)
         itemOf(i, path);
     }
     tree->sortItems(0, Qt::AscendingOrder);
+    // A node with children shows a folder, a leaf a page.
+    const QIcon folder = tree->style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon leaf = tree->style()->standardIcon(QStyle::SP_FileIcon);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        (*it)->setIcon(0, (*it)->childCount() > 0 ? folder : leaf);
     tree->expandAll();
 }
 

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void saveChecksAndDuplicates();
     void staffCopyKeepsAnEmptyDate();
     void closingCancelsAPendingChange();
+    void regionChooserFromTheBox();
     void goodsCodeCopyAndNetPrice();
     void netCostPrice_data();
     void netCostPrice();
@@ -366,6 +367,40 @@ void TestArchives::closingCancelsAPendingChange()
         QVERIFY(list->close());
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE lxr = '王五'").arg(kind->table)), 0);
     }
+}
+
+void TestArchives::regionChooserFromTheBox()
+{
+    Fixture f;
+    auto list = f.open(ArchiveKinds::customers());
+    ArchiveEditWindow edit(ArchiveKinds::customers().edit, list->table(), f.context(), list.get());
+    QWidget *region = edit.box(QStringLiteral("dq"));
+    // Shift+Ctrl+Enter moves on without the chooser; Ctrl+Enter opens it on
+    // the region whose name begins with the current one.
+    QTest::keyClick(region, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(f.dialogs.ran.isEmpty());
+    QString positioned;
+    f.dialogs.scripts << [&positioned](QDialog &d) {
+        auto &chooser = static_cast<ChooserDialog &>(d);
+        positioned = chooser.chosenName();
+        chooser.tree()->setCurrentItem(chooser.tree()->findItems(QStringLiteral("上海"), Qt::MatchRecursive).value(0));
+        return int(QDialog::Accepted);
+    };
+    QTest::keyClick(region, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.ran, QStringList{QStringLiteral("xzdq")});
+    QCOMPARE(positioned, QStringLiteral("华东"));
+    QVERIFY(list->table().isEditing());
+    QCOMPARE(list->table().text(QStringLiteral("dq")), QStringLiteral("上海"));
+    QVERIFY(edit.button(QStringLiteral("wwDBNavigator1Post"))->isEnabled());
+    edit.saveRow();
+    QCOMPARE(f.text("SELECT dq FROM KHDA WHERE code = 'K01'"), QStringLiteral("上海"));
+    // On an empty goods list the kit recipe has no goods to open.
+    Fixture empty(QStringList{});
+    QVERIFY(empty.account.exec("DELETE FROM SPDA"));
+    auto goods = empty.open(ArchiveKinds::goods());
+    ArchiveEditWindow goodsEdit(ArchiveKinds::goods().edit, goods->table(), empty.context(), goods.get());
+    goodsEdit.openKitRecipe();
+    QCOMPARE(empty.prompt.texts(), QStringList{QStringLiteral("没有选择货品.")});
 }
 
 void TestArchives::goodsCodeCopyAndNetPrice()
