@@ -20,7 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,12 +118,32 @@ void ArchiveEditWindow::buildBoxes(QGridLayout *grid)
             break;
         }
         case EditBox::Kind::SupplierLookup: {
+            // Shows the supplier's name; its drop-down is a grid of the
+            // suppliers by code; choosing one writes its code.
             auto *c = new QComboBox(this);
-            c->addItem(QString(), QVariant());
+            auto *suppliers = new QStandardItemModel(0, 7, c);
+            suppliers->setHorizontalHeaderLabels({QStringLiteral("代号"), QStringLiteral("名称"), QStringLiteral("所属地区"),
+                                                  QStringLiteral("联系人"), QStringLiteral("联系电话"), QStringLiteral("传真"),
+                                                  QStringLiteral("联系地址")});
+            suppliers->appendRow(QList<QStandardItem *>{new QStandardItem, new QStandardItem});
             QSqlQuery q(m_table.database());
-            q.exec(QStringLiteral("SELECT code, name FROM GHSDA ORDER BY code"));
-            while (q.next())
-                c->addItem(q.value(0).toString() + QStringLiteral("  ") + q.value(1).toString(), q.value(0).toString());
+            q.exec(QStringLiteral("SELECT code, name, dq, lxr, lxdh, cz, lxdz FROM GHSDA ORDER BY code"));
+            while (q.next()) {
+                QList<QStandardItem *> row;
+                for (int i = 0; i < 7; ++i)
+                    row << new QStandardItem(q.value(i).toString());
+                row[1]->setData(q.value(0).toString(), Qt::UserRole);
+                suppliers->appendRow(row);
+            }
+            c->setModel(suppliers);
+            c->setModelColumn(1);
+            auto *grid = new QTableView(c);
+            grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+            grid->verticalHeader()->hide();
+            grid->verticalHeader()->setDefaultSectionSize(20);
+            grid->setMinimumWidth(640);
+            c->setView(grid);
+            grid->resizeColumnsToContents();
             connect(c, &QComboBox::activated, this, [this, c, field = b.field](int i) {
                 m_table.setValue(field, c->itemData(i));
             });

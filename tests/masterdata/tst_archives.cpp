@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -454,8 +455,14 @@ void TestArchives::goodsCodeCopyAndNetPrice()
     QVERIFY(q.value(15).isNull());              // cxj
     QVERIFY(q.value(17).isNull() && q.value(18).isNull());
 
-    // The net cost price follows the committed price and rate.
+    // The main supplier shows by name; choosing one writes its code.
+    auto *supplier = qobject_cast<QComboBox *>(edit.box(QStringLiteral("mainghs")));
+    QCOMPARE(supplier->currentText(), QStringLiteral("供应商甲"));
     QVERIFY(list->table().locate(QStringLiteral("code"), QStringLiteral("A2")));
+    QCOMPARE(supplier->currentText(), QString());
+    Q_EMIT supplier->activated(1);
+    QCOMPARE(list->table().text(QStringLiteral("mainghs")), QStringLiteral("G01"));
+    // The net cost price follows the committed price and rate.
     edit.editRow();
     type(edit.box(QStringLiteral("jhj")), QStringLiteral("10"));
     list->table().setValue(QStringLiteral("suilu"), QVariant::fromValue(Decimal(17)));
