@@ -78,12 +78,6 @@ CREATE INDEX idx_spsj002_spcode ON SPSJ002 (spcode)
 -- lookups by warehouse and by warehouse and goods.
 CREATE INDEX idx_spkcda_spcode ON SPKCDA (spcode)
 --;;
--- Goods in use, in code order: the stock views and the goods pickers show
--- only those. Without it SQLite builds a temporary index on SPDA for every
--- query of the stock views (first rows of the stock view at 100,000 goods:
--- 113-157 ms without, 5-6 ms with).
-CREATE INDEX idx_spda_sybz ON SPDA (sybz, code)
---;;
 -- Goods by barcode (line entry, pickers), category (category queries), main
 -- supplier (supplier queries) and name (name filters).
 CREATE INDEX idx_spda_barcode ON SPDA (barcode)
