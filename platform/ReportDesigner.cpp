@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -160,6 +161,8 @@ ReportDesigner::ReportDesigner(ReportTemplate tmpl, const ReportData &data, cons
     previewScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_preview = new QLabel;
     m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setToolTip(QStringLiteral("单击选择对象, 拖动移动它"));
+    m_preview->installEventFilter(this);
     previewScroll->setWidget(m_preview);
     rightLayout->addWidget(previewScroll, 1);
     split->addWidget(left);
@@ -431,6 +434,7 @@ void ReportDesigner::refreshPreview()
     }
     const ReportDocument doc = ReportEngine(m_tmpl, m_data, m_context.clock.now()).render();
     m_previewPages = int(doc.pages.size());
+    m_previewItems = doc.pages.value(std::clamp(m_previewPage, 0, std::max(0, m_previewPages - 1))).items;
     {
         const QSignalBlocker block(m_pageSpin);
         m_pageSpin->setMaximum(std::max(1, m_previewPages));
@@ -616,6 +620,66 @@ void ReportDesigner::defaultLayout()
     changed();
     buildTree();
     buildProperties();
+}
+
+QPoint ReportDesigner::previewPoint(const QPointF &mm) const
+{
+    const double scale = PreviewDpi / 25.4;
+    return QPoint(qRound(mm.x() * scale), qRound(mm.y() * scale));
+}
+
+bool ReportDesigner::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_preview)
+        return QDialog::eventFilter(watched, event);
+    const double scale = PreviewDpi / 25.4;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() != Qt::LeftButton)
+            break;
+        const QPointF at = e->position() / scale;
+        // The smallest object under the pointer wins (a cell over its frame).
+        const ReportItem *hit = nullptr;
+        for (const ReportItem &item : m_previewItems)
+            if (item.rect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(at)
+                && (!hit || item.rect.width() * item.rect.height() < hit->rect.width() * hit->rect.height()))
+                hit = &item;
+        if (!hit)
+            break;
+        select(hit->band, hit->object);
+        m_dragFrom = at;
+        m_dragging = true;
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (!m_dragging || !(e->buttons() & Qt::LeftButton))
+            break;
+        const QPointF at = e->position() / scale;
+        // Moves in whole tenths of a millimetre.
+        const double dx = std::round((at.x() - m_dragFrom.x()) * 10) / 10;
+        const double dy = std::round((at.y() - m_dragFrom.y()) * 10) / 10;
+        if (dx == 0 && dy == 0)
+            return true;
+        m_dragFrom += QPointF(dx, dy);
+        changeObject([dx, dy](ReportObject &o) {
+            o.x += dx;
+            o.y += dy;
+        });
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_dragging) {
+            m_dragging = false;
+            buildProperties();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool ReportDesigner::save()

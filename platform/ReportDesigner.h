@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportData.h"
+#include "ReportDocument.h"
 #include "ReportTemplate.h"
 #include "WindowContext.h"
 
@@ -56,7 +57,11 @@ public:
     void changeObject(const std::function<void(ReportObject &)> &edit);
     void changeTemplate(const std::function<void(ReportTemplate &)> &edit);
 
+    // The page point (mm) as the preview shows it, and what is printed there.
+    QPoint previewPoint(const QPointF &mm) const;
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
@@ -83,6 +88,9 @@ private:
     int m_object = -1;
     int m_previewPage = 0;
     int m_previewPages = 0;
+    QList<ReportItem> m_previewItems; // the preview page's items, for picking
+    QPointF m_dragFrom;               // mm; where a drag of the chosen object started
+    bool m_dragging = false;
     QTreeWidget *m_tree = nullptr;
     QTreeWidget *m_fields = nullptr;
     QWidget *m_propertyPanel = nullptr;

@@ -113,6 +113,7 @@ private Q_SLOTS:
     void onlySystemDesigns();
     void newReportSavedTwiceIsOneRow();
     void designWithoutSaveKeepsTheTemplate();
+    void designerPicksAndDragsOnThePreview();
     void receiptPrintsAsStored();
     void archivePrintsEveryRowInOrder();
     void foreignTemplatesAreRefused();
@@ -228,6 +229,34 @@ void TestPrint::designWithoutSaveKeepsTheTemplate()
     QVERIFY(saved);
     QCOMPARE(saved->bands.at(0).objects.at(0).text, QStringLiteral("改过"));
     QCOMPARE(f.account.scalar("SELECT COUNT(*) FROM REPORT").toInt(), 2);
+}
+
+void TestPrint::designerPicksAndDragsOnThePreview()
+{
+    Fixture f;
+    auto d = f.dialog("dycgshd", QStringLiteral("20261212001"));
+    double movedX = -1, movedY = -1;
+    int band = -1;
+    f.dialogs.scripts << [&](QDialog &dlg) {
+        auto *designer = as<ReportDesigner>(dlg);
+        QLabel *preview = designer->previewLabel();
+        // The first line's cell: 10 mm margin, below the 12 mm page header.
+        const QPoint cell = designer->previewPoint(QPointF(20, 24));
+        QTest::mousePress(preview, Qt::LeftButton, {}, cell);
+        QTest::mouseMove(preview, designer->previewPoint(QPointF(30, 26)));
+        QTest::mouseRelease(preview, Qt::LeftButton, {}, designer->previewPoint(QPointF(30, 26)));
+        const ReportObject &o = designer->design().bands.at(1).objects.at(0);
+        movedX = o.x;
+        movedY = o.y;
+        band = designer->tree()->currentItem()->data(0, Qt::UserRole).toInt();
+        return int(QDialog::Rejected);
+    };
+    f.prompt.answers << false;
+    d->designReport();
+    QCOMPARE(band, 1);
+    // Moved by the drag, to the preview's pixel.
+    QVERIFY2(qAbs(movedX - 10) <= 0.2, qPrintable(QString::number(movedX)));
+    QVERIFY2(qAbs(movedY - 2) <= 0.2, qPrintable(QString::number(movedY)));
 }
 
 void TestPrint::receiptPrintsAsStored()
