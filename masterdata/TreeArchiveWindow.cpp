@@ -7,6 +7,7 @@
 #include "HostedClose.h"
 #include "Prompt.h"
 #include "Session.h"
+#include "TableDef.h"
 #include "TreeRows.h"
 
 #include <QDropEvent>
@@ -177,7 +178,13 @@ void TreeArchiveWindow::itemChanged(QTreeWidgetItem *item)
 {
     if (m_filling)
         return;
-    const QString name = item->text(0);
+    // The name is a key others refer to: stored without trailing blanks.
+    const QString name = withoutTrailingBlanks(item->text(0));
+    if (name != item->text(0)) {
+        m_filling = true;
+        item->setText(0, name);
+        m_filling = false;
+    }
     if (!item->data(0, Qt::UserRole).isValid() && name.isEmpty())
         return;
     if (!writeName(item, name))

@@ -105,7 +105,7 @@ void TestTrees::addSiblingsAndChildren()
     QTest::mouseClick(w.button(child ? QStringLiteral("BitBtn3") : QStringLiteral("BitBtn1")), Qt::LeftButton);
     QTreeWidgetItem *added = w.tree()->currentItem();
     QVERIFY(added && added->text(0).isEmpty());
-    added->setText(0, QStringLiteral("新类")); // the name typed in place
+    added->setText(0, QStringLiteral("新类  ")); // the name typed in place, stored without trailing blanks
     QVERIFY(f.prompt.shown.isEmpty());
     QCOMPARE(f.count("SELECT lbid FROM LBDA WHERE lbname = '新类'"), 5); // max + 1
     if (parent.isEmpty())
