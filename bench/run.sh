@@ -25,6 +25,10 @@ run_on() {
   echo
   "$bench" query "${target[@]}" --account-set BENCH
   echo
+  # What a user waits for, beside a set a fifth of the size (the growth).
+  "$bench" generate "${target[@]}" --account-set SMALL --goods 20011 --warehouses 5 --document-lines 100000 --till-lines 50000 >/dev/null
+  "$bench" userpath "${target[@]}" --account-set BENCH --against SMALL
+  echo
 }
 
 generate=("$@")
