@@ -13,8 +13,11 @@
 #include "WindowRegistry.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSettings>
 #include <QTextStream>
+#include <QTranslator>
 
 #include <malloc.h>
 #include <sys/prctl.h>
@@ -49,6 +52,11 @@ int main(int argc, char *argv[])
     tevaro::GuardedApplication app(argc, argv);
     // The manager and the main window end the program themselves.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs and menus (file and print dialogs, edit menus) in Chinese too.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     QSettings settings;
     tevaro::MessageBoxPrompt prompt;
     tevaro::ModalDialogRunner dialogs;
