@@ -356,7 +356,7 @@ bool DocumentController::newDocument()
         values.insert(QStringLiteral("code"), *code);
         values.insert(QStringLiteral("kdrq"), SqlDate::startOfDay(day));
         values.insert(m_kind.authorField, m_context.session.operatorId());
-        values.insert(QStringLiteral("zt"), QStringLiteral("未审核"));
+        values.insert(QStringLiteral("zt"), m_kind.newState);
         m_header->append(values);
         if (m_header->post()) {
             lastKind = DbErrorKind::None;
@@ -632,8 +632,8 @@ void DocumentController::fillGoods(const QVariantMap &goods, const QString &pric
     m_lines->setValue(QStringLiteral("jldw"), goods.value(QStringLiteral("jldw")));
     m_lines->setValue(m_kind.priceField, goods.value(priceField));
     m_lines->setValue(QStringLiteral("bzgg"), goods.value(QStringLiteral("bzgg")));
-    for (const char *zero : {"js", "ss", "sl", "je"})
-        m_lines->setValue(QLatin1String(zero), 0);
+    for (const QString &zero : m_kind.goodsZeroFields)
+        m_lines->setValue(zero, 0);
     if (!m_kind.taxField.isEmpty())
         m_lines->setValue(m_kind.taxField, 0);
     m_lines->setValue(QStringLiteral("spcode"), goods.value(QStringLiteral("code")));

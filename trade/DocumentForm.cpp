@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDialog>
@@ -39,14 +40,14 @@ namespace {
 struct CommandDef
 {
     const char *name;
-    const char *caption;
+    QString caption;
     QKeySequence key;
 };
 
 // The document commands; payments delete a line with N4 and have no goods commands.
-QList<CommandDef> commandDefs(DocumentKind::Lines lines)
+QList<CommandDef> commandDefs(const DocumentKind &kind)
 {
-    if (lines == DocumentKind::Lines::Payment)
+    if (kind.lines == DocumentKind::Lines::Payment)
         return {
             {"N2", "修改单号", QKeySequence(Qt::Key_F5)},
             {"Bit1", "第 一 单", QKeySequence(Qt::CTRL | Qt::Key_F)},
@@ -59,7 +60,7 @@ QList<CommandDef> commandDefs(DocumentKind::Lines lines)
         {"N2", "修改单号", QKeySequence(Qt::Key_F5)},
         {"Bit1", "第 一 单", QKeySequence(Qt::CTRL | Qt::Key_F)},
         {"Bit4", "最后一单", QKeySequence(Qt::CTRL | Qt::Key_L)},
-        {"N4", "选择订单", QKeySequence(Qt::Key_F9)},
+        {"N4", kind.sourceCaption, QKeySequence(Qt::Key_F9)},
         {"N9", "选择货品", QKeySequence(Qt::Key_F8)},
         {"N10", "删除货品", QKeySequence(Qt::CTRL | Qt::Key_D)},
         {"N11", "历史价格", QKeySequence(Qt::CTRL | Qt::Key_J)},
@@ -122,13 +123,26 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
         edit->setMinimumDate(QDate(1752, 9, 14));
         edit->setSpecialValueText(QStringLiteral(" "));
         const QString field = def.field;
-        connect(edit, &QDateEdit::dateChanged, this, [this, field, edit](const QDate &d) {
+        const bool allowsEmpty = def.allowsEmpty;
+        connect(edit, &QDateEdit::dateChanged, this, [this, field, edit, allowsEmpty](const QDate &d) {
             if (m_refreshing)
                 return;
             const bool none = !d.isValid() || d == edit->minimumDate();
-            m_controller->setHeaderValue(field, SqlDate::startOfDay(none ? m_context.clock.today() : d));
+            if (none && allowsEmpty)
+                m_controller->setHeaderValue(field, QVariant());
+            else
+                m_controller->setHeaderValue(field, SqlDate::startOfDay(none ? m_context.clock.today() : d));
         });
         return edit;
+    }
+    case HeaderEditorDef::Kind::Check: {
+        auto *box = new QCheckBox(def.label, this);
+        const QString field = def.field;
+        connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
+            if (!m_refreshing)
+                m_controller->setHeaderValue(field, on ? 1 : 0);
+        });
+        return box;
     }
     case HeaderEditorDef::Kind::Lookup:
     case HeaderEditorDef::Kind::Choice: {
@@ -231,7 +245,8 @@ void DocumentForm::buildHeader(QVBoxLayout *outer)
             continue;
         }
         const int row = slot / 3, col = (slot % 3) * 2;
-        auto *label = new QLabel(def.label, panel);
+        // A check box carries its caption itself.
+        auto *label = new QLabel(def.kind == HeaderEditorDef::Kind::Check ? QString() : def.label, panel);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(label, row, col);
         grid->addWidget(w, row, col + 1);
@@ -359,8 +374,8 @@ void DocumentForm::buildCommands()
 {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    for (const CommandDef &def : commandDefs(m_kind.lines)) {
-        auto *a = new QAction(QString::fromUtf8(def.caption), this);
+    for (const CommandDef &def : commandDefs(m_kind)) {
+        auto *a = new QAction(def.caption, this);
         a->setObjectName(QLatin1String(def.name));
         a->setShortcut(def.key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -476,7 +491,7 @@ void DocumentForm::refreshView()
         case HeaderEditorDef::Kind::Date:
             if (auto *e = qobject_cast<QDateEdit *>(w)) {
                 const QDateTime dt = v.toDateTime();
-                if (!c.hasDocument())
+                if (!c.hasDocument() || (def.allowsEmpty && !dt.isValid()))
                     e->setDate(e->minimumDate());
                 else
                     e->setDate(dt.isValid() ? dt.date() : m_context.clock.today());
@@ -498,6 +513,13 @@ void DocumentForm::refreshView()
                 if (!m_typingAmount && (!e->hasFocus() || !typed || !d || *typed != *d))
                     e->setText(shown);
                 e->setReadOnly(!editable);
+            }
+            break;
+        case HeaderEditorDef::Kind::Check:
+            if (auto *e = qobject_cast<QCheckBox *>(w)) {
+                const QString t = v.toString().trimmed();
+                e->setChecked(t == QLatin1String("1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+                e->setEnabled(editable);
             }
             break;
         case HeaderEditorDef::Kind::Text:
@@ -524,6 +546,8 @@ void DocumentForm::refreshView()
     const bool direct = m_kind.approval == DocumentKind::Approval::Direct;
     m_commands.value(QStringLiteral("N3"))->setEnabled(c.approveEnabled()
                                                        && (direct || m_satellites.contains(m_kind.approve)));
+    // A kind without approval (orders close by the database) does not offer it.
+    m_commands.value(QStringLiteral("N3"))->setVisible(direct || !m_kind.approve.isEmpty());
     // Commands whose dialogs are not there are not offered.
     auto offer = [this](const char *command, const QString &satellite) {
         if (QAction *a = m_commands.value(QLatin1String(command)))

@@ -10,12 +10,12 @@ namespace tevaro {
 // One header editor of a document form.
 struct HeaderEditorDef
 {
-    enum class Kind { Number, Date, Lookup, Choice, Text, Amount };
+    enum class Kind { Number, Date, Lookup, Choice, Text, Amount, Check };
 
     QString name;          // component name ("Ed3")
     QString field;         // the header field written (a lookup writes its key)
     Kind kind = Kind::Text;
-    QString label;         // "供货商："
+    QString label;         // "供货商："; a check box carries it as its own caption
     // Lookup and choice lists: an archive table, its key, what is shown, the
     // drop-down columns and a fixed condition.
     QString listTable;
@@ -28,6 +28,7 @@ struct HeaderEditorDef
     bool enterToGrid = false; // Enter moves to the line grid instead of the next editor
     bool listInStoredOrder = false; // the list in the order its rows were stored, not by key
     int maxLength = 0;
+    bool allowsEmpty = false; // a date that may stay unset (a delivery date not agreed yet)
 };
 
 // One column of the line grid.
@@ -67,7 +68,10 @@ struct DocumentKind
     QString headerTable;      // "CGSH001"
     QString lineTable;        // "CGSH002"
     QString authorField;      // "kdr" (trade) or "dkr" (stock)
+    // The closed state: read-only from then on, the guarded commands refuse.
+    // Set by approval, or by the database (an order fulfilled by receipts).
     QString postedState = QStringLiteral("审核入账");
+    QString newState = QStringLiteral("未审核"); // the state of a new document
     QVariantMap newDefaults;  // set on a new header besides number, date, author
     QList<HeaderEditorDef> editors; // in tab order
     QList<LineColumnDef> columns;
@@ -80,6 +84,8 @@ struct DocumentKind
     QString taxField = QStringLiteral("sui");      // empty: no tax on the lines
     QString goodsPriceField = QStringLiteral("jhj"); // goods price copied into a typed line
     bool keepsTotal = true;   // the header total follows the lines (zje)
+    // Line fields zeroed when goods are put into a line (typed or picked).
+    QStringList goodsZeroFields = {QStringLiteral("js"), QStringLiteral("ss"), QStringLiteral("sl"), QStringLiteral("je")};
 
     // Picking goods and copying a source document need this header field
     // (the warehouse); empty: no such check.
@@ -103,6 +109,7 @@ struct DocumentKind
     // Satellites by window name; empty: the command is not offered.
     QString picker;
     QString source;
+    QString sourceCaption = QStringLiteral("选择订单"); // the source command's caption
     QString renumber;
     QString find;
     QString print;

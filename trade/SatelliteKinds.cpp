@@ -54,6 +54,8 @@ QList<Column> paymentColumns(const Column &partnerName, const Column &advance)
 const QList<RenumberDialogDef> &renumberDialogs()
 {
     static const QList<RenumberDialogDef> defs = {
+        {QStringLiteral("xgcgddh"), QStringLiteral("修改采购订单号")},
+        {QStringLiteral("xgxsddh"), QStringLiteral("修改销售订单号")},
         {QStringLiteral("xgcgshdh"), QStringLiteral("修改采购收货单号")},
         {QStringLiteral("xgxschdh"), QStringLiteral("修改销售出货单号")},
         {QStringLiteral("xgcgfkdh"), QStringLiteral("修改付款单号")},
@@ -65,6 +67,16 @@ const QList<RenumberDialogDef> &renumberDialogs()
 const QList<FindDialogDef> &findDialogs()
 {
     static const QList<FindDialogDef> defs = {
+        {QStringLiteral("cgddcx"), QStringLiteral("查找采购订单"), QStringLiteral("cgddcx_v"),
+         {text("code", "单号"), text("ghsname", "供货商名称"), money("zje", "总金额"), date("jhrq", "交货日期"),
+          text("jhdz", "交货地址"), text("ywy", "业务员"), text("kdr", "开单人"), date("kdrq", "开单日期"),
+          text("ghs", "供货商编码"), text("zt", "单据状态"), check("zzzx", "中止订单"), text("bz", "备注")},
+         QStringLiteral("CGDD001")},
+        {QStringLiteral("xsddcx"), QStringLiteral("查找销售订货单"), QStringLiteral("xsddcx_v"),
+         {text("code", "单号"), date("kdrq", "开单日期"), text("khname", "客户名称"), money("zje", "总金额"),
+          date("jhrq", "交货日期"), text("jhdz", "交货地址"), text("kdr", "开单人"), text("ywy", "业务员"),
+          text("kh", "客户编码"), text("zt", "单据状态"), check("zzzx", "中止订单"), text("bz", "备注")},
+         QStringLiteral("XSDD001")},
         {QStringLiteral("cgshdcx"), QStringLiteral("查找采购收货单"), QStringLiteral("cgshcx_v"),
          goodsDocumentColumns(text("ghsname", "供货商名称"), text("ghs", "供货商编码")), QStringLiteral("CGSH001")},
         {QStringLiteral("xschdcx"), QStringLiteral("查找销售出货单"), QStringLiteral("xschcx_v"),

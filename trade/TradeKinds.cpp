@@ -143,6 +143,48 @@ HeaderEditorDef partnerEditor(const QString &field, const QString &label, const 
              QStringLiteral("联系电话"), QStringLiteral("传真"), QStringLiteral("联系地址")}};
 }
 
+// Orders keep the salesman by name, a delivery date and place and a stop
+// flag; they close when the database finds them fulfilled, never by approval.
+DocumentKind order(const char *window, const char *caption, const char *prefix, const HeaderEditorDef &partner,
+                   const char *doneCaption, const char *picker, const char *renumber, const char *find,
+                   const char *print)
+{
+    DocumentKind k;
+    k.window = QString::fromUtf8(window);
+    k.caption = QString::fromUtf8(caption);
+    k.headerTable = QString::fromUtf8(prefix) + QLatin1String("001");
+    k.lineTable = QString::fromUtf8(prefix) + QLatin1String("002");
+    k.authorField = QStringLiteral("kdr");
+    k.postedState = QStringLiteral("执行完毕");
+    k.newState = QStringLiteral("正在执行");
+    k.newDefaults = {{QStringLiteral("zzzx"), 0}};
+    HeaderEditorDef staff = salesman();
+    staff.listKey = QStringLiteral("name");
+    staff.label = QStringLiteral("业 务 员：");
+    staff.enterToGrid = false;
+    HeaderEditorDef delivery{QStringLiteral("Ed5"), QStringLiteral("jhrq"), Ed::Kind::Date, QStringLiteral("交货期：")};
+    delivery.allowsEmpty = true;
+    HeaderEditorDef place{QStringLiteral("Ed6"), QStringLiteral("jhdz"), Ed::Kind::Text, QStringLiteral("交货地点：")};
+    place.maxLength = 200;
+    place.enterToGrid = true;
+    HeaderEditorDef stop{QStringLiteral("Ed8"), QStringLiteral("zzzx"), Ed::Kind::Check, QStringLiteral("中止执行订单")};
+    stop.enterToGrid = true;
+    k.editors = {number(), date(), partner, staff, delivery, place, stop, remark()};
+    k.columns = tradeColumns();
+    k.columns.removeLast(); // order lines name no order
+    k.columns.append({QStringLiteral("shsl"), QString::fromUtf8(doneCaption), 3});
+    k.goodsZeroFields.append(QStringLiteral("shsl"));
+    k.approvalChecks.clear();
+    k.popupOrder = {QStringLiteral("N2"), QStringLiteral("Bit1"), QStringLiteral("Bit4"), QStringLiteral("-"),
+                    QStringLiteral("N9"), QStringLiteral("N10"), QStringLiteral("N11"), QStringLiteral("-"),
+                    QStringLiteral("N13")};
+    k.picker = QString::fromUtf8(picker);
+    k.renumber = QString::fromUtf8(renumber);
+    k.find = QString::fromUtf8(find);
+    k.print = QString::fromUtf8(print);
+    return k;
+}
+
 // What tells the two payment kinds apart.
 struct PaymentSpec
 {
@@ -210,6 +252,22 @@ const DocumentKind &salesCollection()
         {QStringLiteral("N2"), QStringLiteral("Bit1"), QStringLiteral("Bit4"), QStringLiteral("N4"), QStringLiteral("N13"),
          QStringLiteral("-"), QStringLiteral("N3")},
         "xgxsskdh", "xsskdcx", "dyxsskd"});
+    return k;
+}
+
+const DocumentKind &purchaseOrder()
+{
+    static const DocumentKind k = order("cgdd", "采购订货单", "CGDD",
+                                        partnerEditor(QStringLiteral("ghs"), QStringLiteral("供货商："), QStringLiteral("GHSDA")),
+                                        "收货数量", "cgddxzsp", "xgcgddh", "cgddcx", "dycgdd");
+    return k;
+}
+
+const DocumentKind &salesOrder()
+{
+    static const DocumentKind k = order("xsdd", "销售订货单", "XSDD",
+                                        partnerEditor(QStringLiteral("kh"), QStringLiteral("客  户："), QStringLiteral("KHDA")),
+                                        "发货数量", "xsddxzsp", "xgxsddh", "xsddcx", "dyxsdd");
     return k;
 }
 

@@ -7,6 +7,8 @@ namespace tevaro {
 // The purchase and sales documents, as data for the one document form.
 namespace TradeKinds {
 
+const DocumentKind &purchaseOrder();
+const DocumentKind &salesOrder();
 const DocumentKind &purchaseReceipt();
 const DocumentKind &salesShipment();
 const DocumentKind &purchasePayment();

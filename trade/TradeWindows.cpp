@@ -32,6 +32,22 @@ const PickerKind &shipmentPicker()
     return k;
 }
 
+// Orders: the purchase order's picker prices at the purchase price, the
+// sales order's at the retail price (a typed code takes the purchase price on both).
+const PickerKind &purchaseOrderPicker()
+{
+    static const PickerKind k =
+        PickerKinds::goodsInUse(QStringLiteral("cgddxzsp"), QStringLiteral("选择货品--采购订单"), QStringLiteral("jhj"));
+    return k;
+}
+
+const PickerKind &salesOrderPicker()
+{
+    static const PickerKind k =
+        PickerKinds::goodsInUse(QStringLiteral("xsddxzsp"), QStringLiteral("选择货品--销售订货单"), QStringLiteral("lsj"));
+    return k;
+}
+
 const QList<ApproveDialogKind> &approveDialogs()
 {
     static const QList<ApproveDialogKind> kinds = {
@@ -50,7 +66,7 @@ const QList<ApproveDialogKind> &approveDialogs()
 Satellites makeSatellites()
 {
     Satellites s;
-    for (const PickerKind *picker : {&receiptPicker(), &shipmentPicker()})
+    for (const PickerKind *picker : {&receiptPicker(), &shipmentPicker(), &purchaseOrderPicker(), &salesOrderPicker()})
         s.add(picker->window, [picker](DocumentForm &form) -> QDialog * {
             return new ItemPickerDialog(*picker, form.controller(), &form);
         });
@@ -92,7 +108,8 @@ const Satellites &satellites()
 
 void registerWindows(WindowRegistry &registry)
 {
-    for (const DocumentKind *kind : {&TradeKinds::purchaseReceipt(), &TradeKinds::salesShipment(),
+    for (const DocumentKind *kind : {&TradeKinds::purchaseOrder(), &TradeKinds::salesOrder(),
+                                     &TradeKinds::purchaseReceipt(), &TradeKinds::salesShipment(),
                                      &TradeKinds::purchasePayment(), &TradeKinds::salesCollection()})
         registry.add(kind->window, [kind](const WindowContext &context) -> QWidget * {
             return new DocumentForm(*kind, context, satellites());
