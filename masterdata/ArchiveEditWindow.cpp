@@ -143,6 +143,7 @@ void ArchiveEditWindow::buildBoxes(QGridLayout *grid)
             grid->verticalHeader()->setDefaultSectionSize(20);
             grid->setMinimumWidth(640);
             c->setView(grid);
+            c->setMaxVisibleItems(15);
             grid->resizeColumnsToContents();
             connect(c, &QComboBox::activated, this, [this, c, field = b.field](int i) {
                 m_table.setValue(field, c->itemData(i));

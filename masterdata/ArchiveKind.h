@@ -18,6 +18,7 @@ struct ArchiveColumn
     int scale = 2;
     int width = 90;
     bool editable = true;     // in place, where the list edits at all
+    bool groupSum = false;    // added up in the group rows
     QString showItem;         // object name of the 显示 check item ("" none)
     QString showCaption;
     // A second column shown and hidden by the same item (the goods' supplier name).

@@ -91,6 +91,8 @@ ArchiveListKind partnerList(bool customers)
                  date("rq", "建档日期", "N13")};
     // The running balance is the posting triggers' own: shown, never written here.
     k.columns[8].editable = false;
+    k.columns[7].groupSum = true;
+    k.columns[8].groupSum = true;
     k.protectedColumns = {QStringLiteral("ye")};
     k.showOrder = QStringList{"code", "name", "dq", "lxr", "lxdh", "cz", "lxdz", "qc", "ye", "rq", "bz"};
     k.previewTitle = customers ? QStringLiteral("客户档案表") : QStringLiteral("供货商档案");

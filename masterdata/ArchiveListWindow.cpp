@@ -37,8 +37,13 @@ ArchiveListWindow::ArchiveListWindow(const ArchiveListKind &kind, const WindowCo
     m_grid->setSourceModel(m_model);
     m_grid->setMultiSelection(kind.editable);
     m_grid->setEditable(kind.editable);
-    for (int c = 0; c < kind.columns.size(); ++c)
+    QList<int> sums;
+    for (int c = 0; c < kind.columns.size(); ++c) {
         m_grid->setColumnWidth(c, kind.columns[c].width);
+        if (kind.columns[c].groupSum)
+            sums << c;
+    }
+    m_grid->proxy()->setGroupSums(sums);
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
 
     GridPrintSettings &print = m_actions->printSettings();

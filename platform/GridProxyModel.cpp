@@ -259,6 +259,14 @@ void GridProxyModel::setGroupColumns(const QList<int> &columns)
     Q_EMIT arrangementChanged();
 }
 
+void GridProxyModel::setGroupSums(const QList<int> &columns)
+{
+    beginResetModel();
+    m_groupSums = columns;
+    rebuild();
+    endResetModel();
+}
+
 void GridProxyModel::addGroupColumn(int column)
 {
     if (m_groups.contains(column))
@@ -363,6 +371,14 @@ void GridProxyModel::rebuild()
             }
             parent = open[level];
             ++m_nodes[parent].dataRows;
+            for (int c : m_groupSums) {
+                const QVariant v = m_source->index(r, c).data(Qt::EditRole);
+                const std::optional<Decimal> d = v.metaType() == QMetaType::fromType<Decimal>()
+                                                     ? std::optional<Decimal>(v.value<Decimal>())
+                                                     : Decimal::fromVariant(v);
+                if (d)
+                    m_nodes[parent].sums[c] += *d;
+            }
         }
         Node d;
         d.sourceRow = r;
@@ -543,7 +559,12 @@ QVariant GridProxyModel::data(const QModelIndex &index, int role) const
             return true;
         if (role == Qt::DisplayRole && index.column() == 0) {
             const QString caption = m_source->headerData(n->groupColumn, Qt::Horizontal, Qt::DisplayRole).toString();
-            return QStringLiteral("%1 : %2 (%3)").arg(caption, n->groupText).arg(n->dataRows);
+            QString text = QStringLiteral("%1 : %2 (%3)").arg(caption, n->groupText).arg(n->dataRows);
+            for (int c : m_groupSums)
+                text += QStringLiteral("  %1合计: %2")
+                            .arg(m_source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+                                 n->sums.value(c).toString(2));
+            return text;
         }
         return {};
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Decimal.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QList>
@@ -59,6 +61,8 @@ public:
     // keep, in order.
     QStringList distinctTexts(int column) const;
 
+    // Columns whose values each group row adds up (exactly, as Decimal).
+    void setGroupSums(const QList<int> &columns);
     void setGroupColumns(const QList<int> &columns);
     void addGroupColumn(int column);
     void removeGroupColumn(int column);
@@ -99,6 +103,7 @@ private:
         int groupColumn = -1;
         QString groupText;
         int dataRows = 0;     // data rows below a group row
+        QHash<int, Decimal> sums; // by column, over those rows
         QVector<int> children;
     };
 
@@ -119,6 +124,7 @@ private:
     QList<SortKey> m_sort;
     QHash<int, QString> m_filters;
     QList<int> m_groups;
+    QList<int> m_groupSums;
     // Mapped (not passing through): nodes, 0 the root. Ungrouped: the root's
     // children are the data rows.
     QVector<Node> m_nodes;

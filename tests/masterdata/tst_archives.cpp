@@ -203,6 +203,12 @@ void TestArchives::showItemTogglesItsOwnColumn()
     QCOMPARE(list->grid()->visibleColumns(), without);
     region->trigger();
     QCOMPARE(list->grid()->visibleColumns(), all);
+    // Grouped by region, each group row adds up the opening and running balances.
+    list->grid()->proxy()->addGroupColumn(2);
+    QStringList groups;
+    for (int r = 0; r < list->grid()->proxy()->rowCount(); ++r)
+        groups << list->grid()->proxy()->index(r, 0).data().toString();
+    QVERIFY(groups.contains(QStringLiteral("所属地区 : 华东 (1)  期初欠款合计: 0.00  欠款合计: 5.00")));
     // The goods' supplier item hides the code and the name together.
     auto goods = f.open(ArchiveKinds::goods());
     goods->popupMenu()->findChild<QAction *>(QStringLiteral("N27"))->trigger();

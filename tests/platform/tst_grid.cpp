@@ -250,6 +250,9 @@ void TestGrid::sortFilterAndGroup()
     QCOMPARE(proxy.parent(proxy.index(1, 0, g)), g);
     QCOMPARE(proxy.mapFromSource(model.index(2, 1)), proxy.index(1, 1, g));
     QCOMPARE(proxy.dataRowCount(), 4);
+    proxy.setGroupSums({2});
+    QCOMPARE(proxy.data(proxy.index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("地区 : 北京 (2)  欠款合计: 110.00"));
+    QCOMPARE(proxy.data(proxy.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("地区 :  (1)  欠款合计: 0.00"));
     proxy.addGroupColumn(1);
     QCOMPARE(proxy.rowCount(proxy.index(2, 0)), 2); // 北京 → a, b
     proxy.setGroupColumns({});
