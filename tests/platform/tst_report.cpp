@@ -129,7 +129,7 @@ void TestReport::streamRoundTripAndForeignStreams()
     QVERIFY(ReportTemplate::fromStream(ReportHex::decode(ReportHex::encode(t.toStream())), &error));
 
     const QList<QByteArray> refused = {
-        QByteArray("\x00\x01\x02\x03\x04ReportMachine Report File", 30), QByteArray(),
+        QByteArray("\x00\x01\x02\x03\x04" "Another Engine Report File", 31), QByteArray(),
         QByteArray(ReportTemplate::Magic) + "\n{\"bands\": [", // cut short
         QByteArray(ReportTemplate::Magic) + "\n{\"bands\":[{\"type\":\"crossTab\"}]}",
         QByteArray(ReportTemplate::Magic) + "\n{\"page\":{\"width\":100,\"height\":100,\"margins\":[60,0,60,0]}}"};

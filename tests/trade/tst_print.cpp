@@ -306,7 +306,7 @@ void TestPrint::archivePrintsEveryRowInOrder()
 void TestPrint::foreignTemplatesAreRefused()
 {
     Fixture f;
-    const QByteArray foreign = ReportHex::encode(QByteArray("\x00\x01\x02\x03\x04ReportMachine Report File", 30));
+    const QByteArray foreign = ReportHex::encode(QByteArray("\x00\x01\x02\x03\x04" "Another Engine Report File", 31));
     f.account.exec(QStringLiteral("UPDATE REPORT SET rpdata = ? WHERE rplx = '采购收货单'"), {foreign});
     auto d = f.dialog("dycgshd");
     QTest::mouseClick(d->button(QStringLiteral("BitBtn4")), Qt::LeftButton);
