@@ -51,6 +51,9 @@ public:
 
     // Posts a pending row; false when it was refused (and reported).
     bool postPending();
+    // Before leaving the row: a new row without a code is dropped, any other
+    // pending row posted. False when the post was refused.
+    bool leaveRow();
     void insertRow();
     void removeCurrent();
 
@@ -61,9 +64,6 @@ private:
     void onNavigator(DataNavigator::Button b);
     void onCellText(int row, const QString &field, const QString &text);
     void onGridRowChanged(int row);
-    // Before moving to another row: a new row nothing was typed into is
-    // dropped, any other pending row posted. False when the post was refused.
-    bool leaveRow();
     void syncGrid();
     void updateNavigator();
 

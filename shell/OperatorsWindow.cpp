@@ -232,9 +232,9 @@ void OperatorsWindow::keepInStep(QListWidgetItem *changed)
 void OperatorsWindow::showRights()
 {
     RecordSet &rs = m_editor->records();
-    // Rights belong to a stored operator: a pending row is posted first, and
-    // without operators the page stays on 档案.
-    if (rs.isEmpty() || !m_editor->postPending()) {
+    // Rights belong to a stored operator: a pending row is posted first (a new
+    // one without an id dropped), and without operators the page stays on 档案.
+    if (!m_editor->leaveRow() || rs.isEmpty()) {
         m_pages->setCurrentIndex(0);
         return;
     }

@@ -193,6 +193,12 @@ void TestOperators::noOperatorsKeepsTheOperatorsPage()
     OperatorsWindow w(ws.context());
     w.pages()->setCurrentIndex(1);
     QCOMPARE(w.pages()->currentIndex(), 0);
+    // Nor does a new row nothing was typed into make one.
+    QTest::mouseClick(w.editor()->navigator()->button(B::Insert), Qt::LeftButton);
+    w.pages()->setCurrentIndex(1);
+    QCOMPARE(w.pages()->currentIndex(), 0);
+    QVERIFY(ws.prompt.shown.isEmpty());
+    QVERIFY(w.editor()->records().isEmpty());
 }
 
 void TestOperators::ownPassword_data()
