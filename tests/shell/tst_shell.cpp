@@ -88,6 +88,9 @@ class TestShell : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init() { TEVARO_REQUIRE_BACKEND(); }
+    // The shared account set goes while the application and the connections
+    // still exist, not among the static destructors after main returns.
+    void cleanupTestCase() { m_rightsSet.reset(); }
     void firstStartWritesDefaults();
     void preselectsByPrefix();
     void newIsOnlyForTheLocalServer_data();
@@ -111,6 +114,7 @@ private:
     std::unique_ptr<AccountSetManager> makeManager(QSettings &s, FakePrompt &p, ScriptedDialogs &d,
                                                    NewAccountSetDialog::SeedProvider seeds = {});
     QTemporaryDir m_dir;
+    std::unique_ptr<test::TestAccountSet> m_rightsSet; // shared by the rows of rightsPerCommand
 };
 
 void TestShell::initTestCase()
@@ -405,9 +409,9 @@ void TestShell::rightsPerCommand_data()
 void TestShell::rightsPerCommand()
 {
     QFETCH(QString, item);
-    static std::unique_ptr<test::TestAccountSet> a;
-    if (!a)
-        a = std::make_unique<test::TestAccountSet>(operatorSeeds());
+    if (!m_rightsSet)
+        m_rightsSet = std::make_unique<test::TestAccountSet>(operatorSeeds());
+    test::TestAccountSet *a = m_rightsSet.get();
     QVERIFY(a->ok());
     const MenuCommand *cmd = CommandTable::byItem(item);
     // Every window is there (stand-ins); the operator holds exactly this right.

@@ -85,6 +85,9 @@ struct Fixture : Workstation
         QList<QProcess *> procs;
         for (const QStringList &a : acts) {
             auto *p = new QProcess;
+            // What a driver says on stderr lands in the test log, so a failed
+            // race shows why.
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QStringLiteral(TEVARO_DRIVER),
                      QStringList{account.name(), dataDir, QString::number(start)} + a);
             procs << p;
