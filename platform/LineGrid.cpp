@@ -307,8 +307,16 @@ void LineGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 void LineGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
-    if (dy != 0)
+    if (dy != 0) {
         keepLastRowClear();
+        // Rows come into view: a wider number widens its column.
+        const QHeaderView *h = horizontalHeader();
+        for (int column = 0; column < h->count(); ++column)
+            if (!h->isSectionHidden(column) && valueWidth(column) > h->sectionSize(column)) {
+                fitColumns();
+                break;
+            }
+    }
     if (dx != 0)
         m_footer->update();
 }
@@ -386,8 +394,13 @@ int LineGrid::valueWidth(int column) const
     const auto footer = m_footerCells.constFind(column);
     if (footer != m_footerCells.cend() && footer->kind != FooterCell::Text)
         widest = fm.horizontalAdvance(m_footerTexts.value(column));
+    // Only the rows on screen are measured (a grid over a model that reads
+    // blocks as it scrolls must not read them all); scrolling measures again.
     const int rows = m->rowCount();
-    for (int row = 0; row < rows; ++row) {
+    const int top = rows > 0 ? std::max(0, rowAt(0)) : 0;
+    const int shown = rowAt(viewport()->height() - 1);
+    const int bottom = std::min(rows - 1, shown < 0 ? top + 100 : shown);
+    for (int row = top; row <= bottom; ++row) {
         const QModelIndex index = m->index(row, column);
         const QVariant align = index.data(Qt::TextAlignmentRole);
         if (!align.isValid() || !(Qt::Alignment(align.toInt()) & Qt::AlignRight))
