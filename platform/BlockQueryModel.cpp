@@ -420,6 +420,18 @@ QString BlockQueryModel::columnFilters(const QHash<int, QString> &filters, int s
             }
             break;
         }
+        case Column::Kind::Time:
+            // The time of day as shown: the stored text's time on SQLite, the
+            // timestamp formatted on PostgreSQL.
+            if (text.isEmpty()) {
+                conditions << f + QLatin1String(" IS NULL");
+            } else {
+                conditions << (Dialect::of(m_db).backend() == Backend::Postgres
+                                   ? QStringLiteral("to_char(%1, 'HH24:MI:SS') = ?").arg(f)
+                                   : QStringLiteral("substr(%1, 12, 8) = ?").arg(f));
+                *params << text;
+            }
+            break;
         case Column::Kind::Text:
             if (text.isEmpty()) {
                 conditions << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(f);

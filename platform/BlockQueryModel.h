@@ -87,6 +87,7 @@ public:
     // Sets the source and the default order, drops any filter, counts the rows.
     bool setSource(const QSqlDatabase &db, Source source);
     const Source &source() const { return m_source; }
+    const QList<Column> &columns() const { return m_columns; }
     // An extra condition (with '?' placeholders, values bound); empty: none.
     bool setFilter(const QString &condition, const QVariantList &params = {});
     // Sorts by these terms (key appended as tie-break). Also reached through

@@ -1,5 +1,7 @@
 #include "LookupEdit.h"
 
+#include "BlockQueryModel.h"
+
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
@@ -73,6 +75,14 @@ LookupEdit::LookupEdit(QWidget *parent)
     setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
 
     connect(this, qOverload<int>(&QComboBox::activated), this, &LookupEdit::onActivated);
+    // Rows found by key are remembered until the list changes (connected
+    // before showKey, which asks again at once).
+    auto forget = [this] { m_rowOfKey.clear(); };
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, forget);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this, forget);
     // Connected after the combo box's own handlers, which pick a row of their
     // own when the list changes; the key decides.
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &LookupEdit::showKey);
@@ -169,12 +179,28 @@ int LookupEdit::rowOfKey(const QVariant &key) const
     if (key.isNull())
         return -1;
     const QString wanted = key.toString();
-    for (int row = 0; row < m_proxy->rowCount(); ++row) {
-        const QVariant value = keyAt(row);
-        if (!value.isNull() && value.toString().compare(wanted, Qt::CaseInsensitive) == 0)
-            return row;
+    const auto known = m_rowOfKey.constFind(wanted.toLower());
+    if (known != m_rowOfKey.constEnd())
+        return *known;
+    int found = -1;
+    auto *blocks = qobject_cast<BlockQueryModel *>(m_proxy->sourceModel());
+    if (blocks && blocks->source().keyColumns.size() == 1
+        && blocks->source().keyColumns.first().compare(blocks->columns().value(m_keyColumn).field, Qt::CaseInsensitive) == 0) {
+        // An archive read in blocks: the database finds the key (without
+        // regard to case, as the key columns compare) rather than every row
+        // being read.
+        found = blocks->rowOfKey({wanted});
+    } else {
+        for (int row = 0; row < m_proxy->rowCount(); ++row) {
+            const QVariant value = keyAt(row);
+            if (!value.isNull() && value.toString().compare(wanted, Qt::CaseInsensitive) == 0) {
+                found = row;
+                break;
+            }
+        }
     }
-    return -1;
+    m_rowOfKey.insert(wanted.toLower(), found);
+    return found;
 }
 
 int LookupEdit::rowOfDisplay(const QString &text) const

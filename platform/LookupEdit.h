@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
@@ -95,6 +96,7 @@ private:
     bool m_readOnly = false;
     bool m_freeText = false;
     bool m_showing = false;
+    mutable QHash<QString, int> m_rowOfKey; // lower-cased key -> row (-1: none), until the list changes
 };
 
 } // namespace tevaro

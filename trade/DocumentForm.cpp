@@ -7,6 +7,7 @@
 #include "LineGrid.h"
 #include "LookupEdit.h"
 #include "Prompt.h"
+#include "BlockQueryModel.h"
 #include "QueryRowsModel.h"
 #include "RecordSetModel.h"
 #include "Satellites.h"
@@ -156,13 +157,29 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
                 col.kind = QueryRowsModel::Column::Kind::Date;
             cols.append(col);
         }
-        auto *list = new QueryRowsModel(cols, this);
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(def.listColumns.join(QLatin1String(", ")), def.listTable);
-        if (!def.listWhere.isEmpty())
-            sql += QLatin1String(" WHERE ") + def.listWhere;
-        sql += QLatin1String(" ORDER BY ")
-            + (def.listInStoredOrder ? Dialect::of(m_context.session.db()).storedOrder() : def.listKey);
-        list->load(m_context.session.db(), sql);
+        QAbstractItemModel *list = nullptr;
+        if (def.listInStoredOrder) {
+            // A short list in the order its rows were stored (payment methods).
+            auto *rows = new QueryRowsModel(cols, this);
+            QString sql = QStringLiteral("SELECT %1 FROM %2").arg(def.listColumns.join(QLatin1String(", ")), def.listTable);
+            if (!def.listWhere.isEmpty())
+                sql += QLatin1String(" WHERE ") + def.listWhere;
+            sql += QLatin1String(" ORDER BY ") + Dialect::of(m_context.session.db()).storedOrder();
+            rows->load(m_context.session.db(), sql);
+            list = rows;
+        } else {
+            // An archive by its key, read in blocks as the drop-down scrolls,
+            // however many rows it has.
+            auto *rows = new BlockQueryModel(cols, this);
+            BlockQueryModel::Source source;
+            source.from = def.listTable;
+            source.fields = def.listColumns;
+            source.keyColumns = {def.listKey};
+            source.where = def.listWhere;
+            source.order = {{def.listKey}};
+            rows->setSource(m_context.session.db(), source);
+            list = rows;
+        }
         m_lists.insert(def.name, list);
         edit->setListModel(list);
         edit->setKeyColumn(def.listColumns.indexOf(def.listKey));

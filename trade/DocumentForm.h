@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QWidget>
 
+class QAbstractItemModel;
 class QAction;
 class QDateEdit;
 class QLabel;
@@ -72,7 +73,7 @@ private:
     QLabel *m_state = nullptr;
     QMenu *m_popup = nullptr;
     QHash<QString, QWidget *> m_editors;        // by component name
-    QHash<QString, QueryRowsModel *> m_lists;   // lookup lists by editor name
+    QHash<QString, QAbstractItemModel *> m_lists; // lookup lists by editor name
     QHash<QString, QPushButton *> m_buttons;
     QHash<QString, QAction *> m_commands;
     QList<QLineEdit *> m_amountEditors;
