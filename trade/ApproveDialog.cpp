@@ -62,8 +62,9 @@ ApproveDialog::ApproveDialog(const ApproveDialogKind &kind, DocumentController &
     form->addRow(QStringLiteral("结算金额："), m_amount);
     form->addRow(QStringLiteral("付款方式："), m_method);
     auto *layout = new QVBoxLayout(this);
-    // One sentence over two lines.
-    layout->addWidget(new QLabel(kind.firstLine + QLatin1Char('\n') + kind.secondLine, this));
+    // One sentence over two lines, where the kind has one.
+    if (!kind.firstLine.isEmpty())
+        layout->addWidget(new QLabel(kind.firstLine + QLatin1Char('\n') + kind.secondLine, this));
     layout->addWidget(group);
     layout->addStretch();
     layout->addLayout(buttons.row);
@@ -90,7 +91,7 @@ void ApproveDialog::confirm()
     // Amounts are compared and stored at two places.
     const Decimal amount = typed->rounded(2);
     const Decimal total = Decimal::parse(m_total).value_or(Decimal(0));
-    if (amount > total) {
+    if (m_kind.capsAtTotal && amount > total) {
         prompt.error(this, QStringLiteral("结算金额大于单据金额."));
         return;
     }
@@ -100,13 +101,15 @@ void ApproveDialog::confirm()
     r.partner = m_document.header().value(m_kind.sourcePartnerField);
     r.salesman = m_document.header().value(QStringLiteral("ywy"));
     r.method = m_method->currentText();
-    r.amount = amount;
+    r.amount = m_kind.negates ? -amount : amount;
     r.sourceCode = m_document.currentCode();
+    if (!m_kind.remarkPrefix.isEmpty())
+        r.remark = m_kind.remarkPrefix + r.sourceCode + QLatin1Char(')');
     r.sourceTotal = total;
     r.withLine = m_kind.paysWithLine;
-    // An amount of 0 or less (returns: 0) posts without a payment.
+    // An amount of 0 or less posts without a payment.
     DocumentForm *paymentForm = nullptr;
-    if (amount.sign() > 0 || (!m_kind.paysWithLine && !amount.isZero())) {
+    if (amount.sign() > 0) {
         // The payment window is opened through the main menu, rights test
         // included, before anything is written: without the right there is no
         // payment and the document is posted alone.

@@ -22,9 +22,14 @@ struct ApproveDialogKind
     const DocumentKind *payment = nullptr;
     QString sourcePartnerField; // the document's partner column ("ghs" / "KH")
     bool paysWithLine = true; // receipts and shipments settle themselves by a line
+    // Receipts and shipments settle at most their total; a return's refund is
+    // taken as typed and paid as a negative amount with a remark naming it.
+    bool capsAtTotal = true;
+    bool negates = false;
+    QString remarkPrefix;  // "销售退货款(单号:"; the number and ")" follow
 };
 
-// 审核入账 of a receipt or shipment: takes the amount settled at once and the
+// 审核入账 of a receipt, shipment or return: takes the amount settled at once and the
 // payment method, posts the document, then pays that amount through the
 // payment window (rights test included) in one service call.
 class ApproveDialog : public QDialog

@@ -20,9 +20,6 @@ namespace tevaro {
 
 namespace {
 
-// An order is offered while it is being executed and has not been stopped.
-const QString kOpenState = QStringLiteral("正在执行");
-
 Decimal dec(const QVariant &v)
 {
     return Decimal::fromVariant(v).value_or(Decimal(0));
@@ -83,9 +80,9 @@ SourcePickerDialog::SourcePickerDialog(const SourcePickerKind &kind, DocumentCon
     for (const QueryRowsModel::Column &c : kind.orderColumns)
         fields << c.field;
     fields << kind.orderPartner;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE zt = ? AND zzzx = ? ORDER BY code")
-                            .arg(fields.join(QLatin1String(", ")), kind.orderList);
-    if (!m_orders->load(document.context().session.db(), sql, {kOpenState, 0}))
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY code")
+                            .arg(fields.join(QLatin1String(", ")), kind.orderList, kind.listWhere);
+    if (!m_orders->load(document.context().session.db(), sql, kind.listParams))
         document.context().prompt.error(this, m_orders->lastError());
     if (m_orders->rowCount() > 0)
         m_orderGrid->selectRow(0); // loads its lines
@@ -100,9 +97,8 @@ QVariantMap SourcePickerDialog::selectedOrder() const
 void SourcePickerDialog::loadLines()
 {
     const QVariantMap order = selectedOrder();
-    const QString sql = QStringLiteral("SELECT id, code, spcode, spname, jldw, bzgg, sl, dj, sui, je, shsl FROM %1 "
-                                       "WHERE code = ? ORDER BY id")
-                            .arg(m_kind.orderLineTable);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE code = ? ORDER BY id")
+                            .arg(m_kind.lineFields, m_kind.orderLineTable);
     // Without an order the query finds no line.
     if (!m_lines->load(m_document.context().session.db(), sql, {order.value(QStringLiteral("code"))}))
         m_document.context().prompt.error(this, m_lines->lastError());
@@ -124,6 +120,20 @@ QList<QVariantMap> SourcePickerDialog::outstandingLines(const QString &orderCode
     QList<QVariantMap> out;
     for (int r = 0; r < m_lines->rowCount(); ++r) {
         const QVariantMap line = m_lines->rowValues(r);
+        if (m_kind.copy == SourcePickerKind::Copy::AsStands) {
+            // A posted document's lines as they stand; those without a quantity are left out.
+            if (dec(line.value(QStringLiteral("sl"))).sign() <= 0)
+                continue;
+            QVariantMap copied;
+            for (const char *field : {"spcode", "spname", "jldw", "bzgg", "dj", "sl", "js", "ss", "sui", "je"})
+                copied.insert(QLatin1String(field), line.value(QLatin1String(field)));
+            QString name = line.value(QStringLiteral("spname")).toString();
+            if (nameWidth > 0 && name.size() > nameWidth)
+                copied.insert(QStringLiteral("spname"), name.left(nameWidth));
+            copied.insert(QStringLiteral("ddcode"), orderCode);
+            out.append(copied);
+            continue;
+        }
         const Decimal open = (dec(line.value(QStringLiteral("sl"))) - dec(line.value(QStringLiteral("shsl")))).rounded(scaleOf("sl"));
         if (open.sign() <= 0)
             continue; // fully received (or more)

@@ -4,14 +4,20 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 namespace tevaro {
 
-// One order source picker: which open orders it lists, where their lines are,
-// and which header field of the receiving document takes the order's partner.
-// The receipt's and the shipment's pickers are the same dialog with these values.
+// One source picker: which documents it lists (open orders, or posted
+// receipts and shipments), where their lines are, how the lines are copied and
+// which header field of the receiving document takes the source's partner.
+// The receipt's, shipment's and returns' pickers are the same dialog with these values.
 struct SourcePickerKind
 {
+    // Orders give what is still to be received or shipped; posted documents
+    // are copied as they stand, every line with a quantity.
+    enum class Copy { Outstanding, AsStands };
+
     QString window;          // "cgshxzcgdd"
     QString caption;         // "选择采购订单"
     QString orderList;       // view of the order headers with the partner's name
@@ -22,6 +28,11 @@ struct SourcePickerKind
     QList<QueryRowsModel::Column> lineColumns;  // lower grid, in order
     QString quantityField = QStringLiteral("sl"); // lower grid footer sums
     QString amountField = QStringLiteral("je");
+    // Which documents are listed: open orders not stopped, by default.
+    QString listWhere = QStringLiteral("zt = ? AND zzzx = ?");
+    QVariantList listParams = {QStringLiteral("正在执行"), 0};
+    QString lineFields = QStringLiteral("id, code, spcode, spname, jldw, bzgg, sl, dj, sui, je, shsl");
+    Copy copy = Copy::Outstanding;
 };
 
 namespace SourcePickerKinds {
@@ -58,7 +69,76 @@ inline QList<QueryRowsModel::Column> lineColumns(const QString &doneCaption)
     };
 }
 
+// Posted receipts and shipments, as the returns list them.
+inline QList<QueryRowsModel::Column> postedColumns(const QString &partnerName, const QString &partnerCaption)
+{
+    using C = QueryRowsModel::Column;
+    return {
+        {QStringLiteral("code"), QStringLiteral("单号")},
+        {QStringLiteral("kdrq"), QStringLiteral("开单日期"), C::Kind::Date},
+        {partnerName, partnerCaption},
+        {QStringLiteral("ckname"), QStringLiteral("仓库名称")},
+        {QStringLiteral("zje"), QStringLiteral("总金额"), C::Kind::Number},
+        {QStringLiteral("yfje"), QStringLiteral("已付款"), C::Kind::Number},
+        {QStringLiteral("fplx"), QStringLiteral("发票类型")},
+        {QStringLiteral("ywyname"), QStringLiteral("业务员名称")},
+        {QStringLiteral("kdr"), QStringLiteral("开单人")},
+        {QStringLiteral("zt"), QStringLiteral("单据状态")},
+        {QStringLiteral("bz"), QStringLiteral("备注")},
+    };
+}
+
+inline QList<QueryRowsModel::Column> postedLineColumns()
+{
+    using C = QueryRowsModel::Column;
+    return {
+        {QStringLiteral("spcode"), QStringLiteral("货品编码")},
+        {QStringLiteral("spname"), QStringLiteral("货品名称")},
+        {QStringLiteral("jldw"), QStringLiteral("单位")},
+        {QStringLiteral("bzgg"), QStringLiteral("包装"), C::Kind::Number, 0},
+        {QStringLiteral("js"), QStringLiteral("件数"), C::Kind::Number},
+        {QStringLiteral("ss"), QStringLiteral("散数"), C::Kind::Number},
+        {QStringLiteral("sl"), QStringLiteral("数量"), C::Kind::Number},
+        {QStringLiteral("dj"), QStringLiteral("单价"), C::Kind::Number},
+        {QStringLiteral("sui"), QStringLiteral("税率"), C::Kind::Number},
+        {QStringLiteral("je"), QStringLiteral("金额"), C::Kind::Number},
+    };
+}
+
+inline SourcePickerKind posted(const QString &window, const QString &caption, const QString &list,
+                               const QString &lineTable, const QString &partner, const QString &documentPartner,
+                               const QString &partnerName, const QString &partnerCaption)
+{
+    SourcePickerKind k{window, caption, list, lineTable, partner, documentPartner,
+                       postedColumns(partnerName, partnerCaption), postedLineColumns()};
+    k.listWhere = QStringLiteral("zt = ?");
+    k.listParams = {QStringLiteral("审核入账")};
+    k.lineFields = QStringLiteral("id, code, spcode, spname, jldw, bzgg, js, ss, sl, dj, sui, je");
+    k.copy = SourcePickerKind::Copy::AsStands;
+    return k;
+}
+
 } // namespace detail
+
+// Posted shipments of every customer, copied into a sales return.
+inline const SourcePickerKind &postedShipments()
+{
+    static const SourcePickerKind k =
+        detail::posted(QStringLiteral("xsthxzchd"), QStringLiteral("选择销售出货单"), QStringLiteral("XSCHCX_V"),
+                       QStringLiteral("XSCH002"), QStringLiteral("kh"), QStringLiteral("KH"), QStringLiteral("khname"),
+                       QStringLiteral("客户"));
+    return k;
+}
+
+// Posted receipts of every supplier, copied into a purchase return.
+inline const SourcePickerKind &postedReceipts()
+{
+    static const SourcePickerKind k =
+        detail::posted(QStringLiteral("cgthxzrkd"), QStringLiteral("选择采购收货单"), QStringLiteral("CGSHCX_V"),
+                       QStringLiteral("CGSH002"), QStringLiteral("ghs"), QStringLiteral("ghs"), QStringLiteral("ghsname"),
+                       QStringLiteral("供货商"));
+    return k;
+}
 
 // Open purchase orders, copied into a purchase receipt.
 inline const SourcePickerKind &purchaseOrders()

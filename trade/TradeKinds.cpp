@@ -56,7 +56,7 @@ HeaderEditorDef remark()
     return e;
 }
 
-QList<LineColumnDef> tradeColumns()
+QList<LineColumnDef> tradeColumns(const QString &sourceCaption = QStringLiteral("订单号"))
 {
     return {
         {QStringLiteral("spcode"), QStringLiteral("货品编码"), -1, true, Col::Footer::Text, QStringLiteral("合计"), 90},
@@ -69,7 +69,7 @@ QList<LineColumnDef> tradeColumns()
         {QStringLiteral("dj"), QStringLiteral("单价"), 2, true},
         {QStringLiteral("sui"), QStringLiteral("税率"), 2, true},
         {QStringLiteral("je"), QStringLiteral("金额"), 2, false, Col::Footer::Sum},
-        {QStringLiteral("ddcode"), QStringLiteral("订单号"), -1, false, Col::Footer::None, QString(), 100},
+        {QStringLiteral("ddcode"), sourceCaption, -1, false, Col::Footer::None, QString(), 100},
     };
 }
 
@@ -200,6 +200,10 @@ struct TradeSpec
     const char *window, *caption, *prefix, *partnerField, *partnerLabel, *partnerTable, *warehouseLabel;
     const char *partnerMessage, *warehouseMessage;
     const char *picker, *source, *renumber, *find, *print, *approve;
+    // Returns copy posted documents: the source command and the copied
+    // number's column say which.
+    const char *sourceCaption = "选择订单";
+    const char *sourceColumn = "订单号";
 };
 
 QString u(const char *text)
@@ -230,6 +234,8 @@ DocumentKind fromSpec(const TradeSpec &t)
     d.find = u(t.find);
     d.print = u(t.print);
     d.approve = u(t.approve);
+    d.sourceCaption = u(t.sourceCaption);
+    d.columns = tradeColumns(u(t.sourceColumn));
     return d;
 }
 
@@ -284,6 +290,24 @@ const DocumentKind &salesShipment()
     static const DocumentKind k = fromSpec(TradeSpec{"xschd", "销售出货单", "XSCH", "KH", "客  户：", "KHDA", "出货仓：",
                                                      "请选择客户.", "请选择出货仓.", "xschxzsp", "xschxzxsdd",
                                                      "xgxschdh", "xschdcx", "dyxschd", "xschshrz"});
+    return k;
+}
+
+const DocumentKind &salesReturn()
+{
+    static const DocumentKind k = fromSpec(TradeSpec{"xsthd", "销售退货单", "XSTH", "KH", "客  户：", "KHDA", "退入仓：",
+                                                     "请选择客户.", "请选择退入仓.", "xsthxzsp", "xsthxzchd",
+                                                     "xgxsthdh", "xsthdcx", "dyxsthd", "xsthshrz", "调销售单",
+                                                     "销售单号"});
+    return k;
+}
+
+const DocumentKind &purchaseReturn()
+{
+    static const DocumentKind k = fromSpec(TradeSpec{"cgthd", "采购退货单", "CGTH", "ghs", "供货商：", "GHSDA", "退货仓：",
+                                                     "请选择供货商.", "请选择退货仓.", "cgthxzsp", "cgthxzrkd",
+                                                     "xgcgthdh", "cgthdcx", "dycgthd", "cgthshrz", "调收货单",
+                                                     "收货单号"});
     return k;
 }
 

@@ -11,6 +11,8 @@ const DocumentKind &purchaseOrder();
 const DocumentKind &salesOrder();
 const DocumentKind &purchaseReceipt();
 const DocumentKind &salesShipment();
+const DocumentKind &salesReturn();
+const DocumentKind &purchaseReturn();
 const DocumentKind &purchasePayment();
 const DocumentKind &salesCollection();
 

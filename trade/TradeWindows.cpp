@@ -48,9 +48,38 @@ const PickerKind &salesOrderPicker()
     return k;
 }
 
+// Returns: the refund is paid back as a negative payment without lines.
+ApproveDialogKind returnApproval(const QString &window, const QString &caption, const QString &command,
+                                 const DocumentKind *payment, const QString &partnerField, const QString &remark)
+{
+    ApproveDialogKind k{window, caption, QString(), QString(), command, payment, partnerField, false};
+    k.capsAtTotal = false;
+    k.negates = true;
+    k.remarkPrefix = remark;
+    return k;
+}
+
+const PickerKind &salesReturnPicker()
+{
+    static const PickerKind k =
+        PickerKinds::goodsInUse(QStringLiteral("xsthxzsp"), QStringLiteral("选择货品--销售退货单"), QStringLiteral("lsj"));
+    return k;
+}
+
+const PickerKind &purchaseReturnPicker()
+{
+    static const PickerKind k =
+        PickerKinds::goodsInUse(QStringLiteral("cgthxzsp"), QStringLiteral("选择货品--采购退货单"), QStringLiteral("jhj"));
+    return k;
+}
+
 const QList<ApproveDialogKind> &approveDialogs()
 {
     static const QList<ApproveDialogKind> kinds = {
+        returnApproval(QStringLiteral("xsthshrz"), QStringLiteral("销售退货审核入账"), QStringLiteral("N53"),
+                       &TradeKinds::salesCollection(), QStringLiteral("KH"), QStringLiteral("销售退货款(单号:")),
+        returnApproval(QStringLiteral("cgthshrz"), QStringLiteral("采购退货审核入账"), QStringLiteral("N55"),
+                       &TradeKinds::purchasePayment(), QStringLiteral("ghs"), QStringLiteral("采购退货款(单号:")),
         {QStringLiteral("cgshshrz"), QStringLiteral("采购收货审核入账"),
          QStringLiteral("录入单据的付款金额（如果不是即时结算,请输入"),
          QStringLiteral("结算金额为零）确认后,系统自动生成付款单。"), QStringLiteral("N55"),
@@ -66,7 +95,8 @@ const QList<ApproveDialogKind> &approveDialogs()
 Satellites makeSatellites()
 {
     Satellites s;
-    for (const PickerKind *picker : {&receiptPicker(), &shipmentPicker(), &purchaseOrderPicker(), &salesOrderPicker()})
+    for (const PickerKind *picker : {&receiptPicker(), &shipmentPicker(), &purchaseOrderPicker(), &salesOrderPicker(),
+                                     &salesReturnPicker(), &purchaseReturnPicker()})
         s.add(picker->window, [picker](DocumentForm &form) -> QDialog * {
             return new ItemPickerDialog(*picker, form.controller(), &form);
         });
@@ -74,7 +104,8 @@ Satellites makeSatellites()
         s.add(def.window, [&def](DocumentForm &form) -> QDialog * {
             return new ApproveDialog(def, form.controller(), &form);
         });
-    for (const SourcePickerKind *source : {&SourcePickerKinds::purchaseOrders(), &SourcePickerKinds::salesOrders()})
+    for (const SourcePickerKind *source : {&SourcePickerKinds::purchaseOrders(), &SourcePickerKinds::salesOrders(),
+                                           &SourcePickerKinds::postedShipments(), &SourcePickerKinds::postedReceipts()})
         s.add(source->window, [source](DocumentForm &form) -> QDialog * {
             return new SourcePickerDialog(*source, form.controller(), &form);
         });
@@ -110,6 +141,7 @@ void registerWindows(WindowRegistry &registry)
 {
     for (const DocumentKind *kind : {&TradeKinds::purchaseOrder(), &TradeKinds::salesOrder(),
                                      &TradeKinds::purchaseReceipt(), &TradeKinds::salesShipment(),
+                                     &TradeKinds::salesReturn(), &TradeKinds::purchaseReturn(),
                                      &TradeKinds::purchasePayment(), &TradeKinds::salesCollection()})
         registry.add(kind->window, [kind](const WindowContext &context) -> QWidget * {
             return new DocumentForm(*kind, context, satellites());
