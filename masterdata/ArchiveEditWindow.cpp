@@ -6,6 +6,7 @@
 #include "DialogRunner.h"
 #include "KitRecipeWindow.h"
 #include "Prompt.h"
+#include "ShadowLabel.h"
 #include "TitlePanel.h"
 #include "TreeKind.h"
 #include "TypedText.h"
@@ -199,7 +200,7 @@ void ArchiveEditWindow::buildBoxes(QGridLayout *grid)
         if (b.kind == EditBox::Kind::Check) {
             grid->addWidget(w, row, column * 2 + 1);
         } else {
-            grid->addWidget(new QLabel(b.label, this), row, column * 2);
+            grid->addWidget(new ShadowLabel(b.label, this), row, column * 2);
             grid->addWidget(w, row, column * 2 + 1);
         }
         // Two columns of boxes for the long forms.
