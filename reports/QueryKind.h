@@ -4,6 +4,7 @@
 #include "QueryRowsModel.h"
 
 #include <QList>
+#include <QPair>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,11 @@ namespace tevaro {
 // columns must be unique and never NULL.
 struct QueryKind
 {
-    // How a filter box becomes a LIKE pattern. An empty box matches everything.
+    // How a filter box becomes a pattern. An empty box matches everything.
+    // Boxes that name their columns become bound conditions built by the
+    // window: a text without % or _ compares with = (the columns compare
+    // without regard to case), one with them with LIKE and '\' as the escape
+    // character, so a typed backslash is an ordinary character on every engine.
     enum class Match {
         AsTyped, // the text itself (the user may type % and _)
         Prefix,  // the text followed by %
@@ -34,6 +39,22 @@ struct QueryKind
         QString label;
         Match match = Match::AsTyped;
         int maxLength = 0; // 0: no limit
+        // The columns the box searches (any of them may match). Empty: the
+        // box is bound by name through bindOrder into `condition`.
+        QStringList columns = {};
+        // An empty box adds no condition at all. Otherwise it keeps the rows
+        // whose column holds a value (what a pattern of "%" keeps).
+        bool emptyAddsNothing = false;
+    };
+
+    // A second query button over the same view: its own fixed condition and
+    // the boxes it reads, each in its own style.
+    struct Alternate
+    {
+        QString name; // object name of the button
+        QString caption;
+        QString condition; // fixed text, no placeholders
+        QList<QPair<QString, Match>> filters;
     };
 
     struct Column
@@ -49,12 +70,17 @@ struct QueryKind
     QString caption;
     QString printTitle;
     QString from;                      // the view
-    QStringList keyColumns;            // unique, never NULL: the tie-break of the order
+    // Unique, never NULL: the tie-break of the order. Empty for views whose
+    // rows have no such key: the rows are then numbered in the order of every
+    // shown column, and the number is the key.
+    QStringList keyColumns;
     QList<KeysetOrder::Term> order;    // the order before any sort by the user
     QString condition;                 // with one ? per entry of bindOrder
     QStringList bindOrder;             // filter names, "rq1" (period start), "rq2" (period end)
     QList<Filter> filters;
     Period period = Period::None;
+    QString periodColumn;              // with a period: the dated column, bound start and end
+    QList<Alternate> alternates;
     QList<Column> columns;
     QSize size = QSize(640, 420);
 };

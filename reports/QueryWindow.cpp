@@ -70,6 +70,14 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
     m_query->setDefault(true);
     connect(m_query, &QPushButton::clicked, this, &QueryWindow::runQuery);
     filters->addWidget(m_query);
+    for (int i = 0; i < kind.alternates.size(); ++i) {
+        auto *b = new QPushButton(kind.alternates[i].caption, this);
+        b->setObjectName(kind.alternates[i].name);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { runAlternate(i); });
+        filters->addWidget(b);
+        m_alternates << b;
+    }
     m_print = new QPushButton(QStringLiteral("打印"), this);
     m_print->setObjectName(QStringLiteral("Button2"));
     m_print->setAutoDefault(false);
@@ -118,9 +126,45 @@ QString QueryWindow::pattern(const QString &typed, QueryKind::Match match)
     return t;
 }
 
+QueryWindow::Condition QueryWindow::condition(const QString &typed, QueryKind::Match match,
+                                              const QStringList &columns, bool emptyAddsNothing)
+{
+    const QString text = TypedText::fold(typed);
+    Condition out;
+    QStringList parts;
+    if (text.isEmpty()) {
+        // "%" keeps every row with a value; said so, the planner can use it.
+        if (emptyAddsNothing)
+            return out;
+        for (const QString &c : columns)
+            parts << c + QLatin1String(" IS NOT NULL");
+    } else {
+        const QString p = pattern(text, match);
+        if (!p.contains(QLatin1Char('%')) && !p.contains(QLatin1Char('_'))) {
+            for (const QString &c : columns) {
+                parts << c + QLatin1String(" = ?");
+                out.params << p;
+            }
+        } else {
+            QString escaped = p;
+            escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+            for (const QString &c : columns) {
+                parts << c + QLatin1String(" LIKE ? ESCAPE '\\'");
+                out.params << escaped;
+            }
+        }
+    }
+    out.text = parts.size() > 1 ? QLatin1Char('(') + parts.join(QLatin1String(" OR ")) + QLatin1Char(')')
+                                : parts.value(0);
+    return out;
+}
+
 void QueryWindow::runQuery()
 {
+    QStringList parts;
     QVariantList params;
+    if (!m_kind.condition.isEmpty())
+        parts << m_kind.condition;
     for (const QString &name : m_kind.bindOrder) {
         if (name == QLatin1String("rq1")) {
             params << SqlDate::bind(SqlDate::startOfDay(m_start->date()));
@@ -132,17 +176,76 @@ void QueryWindow::runQuery()
                     params << pattern(m_boxes[i]->text(), m_kind.filters[i].match);
         }
     }
+    for (int i = 0; i < m_kind.filters.size(); ++i) {
+        const QueryKind::Filter &f = m_kind.filters[i];
+        if (f.columns.isEmpty())
+            continue;
+        const Condition c = condition(m_boxes[i]->text(), f.match, f.columns, f.emptyAddsNothing);
+        if (!c.text.isEmpty()) {
+            parts << c.text;
+            params << c.params;
+        }
+    }
+    if (!m_kind.periodColumn.isEmpty()) {
+        parts << m_kind.periodColumn + QLatin1String(" >= ? AND ") + m_kind.periodColumn + QLatin1String(" <= ?");
+        params << SqlDate::bind(SqlDate::startOfDay(m_start->date()))
+               << SqlDate::bind(SqlDate::endOfDay(m_end->date()));
+    }
+    run(parts.join(QLatin1String(" AND ")), params);
+}
+
+void QueryWindow::runAlternate(int index)
+{
+    const QueryKind::Alternate &a = m_kind.alternates.at(index);
+    QStringList parts;
+    QVariantList params;
+    for (const auto &[name, match] : a.filters) {
+        for (int i = 0; i < m_kind.filters.size(); ++i) {
+            const QueryKind::Filter &f = m_kind.filters[i];
+            if (f.name != name)
+                continue;
+            const Condition c = condition(m_boxes[i]->text(), match, f.columns, f.emptyAddsNothing);
+            if (!c.text.isEmpty()) {
+                parts << c.text;
+                params << c.params;
+            }
+        }
+    }
+    if (!a.condition.isEmpty())
+        parts << a.condition;
+    run(parts.join(QLatin1String(" AND ")), params);
+}
+
+void QueryWindow::run(const QString &condition, const QVariantList &params)
+{
     BlockQueryModel::Source source;
-    source.from = m_kind.from;
     for (const QueryKind::Column &c : m_kind.columns)
         source.fields << c.field;
-    for (const QString &k : m_kind.keyColumns)
-        if (!source.fields.contains(k))
-            source.fields << k;
-    source.keyColumns = m_kind.keyColumns;
     source.order = m_kind.order;
-    source.where = m_kind.condition;
-    source.whereParams = params;
+    if (m_kind.keyColumns.isEmpty()) {
+        // Rows without a key of their own are numbered, in an order that
+        // takes every shown column, so each block reads the same numbering.
+        QStringList order;
+        for (const KeysetOrder::Term &t : m_kind.order)
+            order << t.column + (t.descending ? QLatin1String(" DESC") : QString());
+        for (const QueryKind::Column &c : m_kind.columns)
+            if (!order.contains(c.field))
+                order << c.field;
+        source.from = QStringLiteral("(SELECT v.*, ROW_NUMBER() OVER (ORDER BY %1) AS row_no FROM %2 v%3) q")
+                          .arg(order.join(QLatin1String(", ")), m_kind.from,
+                               condition.isEmpty() ? QString() : QLatin1String(" WHERE ") + condition);
+        source.fromParams = params;
+        source.keyColumns = {QStringLiteral("row_no")};
+        source.fields << QStringLiteral("row_no");
+    } else {
+        source.from = m_kind.from;
+        for (const QString &k : m_kind.keyColumns)
+            if (!source.fields.contains(k))
+                source.fields << k;
+        source.keyColumns = m_kind.keyColumns;
+        source.where = condition;
+        source.whereParams = params;
+    }
     if (!m_model->setSource(m_context.session.db(), source))
         m_context.prompt.error(this, m_model->lastError());
     showSums();

@@ -34,9 +34,23 @@ public:
     // The LIKE pattern of a typed text in the given style.
     static QString pattern(const QString &typed, QueryKind::Match match);
 
+    // A bound condition for a typed text in a style over columns (any may
+    // match); empty when the box adds no condition.
+    struct Condition
+    {
+        QString text;
+        QVariantList params;
+    };
+    static Condition condition(const QString &typed, QueryKind::Match match, const QStringList &columns,
+                               bool emptyAddsNothing);
+
     void runQuery();
+    // Runs the alternate query of that index (its button).
+    void runAlternate(int index);
+    QPushButton *alternateButton(int index) const { return m_alternates.value(index); }
 
 private:
+    void run(const QString &condition, const QVariantList &params);
     void showSums();
 
     const QueryKind &m_kind;
@@ -46,6 +60,7 @@ private:
     QDateEdit *m_end = nullptr;
     QPushButton *m_query = nullptr;
     QPushButton *m_print = nullptr;
+    QList<QPushButton *> m_alternates;
     LineGrid *m_grid = nullptr;
     BlockQueryModel *m_model = nullptr;
 };

@@ -3,6 +3,274 @@
 namespace tevaro::ReportKinds {
 
 using Kind = QueryRowsModel::Column::Kind;
+using Match = QueryKind::Match;
+
+namespace {
+
+QueryKind::Column text(const char *field, const char *caption)
+{
+    return {QLatin1String(field), QString::fromUtf8(caption)};
+}
+
+QueryKind::Column date(const char *field, const char *caption)
+{
+    return {QLatin1String(field), QString::fromUtf8(caption), Kind::Date};
+}
+
+QueryKind::Column number(const char *field, const char *caption, bool sum = false)
+{
+    return {QLatin1String(field), QString::fromUtf8(caption), Kind::Number, 2, sum};
+}
+
+QueryKind::Filter box(const char *name, const char *label, Match match, QStringList columns, bool emptyAddsNothing = false)
+{
+    QueryKind::Filter f;
+    f.name = QLatin1String(name);
+    f.label = QString::fromUtf8(label);
+    f.match = match;
+    f.columns = std::move(columns);
+    f.emptyAddsNothing = emptyAddsNothing;
+    return f;
+}
+
+QueryKind base(const char *window, const char *caption, const char *printTitle, const char *from)
+{
+    QueryKind q;
+    q.window = QLatin1String(window);
+    q.caption = QString::fromUtf8(caption);
+    q.printTitle = QString::fromUtf8(printTitle);
+    q.from = QLatin1String(from);
+    q.size = QSize(900, 480);
+    return q;
+}
+
+const QStringList codeOrBarcode = {QStringLiteral("spcode"), QStringLiteral("barcode")};
+
+// The stock reports: one row per goods and store; a goods code box searches
+// the code or the barcode.
+QueryKind stockReport(const char *window, const char *caption, const char *from)
+{
+    QueryKind q = base(window, caption, caption, from);
+    q.keyColumns = {QStringLiteral("ckcode"), QStringLiteral("spcode")};
+    q.order = {{QStringLiteral("ckcode")}, {QStringLiteral("spcode")}};
+    // Goods codes and store codes are never NULL in these views.
+    q.filters = {box("Edit1", "商品名称：", Match::AsTyped, {QStringLiteral("spname")}),
+                 box("Edit2", "商品编码：", Match::AsTyped, codeOrBarcode, true),
+                 box("Edit3", "仓库编码：", Match::AsTyped, {QStringLiteral("ckcode")}, true)};
+    return q;
+}
+
+// Receivables and payables: posted documents not yet fully paid.
+QueryKind openDocuments(const char *window, const char *caption, const char *printTitle, const char *from,
+                        const char *numberCaption, const char *party, const char *partyName,
+                        const char *partyCaption)
+{
+    QueryKind q = base(window, caption, printTitle, from);
+    q.keyColumns = {QStringLiteral("code")};
+    q.order = {{QStringLiteral("kdrq")}, {QStringLiteral("code")}};
+    q.filters = {box("Edit1", "单号：", Match::AsTyped, {QStringLiteral("code")})};
+    q.period = QueryKind::Period::WorkingRange;
+    q.periodColumn = QStringLiteral("kdrq");
+    q.columns = {text("code", numberCaption), date("kdrq", "开单日期"), text(party, partyCaption),
+                 text(partyName, partyCaption), number("zje", "单据金额", true), number("yfje", "已付金额", true),
+                 number("ce", "余额", true), text("kdr", "开单人"), text("fplx", "发票类型"), text("ck", "仓库"),
+                 text("ywy", "业务员"), text("ywyname", "业务员"), text("bz", "备注")};
+    return q;
+}
+
+// Posted documents, one row each, with the party's code box.
+QueryKind postedDocuments(const char *window, const char *caption, const char *from, const char *numberCaption,
+                          const char *party, const char *partyBox, const char *partyCode, const char *partyName,
+                          const char *amount, const char *storeCaption)
+{
+    QueryKind q = base(window, caption, caption, from);
+    q.keyColumns = {QStringLiteral("code")};
+    q.order = {{QStringLiteral("kdrq")}, {QStringLiteral("code")}};
+    q.filters = {box("Edit1", "单号：", Match::AsTyped, {QStringLiteral("code")}),
+                 box("Edit2", partyBox, Match::AsTyped, {QLatin1String(party)})};
+    q.period = QueryKind::Period::WorkingRange;
+    q.periodColumn = QStringLiteral("kdrq");
+    const QString partyNameField = QLatin1String(party) + QLatin1String("name");
+    q.columns = {text("code", numberCaption), date("kdrq", "开单日期"), text(party, partyCode),
+                 {partyNameField, QString::fromUtf8(partyName)}, number("zje", amount, true), text("kdr", "开单人"),
+                 text("fplx", "发票类型"), text("ck", storeCaption), text("ckname", "仓库名称"), text("ywy", "业务员"),
+                 text("ywyname", "业务员"), text("bz", "备注")};
+    return q;
+}
+
+// Document lines summed per day, goods and price.
+QueryKind lineDetails(const char *window, const char *caption, const char *from, const char *dateCaption)
+{
+    QueryKind q = base(window, caption, caption, from);
+    q.filters = {box("Edit1", "商品名称：", Match::AsTyped, {QStringLiteral("spname")}),
+                 box("Edit2", "商品编码：", Match::AsTyped, codeOrBarcode)};
+    q.period = QueryKind::Period::WorkingRange;
+    q.periodColumn = QStringLiteral("kdrq");
+    q.columns = {date("kdrq", dateCaption), text("spcode", "商品编码"), text("spname", "商品名称"), text("jldw", "单位"),
+                 number("bzgg", "包装"), number("js", "件数", true), number("ss", "散数", true),
+                 number("sl", "数量", true), number("dj", "单价"), number("sui", "税率"), number("je", "金额", true),
+                 text("lb", "类别"), text("barcode", "条形码"), text("mainghs", "主供货商"), text("bz", "备注")};
+    return q;
+}
+
+// Goods sold or bought per party: code, name and party boxes, prefix style.
+QueryKind partyGoods(const char *window, const char *caption, const char *printTitle, const char *from,
+                     const char *dateColumn, const char *partyColumn, const char *partyLabel)
+{
+    QueryKind q = base(window, caption, printTitle, from);
+    q.filters = {box("Edit1", "商品编码：", Match::Prefix, {QStringLiteral("spcode")}),
+                 box("Edit2", "商品名称：", Match::Prefix, {QStringLiteral("spname")}),
+                 box("Edit3", partyLabel, Match::Prefix, {QLatin1String(partyColumn)})};
+    q.period = QueryKind::Period::WorkingRange;
+    q.periodColumn = QLatin1String(dateColumn);
+    return q;
+}
+
+} // namespace
+
+const QueryKind &currentStock()
+{
+    static const QueryKind k = [] {
+        QueryKind q = stockReport("kcda", "货品库存数量表", "SPKCDA_V");
+        q.columns = {text("ckname", "仓库名称"), text("spcode", "编码"), text("spname", "名称"), text("lb", "类别"),
+                     text("jldw", "计量单位"), number("bzgg", "包装规格"), text("barcode", "条形码"),
+                     number("kcsl", "库存数", true), number("kcsx", "库存上限"), number("kcxx", "库存下限")};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &stockValue()
+{
+    static const QueryKind k = [] {
+        QueryKind q = stockReport("kcjeb", "货品库存金额表", "KCJE_V");
+        q.columns = {text("spcode", "货品编码"), text("ckname", "仓库"), text("spname", "名称"), text("lb", "类别"),
+                     text("jldw", "计量单位"), number("bzgg", "包装规格"), text("barcode", "条形码"),
+                     number("kcsl", "库存数"), number("jhj", "含税进价"), number("hsjjje", "含税进价金额"),
+                     number("wsjj", "无税进价"), number("wsjjje", "无税进价金额"), number("lsj", "零售价"),
+                     number("lsje", "零售价金额")};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &stockWarning()
+{
+    static const QueryKind k = [] {
+        QueryKind q = stockReport("spkcyjb", "货品库存预警表", "KCYJ_V");
+        q.columns = {text("ckname", "仓库名称"), text("spcode", "商品编码"), text("spname", "商品名称"),
+                     text("lb", "类别"), text("jldw", "计量单位"), number("bzgg", "包装规格"),
+                     text("barcode", "条形码"), number("kcsl", "库存数量"), number("kcsx", "库存上限"),
+                     number("kcxx", "库存下限"), text("mainghs", "主供货商"), text("ghsname", "主供货商"),
+                     text("bz", "备注")};
+        q.alternates = {{QStringLiteral("BitBtn6"), QStringLiteral("负库存"), QStringLiteral("kcsl < 0"),
+                         {{QStringLiteral("Edit1"), Match::Prefix}}}};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &supplierStock()
+{
+    static const QueryKind k = [] {
+        QueryKind q = base("ghskccx", "供货商库存查询", "供货商库存查询", "GHSKCCX_V");
+        q.filters = {box("Edit1", "商品编码：", Match::Prefix, codeOrBarcode, true),
+                     box("Edit2", "商品名称：", Match::Prefix, {QStringLiteral("spname")}),
+                     // Empty: goods of every supplier, also those without a main supplier.
+                     box("Edit3", "主供货商：", Match::Prefix, {QStringLiteral("ghscode")}, true)};
+        q.columns = {text("ghscode", "供货商"), text("ghsname", "供货商"), text("spcode", "商品编码"),
+                     text("spname", "商品名称"), text("barcode", "条形码"), number("kcsl", "库存数量", true),
+                     number("jhj", "含税价", true), number("hsje", "含税金额", true), number("wsjj", "无税进价", true),
+                     number("wsje", "无税金额", true)};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &receivables()
+{
+    static const QueryKind k =
+        openDocuments("yskhz", "应收款汇总", "应收款报表", "xsysk_v", "销售单号", "kh", "khname", "客户");
+    return k;
+}
+
+const QueryKind &payables()
+{
+    static const QueryKind k =
+        openDocuments("yfkhz", "应付款汇总", "应付款报表", "cgyfk_v", "进货单号", "ghs", "ghsname", "供货商");
+    return k;
+}
+
+const QueryKind &salesSummary()
+{
+    static const QueryKind k = postedDocuments("xschhz", "货品销售汇总表", "xschhz_v", "销售单号", "kh", "客户编码：",
+                                               "客户编码", "客户名称", "销售金额", "仓库");
+    return k;
+}
+
+const QueryKind &purchaseSummary()
+{
+    static const QueryKind k = postedDocuments("cgshhz", "货品采购汇总表", "cgshhz_v", "进货单号", "ghs", "供货商编码：",
+                                               "供货商编码", "供货商名称", "进货金额", "仓库编码");
+    return k;
+}
+
+const QueryKind &salesDetails()
+{
+    static const QueryKind k = lineDetails("xschmx", "货品销售明细表", "xschmx_v", "销售日期");
+    return k;
+}
+
+const QueryKind &purchaseDetails()
+{
+    static const QueryKind k = lineDetails("cgshmx", "货品采购明细表", "cgshmx_v", "开单日期");
+    return k;
+}
+
+const QueryKind &customerSales()
+{
+    static const QueryKind k = [] {
+        QueryKind q = partyGoods("khxshz", "按客户查销售", "客户销售汇总表", "khxshz_v", "kdrq", "khcode", "客户编码：");
+        q.columns = {date("kdrq", "日期"), text("spcode", "商品编码"), text("spname", "商品名称"),
+                     number("sl", "数量", true), number("dj", "单价"), number("sui", "税率"),
+                     number("je", "金额", true), text("khcode", "客户编码"), text("khname", "客户名称")};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &supplierPurchases()
+{
+    static const QueryKind k = [] {
+        QueryKind q = partyGoods("ghsghcx", "供货商供货查询", "供货商供货汇总表", "ghsghcx_v", "kdrq", "ghscode",
+                                 "主供货商：");
+        q.columns = {date("kdrq", "日期"), text("ghscode", "供货商"), text("ghaname", "供货商"),
+                     text("spcode", "商品编码"), text("spname", "商品名称"), number("dj", "单价"),
+                     number("sl", "数量", true), number("sui", "税率"), number("je", "金额", true)};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &supplierSales()
+{
+    static const QueryKind k = [] {
+        QueryKind q = partyGoods("ghsxscx", "供货商销售查询", "供货商销售汇总表", "ghsxscx_v", "xsrq", "ghscode",
+                                 "主供货商：");
+        q.columns = {date("xsrq", "日期"), text("ghscode", "供货商"), text("ghsname", "供货商"),
+                     text("spcode", "商品编码"), text("spname", "商品名称"), number("dj", "单价"),
+                     number("sl", "数量", true), number("je", "金额", true), number("zkje", "折扣金额", true)};
+        return q;
+    }();
+    return k;
+}
+
+QList<const QueryKind *> all()
+{
+    return {&settlementQuery(), &currentStock(),    &stockValue(),    &stockWarning(),   &supplierStock(),
+            &receivables(),     &payables(),        &salesSummary(),  &purchaseSummary(), &salesDetails(),
+            &purchaseDetails(), &customerSales(),   &supplierPurchases(), &supplierSales()};
+}
 
 const QueryKind &settlementQuery()
 {

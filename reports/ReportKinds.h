@@ -7,4 +7,22 @@ namespace tevaro::ReportKinds {
 // 收银员结款查询: recorded cashier settlements per day, cashier and method.
 const QueryKind &settlementQuery();
 
+// Stock, receivables and payables, sales and purchase reports.
+const QueryKind &currentStock();      // 货品库存数量表
+const QueryKind &stockValue();        // 货品库存金额表
+const QueryKind &stockWarning();      // 货品库存预警表, with 负库存
+const QueryKind &supplierStock();     // 供货商库存查询
+const QueryKind &receivables();       // 应收款汇总
+const QueryKind &payables();          // 应付款汇总
+const QueryKind &salesSummary();      // 货品销售汇总表
+const QueryKind &purchaseSummary();   // 货品采购汇总表
+const QueryKind &salesDetails();      // 货品销售明细表
+const QueryKind &purchaseDetails();   // 货品采购明细表
+const QueryKind &customerSales();     // 按客户查销售
+const QueryKind &supplierPurchases(); // 供货商供货查询
+const QueryKind &supplierSales();     // 供货商销售查询
+
+// Every query window, each opened by the menu command of its window name.
+QList<const QueryKind *> all();
+
 } // namespace tevaro::ReportKinds

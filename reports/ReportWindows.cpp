@@ -11,7 +11,7 @@ void registerWindows(WindowRegistry &registry)
 {
     registry.add(QStringLiteral("syjk"),
                  [](const WindowContext &context) -> QWidget * { return new SettlementWindow(context); });
-    for (const QueryKind *kind : {&ReportKinds::settlementQuery()})
+    for (const QueryKind *kind : ReportKinds::all())
         registry.add(kind->window,
                      [kind](const WindowContext &context) -> QWidget * { return new QueryWindow(*kind, context); });
 }

@@ -1,0 +1,332 @@
+#include "BlockQueryModel.h"
+#include "LineGrid.h"
+#include "QueryWindow.h"
+#include "ReportKinds.h"
+#include "Workstation.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace tevaro;
+using test::Workstation;
+
+namespace {
+
+// Goods whose names hold a quote, % , _ and \, a goods code that is another
+// goods' barcode, a goods without a main supplier, a stopped goods; posted,
+// paid and unposted sales, one posted receipt on the last day of December.
+QStringList shop()
+{
+    QStringList rows = {
+        QStringLiteral("INSERT INTO LBDA (lbid, lbname) VALUES (1, '食品')"),
+        QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('01', '一号仓')"),
+        QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('02', '二号仓')"),
+        QStringLiteral("INSERT INTO GHSDA (code, name) VALUES ('001', '甲供')"),
+        QStringLiteral("INSERT INTO GHSDA (code, name) VALUES ('002', '乙供')"),
+        QStringLiteral("INSERT INTO GHSDA (code, name) VALUES ('100', '丙供')"),
+        QStringLiteral("INSERT INTO RYDA (code, name, ywybz) VALUES ('01', '张三', 1)"),
+        QStringLiteral("INSERT INTO KHDA (code, name) VALUES ('K1', '客户一')"),
+        QStringLiteral("INSERT INTO KHDA (code, name) VALUES ('K2', '客户二')"),
+    };
+    struct Goods { const char *code, *name, *barcode, *supplier; int inUse; };
+    const Goods goods[] = {{"1001", "苹果", "6901", "'001'", 1},      {"10011", "苹果干", "1001", "'002'", 1},
+                           {"2001", "50%茶", "7001", "NULL", 1},      {"2002", "A_B\\C", "7002", "'100'", 1},
+                           {"2003", "AXB\\C", "7003", "'100'", 1},    {"2004", "O''Neil", "7004", "'001'", 1},
+                           {"3001", "停用", "7005", "'001'", 0}};
+    for (const Goods &g : goods)
+        rows << QStringLiteral("INSERT INTO SPDA (code, name, lb, barcode, mainghs, sybz) VALUES ('%1', '%2', '食品', '%3', %4, %5)")
+                    .arg(QLatin1String(g.code), QString::fromUtf8(g.name), QLatin1String(g.barcode),
+                         QLatin1String(g.supplier))
+                    .arg(g.inUse);
+    struct Stock { const char *store, *goods; int qty; };
+    const Stock stock[] = {{"01", "1001", 10}, {"02", "1001", 7}, {"01", "10011", 5}, {"01", "2001", -2},
+                           {"01", "2002", 1},  {"01", "2003", -1}, {"01", "2004", 3}, {"01", "3001", 4}};
+    // New goods get a stock row in every store; store 02 keeps only goods 1001.
+    for (const Stock &s : stock)
+        rows << QStringLiteral("UPDATE SPKCDA SET kcsl = %3 WHERE ckcode = '%1' AND spcode = '%2'")
+                    .arg(QLatin1String(s.store), QLatin1String(s.goods))
+                    .arg(s.qty);
+    rows << QStringLiteral("DELETE FROM SPKCDA WHERE ckcode = '02' AND spcode <> '1001'");
+    struct Doc { const char *table, *code, *date, *party; int total, paid; const char *state; };
+    const Doc docs[] = {{"XSCH", "XS001", "2026-12-01", "K1", 100, 0, "审核入账"},
+                        {"XSCH", "XS002", "2026-12-31", "K2", 50, 50, "审核入账"},
+                        {"XSCH", "XS_03", "2026-12-15", "K1", 30, 10, "审核入账"},
+                        {"XSCH", "XS004", "2026-12-20", "K1", 40, 0, "未审核"},
+                        {"CGSH", "CG001", "2026-12-31", "001", 80, 0, "审核入账"}};
+    for (const Doc &d : docs)
+        rows << QStringLiteral("INSERT INTO %1 (code, kdrq, %2, ck, zje, yfje, ywy, zt) VALUES ('%3', '%4 00:00:00.000', '%5', '01', %6, %7, '01', '%8')")
+                    .arg(QLatin1String(d.table) + QLatin1String("001"), QLatin1String(d.table[0] == 'X' ? "KH" : "ghs"), QLatin1String(d.code),
+                         QLatin1String(d.date), QLatin1String(d.party))
+                    .arg(d.total)
+                    .arg(d.paid)
+                    .arg(QString::fromUtf8(d.state));
+    struct Line { const char *table, *doc, *goods, *name; int qty, price; };
+    const Line lines[] = {{"XSCH", "XS001", "1001", "苹果", 5, 12},  {"XSCH", "XS001", "2002", "A_B\\C", 1, 40},
+                          {"XSCH", "XS002", "1001", "苹果", 5, 10},  {"XSCH", "XS_03", "1001", "苹果", 3, 10},
+                          {"XSCH", "XS004", "2004", "O''Neil", 2, 20}, {"CGSH", "CG001", "1001", "苹果", 8, 10}};
+    for (const Line &l : lines)
+        rows << QStringLiteral("INSERT INTO %1 (code, spcode, spname, sl, dj, je) VALUES ('%2', '%3', '%4', %5, %6, %7)")
+                    .arg(QLatin1String(l.table) + QLatin1String("002"), QLatin1String(l.doc), QLatin1String(l.goods), QString::fromUtf8(l.name))
+                    .arg(l.qty)
+                    .arg(l.price)
+                    .arg(l.qty * l.price);
+    // Till lines of goods of supplier 001 on two days.
+    rows << QStringLiteral("INSERT INTO spxs_s (xsid, spcode, dj, sl, je, zkje, xsrq) VALUES ('T1', '1001', 5, 2, 10, 0, '2026-12-12 00:00:00.000')")
+         << QStringLiteral("INSERT INTO spxs_s (xsid, spcode, dj, sl, je, zkje, xsrq) VALUES ('T2', '2004', 6, 1, 6, 1, '2026-12-13 00:00:00.000')");
+    return rows;
+}
+
+// One account set for the whole run, dropped before the application ends.
+std::unique_ptr<Workstation> g_shop;
+
+Workstation &shared()
+{
+    if (!g_shop)
+        g_shop = std::make_unique<Workstation>(shop());
+    return *g_shop;
+}
+
+const QueryKind *kindOf(const QString &window)
+{
+    for (const QueryKind *k : ReportKinds::all())
+        if (k->window == window)
+            return k;
+    return nullptr;
+}
+
+QStringList listed(const BlockQueryModel &m, const QStringList &fields)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList parts;
+        for (const QString &f : fields) {
+            // "#field": a number, shown at two decimals whatever the engine returns.
+            if (f.startsWith(QLatin1Char('#'))) {
+                const auto d = Decimal::fromVariant(m.value(r, f.mid(1)));
+                parts << (d ? d->toString(2) : QStringLiteral("NULL"));
+            } else {
+                parts << m.value(r, f).toString();
+            }
+        }
+        out << parts.join(QLatin1Char('/'));
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestQueryWindows : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { TEVARO_REQUIRE_BACKEND(); }
+    void cleanupTestCase() { g_shop.reset(); }
+    void listsTheRowsOfTheFilters_data();
+    void listsTheRowsOfTheFilters();
+    void footerSumsEveryRowOfTheResult();
+    void typedTextsAreBound_data();
+    void typedTextsAreBound();
+};
+
+void TestQueryWindows::listsTheRowsOfTheFilters_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("typed"); // box=text
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("button"); // empty: 查询
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("rows");
+
+    const QDate none;
+    const QDate d1(2026, 12, 1), d15(2026, 12, 15), d30(2026, 12, 30), d31(2026, 12, 31);
+    const QStringList stockKey = {QStringLiteral("ckcode"), QStringLiteral("spcode")};
+    const QStringList code = {QStringLiteral("code")};
+    const QStringList goods = {QStringLiteral("spcode")};
+    auto row = [](std::initializer_list<const char *> l) {
+        QStringList out;
+        for (const char *s : l)
+            out << QString::fromUtf8(s);
+        return out;
+    };
+
+    QTest::newRow("stock: empty boxes list goods in use") << "kcda" << QStringList() << none << none << QString() << stockKey
+        << row({"01/1001", "01/10011", "01/2001", "01/2002", "01/2003", "01/2004", "02/1001"});
+    QTest::newRow("stock: a code matches code or barcode exactly") << "kcda" << row({"Edit2=1001"}) << none << none << QString()
+        << stockKey << row({"01/1001", "01/10011", "02/1001"});
+    QTest::newRow("stock: 100% matches the codes beginning with 100") << "kcda" << row({"Edit2=100%"}) << none << none
+        << QString() << stockKey << row({"01/1001", "01/10011", "02/1001"});
+    QTest::newRow("stock: a code typed short matches nothing") << "kcda" << row({"Edit2=100"}) << none << none << QString()
+        << stockKey << QStringList();
+    QTest::newRow("stock: store box") << "kcda" << row({"Edit3=02"}) << none << none << QString() << stockKey << row({"02/1001"});
+    QTest::newRow("stock: full-width and lower case typed") << "kcjeb" << row({"Edit1=ｏ'neil"}) << none << none << QString()
+        << stockKey << row({"01/2004"});
+    QTest::newRow("warning: goods without a main supplier not listed") << "spkcyjb" << QStringList() << none << none
+        << QString() << stockKey << row({"01/1001", "01/10011", "01/2002", "01/2003", "01/2004", "02/1001"});
+    QTest::newRow("warning: negative stock of listed goods") << "spkcyjb" << QStringList() << none << none
+        << QStringLiteral("BitBtn6") << stockKey << row({"01/2003"});
+    QTest::newRow("warning: negative stock, name as prefix") << "spkcyjb" << row({"Edit1=AX"}) << none << none
+        << QStringLiteral("BitBtn6") << stockKey << row({"01/2003"});
+    QTest::newRow("warning: negative stock, no name begins so") << "spkcyjb" << row({"Edit1=O'"}) << none << none
+        << QStringLiteral("BitBtn6") << stockKey << QStringList();
+    QTest::newRow("supplier stock: supplier codes beginning with 00") << "ghskccx" << row({"Edit3=00"}) << none << none
+        << QString() << goods << row({"1001", "1001", "10011", "2004", "3001"});
+    QTest::newRow("supplier stock: code as prefix of code or barcode") << "ghskccx" << row({"Edit1=100"}) << none << none
+        << QString() << goods << row({"1001", "1001", "10011"});
+    QTest::newRow("receivables: open posted sales of the period") << "yskhz" << QStringList() << d1 << d31 << QString()
+        << code << row({"XS001", "XS_03"});
+    QTest::newRow("receivables: the period's last day included") << "yskhz" << QStringList() << d15 << d15 << QString()
+        << code << row({"XS_03"});
+    QTest::newRow("receivables: _ in a number is a wildcard") << "yskhz" << row({"Edit1=XS_0%"}) << d1 << d31 << QString()
+        << code << row({"XS001", "XS_03"});
+    QTest::newRow("receivables: an exact number") << "yskhz" << row({"Edit1=xs_03"}) << d1 << d31 << QString() << code
+        << row({"XS_03"});
+    QTest::newRow("payables: receipt on the last day") << "yfkhz" << QStringList() << d1 << d31 << QString() << code
+        << row({"CG001"});
+    QTest::newRow("payables: a period before it") << "yfkhz" << QStringList() << d1 << d30 << QString() << code
+        << QStringList();
+    QTest::newRow("sales summary: posted only") << "xschhz" << QStringList() << d1 << d31 << QString() << code
+        << row({"XS001", "XS002", "XS_03"});
+    QTest::newRow("sales summary: customer code") << "xschhz" << row({"Edit2=k2"}) << d1 << d31 << QString() << code
+        << row({"XS002"});
+    QTest::newRow("purchase summary: supplier code") << "cgshhz" << row({"Edit2=001"}) << d1 << d31 << QString() << code
+        << row({"CG001"});
+    QTest::newRow("sales details: every state, two prices two rows") << "xschmx" << QStringList() << d1 << d31
+        << QString() << row({"spcode", "#dj"})
+        << row({"1001/10.00", "1001/10.00", "1001/12.00", "2002/40.00", "2004/20.00"});
+    QTest::newRow("sales details: code") << "xschmx" << row({"Edit2=1001"}) << d1 << d15 << QString() << goods
+        << row({"1001", "1001"});
+    QTest::newRow("sales details: name with a quote") << "xschmx" << row({"Edit1=O'Neil"}) << d1 << d31 << QString()
+        << goods << row({"2004"});
+    QTest::newRow("purchase details") << "cgshmx" << QStringList() << d1 << d31 << QString() << goods << row({"1001"});
+    QTest::newRow("customer sales: customer prefix") << "khxshz" << row({"Edit3=K1"}) << d1 << d31 << QString()
+        << goods << row({"1001", "1001", "2002"});
+    QTest::newRow("customer sales: code prefix") << "khxshz" << row({"Edit1=10"}) << d1 << d31 << QString()
+        << row({"spcode", "khcode"}) << row({"1001/K1", "1001/K1", "1001/K2"});
+    QTest::newRow("supplier purchases: supplier prefix") << "ghsghcx" << row({"Edit3=00"}) << d1 << d31 << QString()
+        << goods << row({"1001"});
+    QTest::newRow("supplier purchases: no supplier begins so") << "ghsghcx" << row({"Edit3=1"}) << d1 << d31
+        << QString() << goods << QStringList();
+    QTest::newRow("supplier sales: a day of till sales") << "ghsxscx" << QStringList() << QDate(2026, 12, 13)
+        << QDate(2026, 12, 13) << QString() << row({"spcode", "ghscode"}) << row({"2004/001"});
+    QTest::newRow("supplier sales: a day without sales") << "ghsxscx" << QStringList() << QDate(2026, 12, 14)
+        << QDate(2026, 12, 14) << QString() << goods << QStringList();
+}
+
+void TestQueryWindows::listsTheRowsOfTheFilters()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, typed);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, button);
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, rows);
+    Workstation &ws = shared();
+    QVERIFY(ws.account.ok());
+    const QueryKind *kind = kindOf(window);
+    QVERIFY(kind);
+    QueryWindow w(*kind, ws.context());
+    QCOMPARE(w.model()->rowCount(), 0); // nothing runs before 查询
+    for (const QString &t : typed) {
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        QLineEdit *box = w.filterBox(t.left(eq));
+        QVERIFY2(box, qPrintable(t));
+        box->setText(t.mid(eq + 1));
+    }
+    if (from.isValid()) {
+        QVERIFY(w.startPicker() && w.endPicker());
+        w.startPicker()->setDate(from);
+        w.endPicker()->setDate(to);
+    }
+    QPushButton *b = button.isEmpty() ? w.queryButton() : w.findChild<QPushButton *>(button);
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+    const QString shown = ws.prompt.shown.isEmpty() ? QString() : ws.prompt.shown.last().text;
+    ws.prompt.shown.clear();
+    QCOMPARE(shown, QString());
+    QCOMPARE(listed(*w.model(), fields), rows);
+}
+
+void TestQueryWindows::footerSumsEveryRowOfTheResult()
+{
+    Workstation &ws = shared();
+    QueryWindow w(ReportKinds::receivables(), ws.context());
+    w.startPicker()->setDate(QDate(2026, 12, 1));
+    w.endPicker()->setDate(QDate(2026, 12, 31));
+    w.model()->setBlockSize(1); // more rows than one block
+    QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+    QCOMPARE(w.model()->rowCount(), 2);
+    QCOMPARE(w.grid()->footerText(4), QStringLiteral("130.00"));
+    QCOMPARE(w.grid()->footerText(5), QStringLiteral("10.00"));
+    QCOMPARE(w.grid()->footerText(6), QStringLiteral("120.00"));
+    // Sorting by another column keeps the rows and the sums.
+    w.model()->sort(6, Qt::DescendingOrder);
+    QCOMPARE(w.model()->value(0, QStringLiteral("code")).toString(), QStringLiteral("XS001"));
+    QCOMPARE(w.model()->value(1, QStringLiteral("code")).toString(), QStringLiteral("XS_03"));
+    QCOMPARE(w.grid()->footerText(6), QStringLiteral("120.00"));
+
+    // A result without a key of its own, read a row per block.
+    QueryWindow d(ReportKinds::salesDetails(), ws.context());
+    d.startPicker()->setDate(QDate(2026, 12, 1));
+    d.endPicker()->setDate(QDate(2026, 12, 31));
+    d.model()->setBlockSize(1);
+    QTest::mouseClick(d.queryButton(), Qt::LeftButton);
+    QCOMPARE(listed(*d.model(), {QStringLiteral("spcode"), QStringLiteral("#je")}),
+             QStringList({"1001/30.00", "1001/50.00", "1001/60.00", "2002/40.00", "2004/40.00"}));
+    QCOMPARE(d.grid()->footerText(10), QStringLiteral("220.00"));
+}
+
+void TestQueryWindows::typedTextsAreBound_data()
+{
+    QTest::addColumn<int>("match");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("names");
+
+    const int asTyped = int(QueryKind::Match::AsTyped), prefix = int(QueryKind::Match::Prefix);
+    QTest::newRow("as typed: a quote") << asTyped << QStringLiteral("O'Neil") << QStringList{QStringLiteral("O'Neil")};
+    QTest::newRow("as typed: % is a wildcard") << asTyped << QStringLiteral("50%") << QStringList{QStringLiteral("50%茶")};
+    QTest::newRow("as typed: _ is a wildcard, \\ a character") << asTyped << QStringLiteral("A_B\\C")
+        << QStringList{QStringLiteral("A_B\\C"), QStringLiteral("AXB\\C")};
+    QTest::newRow("as typed: no wildcard compares equal") << asTyped << QStringLiteral("AXB\\C")
+        << QStringList{QStringLiteral("AXB\\C")};
+    QTest::newRow("as typed: \\ does not escape") << asTyped << QStringLiteral("A\\_B\\C") << QStringList();
+    QTest::newRow("as typed: a lone quote") << asTyped << QStringLiteral("'") << QStringList();
+    QTest::newRow("prefix: a quote") << prefix << QStringLiteral("O'") << QStringList{QStringLiteral("O'Neil")};
+    QTest::newRow("prefix: a backslash inside") << prefix << QStringLiteral("AXB\\") << QStringList{QStringLiteral("AXB\\C")};
+    QTest::newRow("prefix: 50% with wildcard") << prefix << QStringLiteral("5") << QStringList{QStringLiteral("50%茶")};
+    QTest::newRow("prefix: empty lists all") << prefix << QString()
+        << QStringList{QStringLiteral("50%茶"), QStringLiteral("A_B\\C"), QStringLiteral("AXB\\C"),
+                       QStringLiteral("O'Neil"), QStringLiteral("停用"), QStringLiteral("苹果"), QStringLiteral("苹果干")};
+}
+
+void TestQueryWindows::typedTextsAreBound()
+{
+    QFETCH(int, match);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, names);
+    Workstation &ws = shared();
+    const QueryWindow::Condition c =
+        QueryWindow::condition(typed, QueryKind::Match(match), {QStringLiteral("name")}, false);
+    QSqlQuery q(ws.account.db());
+    QVERIFY(q.prepare(QStringLiteral("SELECT name FROM SPDA WHERE ") + c.text));
+    for (const QVariant &v : c.params)
+        q.addBindValue(v);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QStringList got;
+    while (q.next())
+        got << q.value(0).toString();
+    got.sort();
+    QStringList want = names;
+    want.sort();
+    QCOMPARE(got, want);
+}
+
+QTEST_MAIN(TestQueryWindows)
+#include "tst_querywindows.moc"
