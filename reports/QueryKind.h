@@ -53,8 +53,11 @@ struct QueryKind
     {
         QString name; // object name of the button
         QString caption;
-        QString condition; // fixed text, no placeholders
+        QString condition; // fixed text; a '?' only with bindWorkingDate
         QList<QPair<QString, Match>> filters;
+        // The condition's one '?' takes the working date's end (its time of
+        // day included), read when the button is pressed.
+        bool bindWorkingDate = false;
     };
 
     struct Column
@@ -64,6 +67,17 @@ struct QueryKind
         QueryRowsModel::Column::Kind kind = QueryRowsModel::Column::Kind::Text;
         int scale = 2;
         bool footerSum = false;
+    };
+
+    // A second page with the rows of another table that belong to the
+    // current row of the result (same value of `link`), read whenever the
+    // current row changes.
+    struct Detail
+    {
+        QString from; // empty: no detail page
+        QString link;
+        QStringList keyColumns;
+        QList<Column> columns;
     };
 
     QString window;
@@ -81,6 +95,10 @@ struct QueryKind
     Period period = Period::None;
     QString periodColumn;              // with a period: the dated column, bound start and end
     QList<Alternate> alternates;
+    bool runsOnOpen = false; // lists its rows as soon as it opens
+    bool hasQuery = true;    // has 查询 (otherwise only the alternates)
+    bool printable = true;   // has 打印
+    Detail detail;
     QList<Column> columns;
     QSize size = QSize(640, 420);
 };

@@ -14,16 +14,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace tevaro {
 
 namespace {
 
-QList<QueryRowsModel::Column> modelColumns(const QueryKind &kind)
+QList<QueryRowsModel::Column> modelColumns(const QList<QueryKind::Column> &columns)
 {
     QList<QueryRowsModel::Column> out;
-    for (const QueryKind::Column &c : kind.columns)
+    for (const QueryKind::Column &c : columns)
         out.append({c.field, c.caption, c.kind, c.scale});
     return out;
 }
@@ -65,11 +66,13 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         filters->addWidget(new QLabel(QStringLiteral("至"), this));
         filters->addWidget(m_end);
     }
-    m_query = new QPushButton(QStringLiteral("查询"), this);
-    m_query->setObjectName(QStringLiteral("Button1"));
-    m_query->setDefault(true);
-    connect(m_query, &QPushButton::clicked, this, &QueryWindow::runQuery);
-    filters->addWidget(m_query);
+    if (kind.hasQuery) {
+        m_query = new QPushButton(QStringLiteral("查询"), this);
+        m_query->setObjectName(QStringLiteral("Button1"));
+        m_query->setDefault(true);
+        connect(m_query, &QPushButton::clicked, this, &QueryWindow::runQuery);
+        filters->addWidget(m_query);
+    }
     for (int i = 0; i < kind.alternates.size(); ++i) {
         auto *b = new QPushButton(kind.alternates[i].caption, this);
         b->setObjectName(kind.alternates[i].name);
@@ -78,30 +81,78 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         filters->addWidget(b);
         m_alternates << b;
     }
-    m_print = new QPushButton(QStringLiteral("打印"), this);
-    m_print->setObjectName(QStringLiteral("Button2"));
-    m_print->setAutoDefault(false);
-    connect(m_print, &QPushButton::clicked, this, [this] {
-        GridPrintSettings settings;
-        settings.title = m_kind.printTitle;
-        previewTable(*m_model, settings, m_context.dialogs, m_context.prompt, this);
-    });
-    filters->addWidget(m_print);
+    if (kind.printable) {
+        m_print = new QPushButton(QStringLiteral("打印"), this);
+        m_print->setObjectName(QStringLiteral("Button2"));
+        m_print->setAutoDefault(false);
+        connect(m_print, &QPushButton::clicked, this, [this] {
+            GridPrintSettings settings;
+            settings.title = m_kind.printTitle;
+            previewTable(*m_model, settings, m_context.dialogs, m_context.prompt, this);
+        });
+        filters->addWidget(m_print);
+    }
     filters->addStretch();
 
-    m_model = new BlockQueryModel(modelColumns(kind), this);
-    m_grid = new LineGrid(this);
-    m_grid->setObjectName(QStringLiteral("dxDBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSortingEnabled(true);
-    showSums();
+    m_model = new BlockQueryModel(modelColumns(kind.columns), this);
+    m_grid = makeGrid(QStringLiteral("dxDBGrid1"), m_model);
+    showSums(m_kind.columns, *m_model, *m_grid);
 
     auto *outer = new QVBoxLayout(this);
-    outer->addLayout(filters);
-    outer->addWidget(m_grid, 1);
+    if (kind.detail.from.isEmpty()) {
+        outer->addLayout(filters);
+        outer->addWidget(m_grid, 1);
+    } else {
+        // 概要 holds the query and its rows, 明细 the rows of the current one.
+        m_pages = new QTabWidget(this);
+        m_pages->setObjectName(QStringLiteral("PageControl1"));
+        auto *summary = new QWidget(m_pages);
+        auto *summaryLayout = new QVBoxLayout(summary);
+        summaryLayout->addLayout(filters);
+        summaryLayout->addWidget(m_grid, 1);
+        m_detailModel = new BlockQueryModel(modelColumns(kind.detail.columns), this);
+        m_detailGrid = makeGrid(QStringLiteral("dxDBGrid2"), m_detailModel);
+        m_pages->addTab(summary, QStringLiteral("概要"));
+        m_pages->addTab(m_detailGrid, QStringLiteral("明细"));
+        outer->addWidget(m_pages);
+        connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex &current) { showDetail(current.row()); });
+        showDetail(-1);
+    }
     if (!m_boxes.isEmpty())
         m_boxes.first()->setFocus();
+    if (kind.runsOnOpen)
+        runQuery();
+}
+
+LineGrid *QueryWindow::makeGrid(const QString &name, BlockQueryModel *model)
+{
+    auto *grid = new LineGrid(this);
+    grid->setObjectName(name);
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSortingEnabled(true);
+    return grid;
+}
+
+void QueryWindow::showDetail(int row)
+{
+    const QueryKind::Detail &d = m_kind.detail;
+    BlockQueryModel::Source source;
+    source.from = d.from;
+    for (const QueryKind::Column &c : d.columns)
+        source.fields << c.field;
+    for (const QString &k : d.keyColumns)
+        if (!source.fields.contains(k))
+            source.fields << k;
+    source.keyColumns = d.keyColumns;
+    source.where = d.link + QLatin1String(" = ?");
+    // No current row: a value no row holds, so the page is empty.
+    source.whereParams = {row < 0 ? QVariant(QMetaType(QMetaType::QString)) : m_model->value(row, d.link)};
+    if (!m_detailModel->setSource(m_context.session.db(), source))
+        m_context.prompt.error(this, m_detailModel->lastError());
+    showSums(d.columns, *m_detailModel, *m_detailGrid);
 }
 
 QLineEdit *QueryWindow::filterBox(const QString &name) const
@@ -213,6 +264,8 @@ void QueryWindow::runAlternate(int index)
     }
     if (!a.condition.isEmpty())
         parts << a.condition;
+    if (a.bindWorkingDate)
+        params << SqlDate::bind(m_context.session.periodEnd());
     run(parts.join(QLatin1String(" AND ")), params);
 }
 
@@ -248,19 +301,26 @@ void QueryWindow::run(const QString &condition, const QVariantList &params)
     }
     if (!m_model->setSource(m_context.session.db(), source))
         m_context.prompt.error(this, m_model->lastError());
-    showSums();
+    showSums(m_kind.columns, *m_model, *m_grid);
+    if (m_detailModel) {
+        // The first row is current, as after opening any list.
+        if (m_model->rowCount() > 0)
+            m_grid->setCurrentIndex(m_model->index(0, 0));
+        else
+            showDetail(-1);
+    }
 }
 
-void QueryWindow::showSums()
+void QueryWindow::showSums(const QList<QueryKind::Column> &columns, const BlockQueryModel &model, LineGrid &grid)
 {
     // Over every row of the result, not only the rows read so far.
-    for (int i = 0; i < m_kind.columns.size(); ++i) {
-        const QueryKind::Column &c = m_kind.columns[i];
+    for (int i = 0; i < columns.size(); ++i) {
+        const QueryKind::Column &c = columns[i];
         if (!c.footerSum)
             continue;
         const std::optional<Decimal> sum =
-            m_model->source().from.isEmpty() ? std::optional<Decimal>(Decimal(0)) : m_model->sum(c.field, c.scale);
-        m_grid->setFooterText(i, sum ? sum->toString(c.scale) : QString());
+            model.source().from.isEmpty() ? std::optional<Decimal>(Decimal(0)) : model.sum(c.field, c.scale);
+        grid.setFooterText(i, sum ? sum->toString(c.scale) : QString());
     }
 }
 

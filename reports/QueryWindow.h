@@ -8,6 +8,7 @@
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 
 namespace tevaro {
 
@@ -30,6 +31,9 @@ public:
     QPushButton *printButton() const { return m_print; }
     LineGrid *grid() const { return m_grid; }
     BlockQueryModel *model() const { return m_model; }
+    QTabWidget *pages() const { return m_pages; }
+    BlockQueryModel *detailModel() const { return m_detailModel; }
+    LineGrid *detailGrid() const { return m_detailGrid; }
 
     // The LIKE pattern of a typed text in the given style.
     static QString pattern(const QString &typed, QueryKind::Match match);
@@ -51,7 +55,9 @@ public:
 
 private:
     void run(const QString &condition, const QVariantList &params);
-    void showSums();
+    LineGrid *makeGrid(const QString &name, BlockQueryModel *model);
+    void showDetail(int row);
+    static void showSums(const QList<QueryKind::Column> &columns, const BlockQueryModel &model, LineGrid &grid);
 
     const QueryKind &m_kind;
     WindowContext m_context;
@@ -63,6 +69,9 @@ private:
     QList<QPushButton *> m_alternates;
     LineGrid *m_grid = nullptr;
     BlockQueryModel *m_model = nullptr;
+    QTabWidget *m_pages = nullptr;
+    LineGrid *m_detailGrid = nullptr;
+    BlockQueryModel *m_detailModel = nullptr;
 };
 
 } // namespace tevaro

@@ -126,7 +126,47 @@ QueryKind partyGoods(const char *window, const char *caption, const char *printT
     return q;
 }
 
+// Open orders, all or those due by the working date, with the current
+// order's lines on a second page. Listed as soon as the window opens.
+QueryKind openOrders(const char *window, const char *caption, const char *from, const char *lines,
+                     const char *party, const char *partyCaption, const char *partyName, const char *partyNameCaption,
+                     const char *fulfilledCaption)
+{
+    QueryKind q = base(window, caption, caption, from);
+    q.keyColumns = {QStringLiteral("code")};
+    q.order = {{QStringLiteral("kdrq")}, {QStringLiteral("code")}};
+    q.hasQuery = false;
+    q.printable = false;
+    q.runsOnOpen = true;
+    q.alternates = {{QStringLiteral("BitBtn1"), QStringLiteral("已到期"), QStringLiteral("jhrq <= ?"), {}, true},
+                    {QStringLiteral("BitBtn2"), QStringLiteral("全部"), QString(), {}, false}};
+    q.columns = {text("code", "单号"), date("kdrq", "开单日期"), text(party, partyCaption),
+                 text(partyName, partyNameCaption), date("jhrq", "交货日期"), text("jhdz", "交货地址"),
+                 number("zje", "总金额"), text("ywy", "业务员"), text("kdr", "开单人"), text("bz", "备注")};
+    q.detail.from = QLatin1String(lines);
+    q.detail.link = QStringLiteral("code");
+    q.detail.keyColumns = {QStringLiteral("id")};
+    q.detail.columns = {text("spcode", "货品编码"), text("spname", "货品名称"), number("sl", "订单量", true),
+                        number("dj", "单价"), number("sui", "税率"), number("je", "金额", true),
+                        number("shsl", fulfilledCaption)};
+    return q;
+}
+
 } // namespace
+
+const QueryKind &salesOrdersOpen()
+{
+    static const QueryKind k = openOrders("xsddzxqk", "销售订单执行情况", "XSDDZZQK_V", "XSDD002", "kh", "客户",
+                                          "khname", "客户名称", "发货数量");
+    return k;
+}
+
+const QueryKind &purchaseOrdersOpen()
+{
+    static const QueryKind k = openOrders("cgddzxqk", "采购订单执行情况", "CGDDZZQK_V", "CGDD002", "ghs", "供货商",
+                                          "ghsname", "供货商", "收货数量");
+    return k;
+}
 
 const QueryKind &currentStock()
 {
@@ -269,7 +309,8 @@ QList<const QueryKind *> all()
 {
     return {&settlementQuery(), &currentStock(),    &stockValue(),    &stockWarning(),   &supplierStock(),
             &receivables(),     &payables(),        &salesSummary(),  &purchaseSummary(), &salesDetails(),
-            &purchaseDetails(), &customerSales(),   &supplierPurchases(), &supplierSales()};
+            &purchaseDetails(), &customerSales(),   &supplierPurchases(), &supplierSales(),
+            &salesOrdersOpen(), &purchaseOrdersOpen()};
 }
 
 const QueryKind &settlementQuery()

@@ -22,6 +22,10 @@ const QueryKind &customerSales();     // 按客户查销售
 const QueryKind &supplierPurchases(); // 供货商供货查询
 const QueryKind &supplierSales();     // 供货商销售查询
 
+// Open sales and purchase orders with their lines.
+const QueryKind &salesOrdersOpen();    // 销售订单执行情况
+const QueryKind &purchaseOrdersOpen(); // 采购订单执行情况
+
 // Every query window, each opened by the menu command of its window name.
 QList<const QueryKind *> all();
 

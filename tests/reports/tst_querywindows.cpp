@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace tevaro;
@@ -75,6 +76,25 @@ QStringList shop()
                     .arg(l.qty)
                     .arg(l.price)
                     .arg(l.qty * l.price);
+    // Orders: due on the working date, due later, stopped, without a delivery
+    // date, fulfilled; a purchase order due on the working date.
+    struct Order { const char *table, *code, *party, *due; int stopped; const char *state; };
+    const Order orders[] = {{"XSDD001", "XD001", "kh", "'2026-12-12 00:00:00.000'", 0, "正在执行"},
+                            {"XSDD001", "XD002", "kh", "'2026-12-13 00:00:00.000'", 0, "正在执行"},
+                            {"XSDD001", "XD003", "kh", "'2026-12-01 00:00:00.000'", 1, "正在执行"},
+                            {"XSDD001", "XD004", "kh", "NULL", 0, "正在执行"},
+                            {"XSDD001", "XD005", "kh", "'2026-12-01 00:00:00.000'", 0, "执行完毕"},
+                            {"CGDD001", "CD001", "ghs", "'2026-12-12 00:00:00.000'", 0, "正在执行"}};
+    for (const Order &o : orders)
+        rows << QStringLiteral("INSERT INTO %1 (code, kdrq, %2, jhrq, zzzx, zt) VALUES ('%3', '2026-12-01 00:00:00.000', '%4', %5, %6, '%7')")
+                    .arg(QLatin1String(o.table), QLatin1String(o.party), QLatin1String(o.code),
+                         QLatin1String(o.party[0] == 'k' ? "K1" : "001"), QLatin1String(o.due))
+                    .arg(o.stopped)
+                    .arg(QString::fromUtf8(o.state));
+    rows << QStringLiteral("INSERT INTO XSDD002 (code, spcode, spname, sl, dj, je, shsl) VALUES ('XD001', '1001', '苹果', 5, 12, 60, 2)")
+         << QStringLiteral("INSERT INTO XSDD002 (code, spcode, spname, sl, dj, je, shsl) VALUES ('XD001', '2004', 'O''Neil', 1, 20, 20, 0)")
+         << QStringLiteral("INSERT INTO XSDD002 (code, spcode, spname, sl, dj, je, shsl) VALUES ('XD002', '1001', '苹果', 3, 10, 30, 0)")
+         << QStringLiteral("INSERT INTO CGDD002 (code, spcode, spname, sl, dj, je, shsl) VALUES ('CD001', '1001', '苹果', 8, 10, 80, 0)");
     // Till lines of goods of supplier 001 on two days.
     rows << QStringLiteral("INSERT INTO spxs_s (xsid, spcode, dj, sl, je, zkje, xsrq) VALUES ('T1', '1001', 5, 2, 10, 0, '2026-12-12 00:00:00.000')")
          << QStringLiteral("INSERT INTO spxs_s (xsid, spcode, dj, sl, je, zkje, xsrq) VALUES ('T2', '2004', 6, 1, 6, 1, '2026-12-13 00:00:00.000')");
@@ -130,6 +150,8 @@ private Q_SLOTS:
     void listsTheRowsOfTheFilters_data();
     void listsTheRowsOfTheFilters();
     void footerSumsEveryRowOfTheResult();
+    void openOrdersListAtOnceWithTheirLines_data();
+    void openOrdersListAtOnceWithTheirLines();
     void typedTextsAreBound_data();
     void typedTextsAreBound();
 };
@@ -281,6 +303,47 @@ void TestQueryWindows::footerSumsEveryRowOfTheResult()
     QCOMPARE(listed(*d.model(), {QStringLiteral("spcode"), QStringLiteral("#je")}),
              QStringList({"1001/30.00", "1001/50.00", "1001/60.00", "2002/40.00", "2004/40.00"}));
     QCOMPARE(d.grid()->footerText(10), QStringLiteral("220.00"));
+}
+
+void TestQueryWindows::openOrdersListAtOnceWithTheirLines_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button"); // empty: as opened
+    QTest::addColumn<QStringList>("orders");
+    QTest::addColumn<QStringList>("lines"); // of the first order listed
+    QTest::addColumn<QString>("ordered");   // footer of 订单量
+
+    const QStringList firstLines = {QStringLiteral("1001/2.00"), QStringLiteral("2004/0.00")};
+    QTest::newRow("sales: opened, stopped and fulfilled never listed")
+        << "xsddzxqk" << QString() << QStringList{"XD001", "XD002", "XD004"} << firstLines << "6.00";
+    QTest::newRow("sales: due on the working date") << "xsddzxqk" << "BitBtn1" << QStringList{"XD001"} << firstLines << "6.00";
+    QTest::newRow("sales: all again") << "xsddzxqk" << "BitBtn2" << QStringList{"XD001", "XD002", "XD004"} << firstLines
+                                      << "6.00";
+    QTest::newRow("purchase: due") << "cgddzxqk" << "BitBtn1" << QStringList{"CD001"} << QStringList{"1001/0.00"} << "8.00";
+}
+
+void TestQueryWindows::openOrdersListAtOnceWithTheirLines()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    QFETCH(QStringList, orders);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, ordered);
+    Workstation &ws = shared();
+    QueryWindow w(*kindOf(window), ws.context());
+    QVERIFY(!w.queryButton() && !w.printButton());
+    if (!button.isEmpty())
+        QTest::mouseClick(w.findChild<QPushButton *>(button), Qt::LeftButton);
+    QCOMPARE(listed(*w.model(), {QStringLiteral("code")}), orders);
+    QCOMPARE(w.pages()->tabText(1), QStringLiteral("明细"));
+    QCOMPARE(listed(*w.detailModel(), {QStringLiteral("spcode"), QStringLiteral("#shsl")}), lines);
+    QCOMPARE(w.detailGrid()->footerText(2), ordered);
+    // Moving to another order shows its lines.
+    if (w.model()->rowCount() > 1) {
+        w.grid()->setCurrentIndex(w.model()->index(1, 0));
+        QCOMPARE(listed(*w.detailModel(), {QStringLiteral("spcode"), QStringLiteral("#sl")}),
+                 QStringList{QStringLiteral("1001/3.00")});
+    }
 }
 
 void TestQueryWindows::typedTextsAreBound_data()
