@@ -95,6 +95,10 @@ struct QueryKind
     Period period = Period::None;
     QString periodColumn;              // with a period: the dated column, bound start and end
     QList<Alternate> alternates;
+    // The column holding a category name: the window shows the category
+    // tree, and 查询 keeps the rows of the current category and every
+    // category below it.
+    QString categoryColumn;
     bool runsOnOpen = false; // lists its rows as soon as it opens
     bool hasQuery = true;    // has 查询 (otherwise only the alternates)
     bool printable = true;   // has 打印

@@ -15,6 +15,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSplitter>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace tevaro {
@@ -99,7 +103,20 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
     showSums(m_kind.columns, *m_model, *m_grid);
 
     auto *outer = new QVBoxLayout(this);
-    if (kind.detail.from.isEmpty()) {
+    if (!kind.categoryColumn.isEmpty()) {
+        auto *splitter = new QSplitter(this);
+        m_categories = new QTreeWidget(splitter);
+        m_categories->setObjectName(QStringLiteral("dxDBTreeList1"));
+        m_categories->setHeaderLabel(QStringLiteral("类别名称"));
+        loadCategories();
+        auto *right = new QWidget(splitter);
+        auto *rightLayout = new QVBoxLayout(right);
+        rightLayout->setContentsMargins(0, 0, 0, 0);
+        rightLayout->addLayout(filters);
+        rightLayout->addWidget(m_grid, 1);
+        splitter->setSizes({150, kind.size.width() - 150});
+        outer->addWidget(splitter);
+    } else if (kind.detail.from.isEmpty()) {
         outer->addLayout(filters);
         outer->addWidget(m_grid, 1);
     } else {
@@ -123,6 +140,39 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         m_boxes.first()->setFocus();
     if (kind.runsOnOpen)
         runQuery();
+}
+
+void QueryWindow::loadCategories()
+{
+    // Read-only: the tree only chooses what 查询 covers.
+    QSqlQuery q(m_context.session.db());
+    if (!q.exec(QStringLiteral("SELECT lbid, lbname, sjlbid FROM LBDA ORDER BY lbid"))) {
+        m_context.prompt.error(this, q.lastError().text());
+        return;
+    }
+    QHash<int, QTreeWidgetItem *> byId;
+    QList<QPair<QTreeWidgetItem *, QVariant>> parents;
+    while (q.next()) {
+        auto *item = new QTreeWidgetItem(QStringList{q.value(1).toString()});
+        item->setData(0, Qt::UserRole, q.value(0));
+        byId.insert(q.value(0).toInt(), item);
+        parents.append({item, q.value(2)});
+    }
+    for (const auto &[item, parent] : parents) {
+        QTreeWidgetItem *up = parent.isNull() ? nullptr : byId.value(parent.toInt());
+        // A parent that is missing, the item itself or one of its own
+        // descendants leaves the item at the top.
+        for (QTreeWidgetItem *p = up; p; p = p->parent())
+            if (p == item)
+                up = nullptr;
+        if (up)
+            up->addChild(item);
+        else
+            m_categories->addTopLevelItem(item);
+    }
+    m_categories->expandAll();
+    if (m_categories->topLevelItemCount() > 0)
+        m_categories->setCurrentItem(m_categories->topLevelItem(0));
 }
 
 LineGrid *QueryWindow::makeGrid(const QString &name, BlockQueryModel *model)
@@ -236,6 +286,16 @@ void QueryWindow::runQuery()
             parts << c.text;
             params << c.params;
         }
+    }
+    if (m_categories) {
+        // The current category and all below it, walked by the database on
+        // its bound id; UNION drops rows met before, so a loop of parents ends.
+        parts << m_kind.categoryColumn
+                     + QLatin1String(" IN (WITH RECURSIVE sub(id, name) AS (SELECT lbid, lbname FROM LBDA WHERE lbid = ?"
+                                     " UNION SELECT c.lbid, c.lbname FROM LBDA c JOIN sub s ON c.sjlbid = s.id)"
+                                     " SELECT name FROM sub)");
+        QTreeWidgetItem *current = m_categories->currentItem();
+        params << (current ? current->data(0, Qt::UserRole) : QVariant(QMetaType(QMetaType::Int)));
     }
     if (!m_kind.periodColumn.isEmpty()) {
         parts << m_kind.periodColumn + QLatin1String(" >= ? AND ") + m_kind.periodColumn + QLatin1String(" <= ?");

@@ -9,6 +9,7 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTreeWidget;
 
 namespace tevaro {
 
@@ -32,6 +33,7 @@ public:
     LineGrid *grid() const { return m_grid; }
     BlockQueryModel *model() const { return m_model; }
     QTabWidget *pages() const { return m_pages; }
+    QTreeWidget *categories() const { return m_categories; }
     BlockQueryModel *detailModel() const { return m_detailModel; }
     LineGrid *detailGrid() const { return m_detailGrid; }
 
@@ -55,6 +57,7 @@ public:
 
 private:
     void run(const QString &condition, const QVariantList &params);
+    void loadCategories();
     LineGrid *makeGrid(const QString &name, BlockQueryModel *model);
     void showDetail(int row);
     static void showSums(const QList<QueryKind::Column> &columns, const BlockQueryModel &model, LineGrid &grid);
@@ -70,6 +73,7 @@ private:
     LineGrid *m_grid = nullptr;
     BlockQueryModel *m_model = nullptr;
     QTabWidget *m_pages = nullptr;
+    QTreeWidget *m_categories = nullptr;
     LineGrid *m_detailGrid = nullptr;
     BlockQueryModel *m_detailModel = nullptr;
 };

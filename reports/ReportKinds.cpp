@@ -152,7 +152,68 @@ QueryKind openOrders(const char *window, const char *caption, const char *from, 
     return q;
 }
 
+// Figures of a category and every category below it, chosen in the tree.
+QueryKind categoryReport(const char *window, const char *caption, const char *printTitle, const char *from,
+                         const char *periodColumn)
+{
+    QueryKind q = base(window, caption, printTitle, from);
+    q.categoryColumn = QStringLiteral("lb");
+    if (periodColumn != nullptr) {
+        q.period = QueryKind::Period::WorkingRange;
+        q.periodColumn = QLatin1String(periodColumn);
+    }
+    return q;
+}
+
 } // namespace
+
+const QueryKind &categoryPurchases()
+{
+    static const QueryKind k = [] {
+        QueryKind q = categoryReport("lbjhcx", "类别进货查询", "类别进货表", "lbjhcx_v", "kdrq");
+        q.columns = {date("kdrq", "日期"), text("lb", "类别"), number("sl", "数量", true), number("je", "金额", true)};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &categorySales()
+{
+    static const QueryKind k = [] {
+        QueryKind q = categoryReport("lbxscx", "类别销售查询", "类别销售表", "lbxshz_v", "xsrq");
+        q.columns = {date("xsrq", "销售日期"), text("lb", "类别"), number("sl", "数量", true),
+                     number("je", "金额", true), number("zkje", "折扣金额", true)};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &categoryStock()
+{
+    static const QueryKind k = [] {
+        QueryKind q = categoryReport("lbkccx", "类别库存查询", "类别库存表", "lbkchz_v", nullptr);
+        q.keyColumns = {QStringLiteral("code"), QStringLiteral("lb")};
+        q.order = {{QStringLiteral("code")}, {QStringLiteral("lb")}};
+        q.filters = {box("Edit1", "仓库：", Match::Prefix, {QStringLiteral("code")}, true),
+                     box("Edit2", "仓库名称：", Match::Prefix, {QStringLiteral("name")})};
+        q.columns = {text("code", "仓库编码"), text("name", "仓库名称"), text("lb", "类别"),
+                     number("kcsl", "库存数量", true)};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &customerCategorySales()
+{
+    static const QueryKind k = [] {
+        QueryKind q = categoryReport("khlbxscx", "客户类别销售查询", "类别销售表", "khlbxs_v", "kdrq");
+        q.filters = {box("Edit1", "客户编码：", Match::Prefix, {QStringLiteral("khcode")})};
+        q.columns = {date("kdrq", "销售日期"), text("lb", "类别"), number("sl", "数量", true),
+                     number("je", "金额", true), text("khcode", "客户编码"), text("khanme", "客户名称")};
+        return q;
+    }();
+    return k;
+}
 
 const QueryKind &salesOrdersOpen()
 {
@@ -310,7 +371,8 @@ QList<const QueryKind *> all()
     return {&settlementQuery(), &currentStock(),    &stockValue(),    &stockWarning(),   &supplierStock(),
             &receivables(),     &payables(),        &salesSummary(),  &purchaseSummary(), &salesDetails(),
             &purchaseDetails(), &customerSales(),   &supplierPurchases(), &supplierSales(),
-            &salesOrdersOpen(), &purchaseOrdersOpen()};
+            &salesOrdersOpen(), &purchaseOrdersOpen(), &categoryPurchases(), &categorySales(),
+            &categoryStock(),   &customerCategorySales()};
 }
 
 const QueryKind &settlementQuery()

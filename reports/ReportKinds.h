@@ -26,6 +26,12 @@ const QueryKind &supplierSales();     // 供货商销售查询
 const QueryKind &salesOrdersOpen();    // 销售订单执行情况
 const QueryKind &purchaseOrdersOpen(); // 采购订单执行情况
 
+// A category and all below it, chosen in a tree.
+const QueryKind &categoryPurchases();     // 类别进货查询
+const QueryKind &categorySales();         // 类别销售查询
+const QueryKind &categoryStock();         // 类别库存查询
+const QueryKind &customerCategorySales(); // 客户类别销售查询
+
 // Every query window, each opened by the menu command of its window name.
 QList<const QueryKind *> all();
 

@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTest>
 
 using namespace tevaro;
@@ -103,6 +104,7 @@ QStringList shop()
 
 // One account set for the whole run, dropped before the application ends.
 std::unique_ptr<Workstation> g_shop;
+std::unique_ptr<Workstation> g_tree; // a category tree of three levels and a loop
 
 Workstation &shared()
 {
@@ -146,12 +148,18 @@ class TestQueryWindows : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void init() { TEVARO_REQUIRE_BACKEND(); }
-    void cleanupTestCase() { g_shop.reset(); }
+    void cleanupTestCase()
+    {
+        g_shop.reset();
+        g_tree.reset();
+    }
     void listsTheRowsOfTheFilters_data();
     void listsTheRowsOfTheFilters();
     void footerSumsEveryRowOfTheResult();
     void openOrdersListAtOnceWithTheirLines_data();
     void openOrdersListAtOnceWithTheirLines();
+    void categoryQueriesCoverTheSubtree_data();
+    void categoryQueriesCoverTheSubtree();
     void typedTextsAreBound_data();
     void typedTextsAreBound();
 };
@@ -344,6 +352,66 @@ void TestQueryWindows::openOrdersListAtOnceWithTheirLines()
         QCOMPARE(listed(*w.detailModel(), {QStringLiteral("spcode"), QStringLiteral("#sl")}),
                  QStringList{QStringLiteral("1001/3.00")});
     }
+}
+
+void TestQueryWindows::categoryQueriesCoverTheSubtree_data()
+{
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QString>("current"); // at 查询
+    QTest::addColumn<QString>("store");   // 仓库：
+    QTest::addColumn<QStringList>("categories");
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("top of three levels") << "食品" << "食品" << QString()
+                                         << QStringList{"水果", "苹果类", "食品"} << "7.00";
+    QTest::newRow("a leaf") << "苹果类" << "苹果类" << QString() << QStringList{"苹果类"} << "4.00";
+    QTest::newRow("clicked one, current another") << "食品" << "饮料" << QString() << QStringList{"饮料"} << "8.00";
+    QTest::newRow("a loop of parents ends") << "环A" << "环A" << QString() << QStringList{"环A", "环B"} << "48.00";
+    QTest::newRow("store codes beginning with 0") << "食品" << "食品" << "0" << QStringList{"水果", "苹果类", "食品"}
+                                                  << "7.00";
+    QTest::newRow("no store begins so") << "食品" << "食品" << "1" << QStringList() << "0.00";
+}
+
+void TestQueryWindows::categoryQueriesCoverTheSubtree()
+{
+    QFETCH(QString, clicked);
+    QFETCH(QString, current);
+    QFETCH(QString, store);
+    QFETCH(QStringList, categories);
+    QFETCH(QString, total);
+    std::unique_ptr<Workstation> &ws = g_tree;
+    if (!ws) {
+        QStringList rows = {QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('01', '一号仓')")};
+        struct Category { int id; const char *name; int parent; int stock; };
+        const Category tree[] = {{1, "食品", -1, 1}, {2, "水果", 1, 2},  {3, "苹果类", 2, 4},
+                                 {4, "饮料", -1, 8}, {5, "环A", 6, 16}, {6, "环B", 5, 32}};
+        for (const Category &c : tree)
+            rows << QStringLiteral("INSERT INTO LBDA (lbid, lbname, sjlbid) VALUES (%1, '%2', %3)")
+                        .arg(c.id)
+                        .arg(QString::fromUtf8(c.name))
+                        .arg(c.parent)
+                 << QStringLiteral("INSERT INTO SPDA (code, name, lb, sybz) VALUES ('G%1', '货%1', '%2', 1)")
+                        .arg(c.id)
+                        .arg(QString::fromUtf8(c.name))
+                 << QStringLiteral("UPDATE SPKCDA SET kcsl = %1 WHERE spcode = 'G%2'").arg(c.stock).arg(c.id);
+        ws = std::make_unique<Workstation>(rows);
+    }
+    QVERIFY(ws->account.ok());
+    QueryWindow w(ReportKinds::categoryStock(), ws->context());
+    auto find = [&](const QString &name) {
+        const auto items = w.categories()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return items.value(0);
+    };
+    QVERIFY(find(clicked) && find(current));
+    QTest::mouseClick(w.categories()->viewport(), Qt::LeftButton, {},
+                      w.categories()->visualItemRect(find(clicked)).center());
+    w.categories()->setCurrentItem(find(current));
+    w.filterBox(QStringLiteral("Edit1"))->setText(store);
+    QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+    QStringList want = categories;
+    want.sort();
+    QCOMPARE(listed(*w.model(), {QStringLiteral("lb")}), want);
+    QCOMPARE(w.grid()->footerText(3), total);
 }
 
 void TestQueryWindows::typedTextsAreBound_data()
