@@ -88,6 +88,10 @@ struct QueryKind
     // rows have no such key: the rows are then numbered in the order of every
     // shown column, and the number is the key.
     QStringList keyColumns;
+    // Rows grouped from the view (fixed text): the select list with an alias
+    // per shown column, and the grouping columns. Filters apply before grouping.
+    QString select;
+    QStringList groupBy;
     QList<KeysetOrder::Term> order;    // the order before any sort by the user
     QString condition;                 // with one ? per entry of bindOrder
     QStringList bindOrder;             // filter names, "rq1" (period start), "rq2" (period end)

@@ -33,6 +33,57 @@ QList<QueryRowsModel::Column> modelColumns(const QList<QueryKind::Column> &colum
     return out;
 }
 
+struct RowsOf
+{
+    QString from;
+    QString select;
+    QStringList groupBy;
+    QStringList keyColumns;
+};
+
+// What the grid reads: the view itself under the condition, or, for rows
+// without a key of their own, the rows numbered in an order that takes every
+// shown column (grouped rows: every grouping column), so each block reads the
+// same numbering. Grouped rows are filtered before they are grouped.
+BlockQueryModel::Source rowSource(const RowsOf &rows, const QList<KeysetOrder::Term> &order,
+                                  const QList<QueryKind::Column> &columns, const QString &condition,
+                                  const QVariantList &params)
+{
+    BlockQueryModel::Source source;
+    for (const QueryKind::Column &c : columns)
+        source.fields << c.field;
+    source.order = order;
+    if (rows.keyColumns.isEmpty()) {
+        QStringList numbering;
+        for (const KeysetOrder::Term &t : order)
+            numbering << t.column + (t.descending ? QLatin1String(" DESC") : QString());
+        const QStringList rest = rows.groupBy.isEmpty() ? source.fields : rows.groupBy;
+        for (const QString &f : rest)
+            if (!numbering.contains(f))
+                numbering << f;
+        QString inner = QStringLiteral("SELECT %1, ROW_NUMBER() OVER (ORDER BY %2) AS row_no FROM %3 v")
+                            .arg(rows.select.isEmpty() ? QStringLiteral("v.*") : rows.select,
+                                 numbering.join(QLatin1String(", ")), rows.from);
+        if (!condition.isEmpty())
+            inner += QLatin1String(" WHERE ") + condition;
+        if (!rows.groupBy.isEmpty())
+            inner += QLatin1String(" GROUP BY ") + rows.groupBy.join(QLatin1String(", "));
+        source.from = QLatin1Char('(') + inner + QLatin1String(") q");
+        source.fromParams = params;
+        source.keyColumns = {QStringLiteral("row_no")};
+        source.fields << QStringLiteral("row_no");
+    } else {
+        source.from = rows.from;
+        for (const QString &k : rows.keyColumns)
+            if (!source.fields.contains(k))
+                source.fields << k;
+        source.keyColumns = rows.keyColumns;
+        source.where = condition;
+        source.whereParams = params;
+    }
+    return source;
+}
+
 } // namespace
 
 QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QWidget *parent)
@@ -189,17 +240,10 @@ LineGrid *QueryWindow::makeGrid(const QString &name, BlockQueryModel *model)
 void QueryWindow::showDetail(int row)
 {
     const QueryKind::Detail &d = m_kind.detail;
-    BlockQueryModel::Source source;
-    source.from = d.from;
-    for (const QueryKind::Column &c : d.columns)
-        source.fields << c.field;
-    for (const QString &k : d.keyColumns)
-        if (!source.fields.contains(k))
-            source.fields << k;
-    source.keyColumns = d.keyColumns;
-    source.where = d.link + QLatin1String(" = ?");
     // No current row: a value no row holds, so the page is empty.
-    source.whereParams = {row < 0 ? QVariant(QMetaType(QMetaType::QString)) : m_model->value(row, d.link)};
+    const QVariant link = row < 0 ? QVariant(QMetaType(QMetaType::QString)) : m_model->value(row, d.link);
+    const BlockQueryModel::Source source =
+        rowSource({d.from, QString(), {}, d.keyColumns}, {}, d.columns, d.link + QLatin1String(" = ?"), {link});
     if (!m_detailModel->setSource(m_context.session.db(), source))
         m_context.prompt.error(this, m_detailModel->lastError());
     showSums(d.columns, *m_detailModel, *m_detailGrid);
@@ -331,34 +375,8 @@ void QueryWindow::runAlternate(int index)
 
 void QueryWindow::run(const QString &condition, const QVariantList &params)
 {
-    BlockQueryModel::Source source;
-    for (const QueryKind::Column &c : m_kind.columns)
-        source.fields << c.field;
-    source.order = m_kind.order;
-    if (m_kind.keyColumns.isEmpty()) {
-        // Rows without a key of their own are numbered, in an order that
-        // takes every shown column, so each block reads the same numbering.
-        QStringList order;
-        for (const KeysetOrder::Term &t : m_kind.order)
-            order << t.column + (t.descending ? QLatin1String(" DESC") : QString());
-        for (const QueryKind::Column &c : m_kind.columns)
-            if (!order.contains(c.field))
-                order << c.field;
-        source.from = QStringLiteral("(SELECT v.*, ROW_NUMBER() OVER (ORDER BY %1) AS row_no FROM %2 v%3) q")
-                          .arg(order.join(QLatin1String(", ")), m_kind.from,
-                               condition.isEmpty() ? QString() : QLatin1String(" WHERE ") + condition);
-        source.fromParams = params;
-        source.keyColumns = {QStringLiteral("row_no")};
-        source.fields << QStringLiteral("row_no");
-    } else {
-        source.from = m_kind.from;
-        for (const QString &k : m_kind.keyColumns)
-            if (!source.fields.contains(k))
-                source.fields << k;
-        source.keyColumns = m_kind.keyColumns;
-        source.where = condition;
-        source.whereParams = params;
-    }
+    const BlockQueryModel::Source source = rowSource({m_kind.from, m_kind.select, m_kind.groupBy, m_kind.keyColumns},
+                                                     m_kind.order, m_kind.columns, condition, params);
     if (!m_model->setSource(m_context.session.db(), source))
         m_context.prompt.error(this, m_model->lastError());
     showSums(m_kind.columns, *m_model, *m_grid);

@@ -165,7 +165,118 @@ QueryKind categoryReport(const char *window, const char *caption, const char *pr
     return q;
 }
 
+// Goods sold by the tills over a period, a row per goods and price: the
+// goods boxes as typed, the code box on code or barcode.
+QueryKind tillGoods(const char *window, const char *caption, const char *printTitle)
+{
+    QueryKind q = base(window, caption, printTitle, "sprxshz_v");
+    q.filters = {box("Edit2", "商品编码：", Match::AsTyped, codeOrBarcode),
+                 box("Edit1", "商品名称：", Match::AsTyped, {QStringLiteral("name")})};
+    q.period = QueryKind::Period::WorkingRange;
+    q.periodColumn = QStringLiteral("xsrq");
+    q.order = {{QStringLiteral("spcode")}};
+    return q;
+}
+
 } // namespace
+
+const QueryKind &tillSales()
+{
+    static const QueryKind k = [] {
+        QueryKind q = base("xsdcx", "销售单查询", "", "spxs_m");
+        q.keyColumns = {QStringLiteral("xsid")};
+        q.order = {{QStringLiteral("xsrq")}, {QStringLiteral("xsid")}};
+        q.filters = {box("Edit1", "终端号：", Match::AsTyped, {QStringLiteral("posid")}),
+                     box("Edit2", "收款员编码：", Match::AsTyped, {QStringLiteral("skyid")}),
+                     box("Edit3", "销售单号：", Match::AsTyped, {QStringLiteral("xsid")}, true)};
+        q.period = QueryKind::Period::WorkingRange;
+        q.periodColumn = QStringLiteral("xsrq");
+        q.printable = false;
+        q.columns = {text("mdid", "门店ID"), text("posid", "终端号"), date("xsrq", "销售日期"),
+                     text("skyid", "收款员"), number("xsje", "总金额", true), number("zkje", "折扣金额", true),
+                     text("xsid", "销售单号")};
+        q.detail.from = QStringLiteral("spxs_s_v");
+        q.detail.link = QStringLiteral("xsid");
+        q.detail.columns = {text("spcode", "商品编码"), text("name", "商品名称"), number("dj", "单价"),
+                            number("sl", "数量"), number("je", "金额", true), number("zkje", "折扣金额", true),
+                            text("lb", "类别"), text("jldw", "单位"), text("barcode", "条形码")};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &memberPurchases()
+{
+    static const QueryKind k = [] {
+        QueryKind q = base("hyxfcx", "会员消费查询", "会员销费情况表", "hyxf_v");
+        // A card number or a name that begins with the text; empty: every member.
+        q.filters = {box("Edit1", "会员：", Match::Prefix, {QStringLiteral("hyid"), QStringLiteral("hyname")}, true)};
+        q.period = QueryKind::Period::WorkingRange;
+        q.periodColumn = QStringLiteral("xsrq");
+        q.columns = {text("hyid", "会员卡号"), text("hyname", "会员名称"), text("xsid", "销售单号"),
+                     date("xsrq", "销售日期"), text("code", "商品编码"), text("barcode", "条码"),
+                     text("name", "商品名称"), number("dj", "售价"), number("sl", "数量", true),
+                     number("je", "金额", true), number("zk", "折扣", true), number("zkje", "折扣金额", true)};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &tillGoodsSales()
+{
+    static const QueryKind k = [] {
+        QueryKind q = tillGoods("spxshz", "商品时段销售查询", "商品时段销售查询");
+        q.select = QStringLiteral("spcode, name, lb, jldw, barcode, dj, SUM(sl) AS sl, SUM(xsje) AS xsje, "
+                                  "SUM(zkje) AS zkje, mainghs, ghscode");
+        q.groupBy = {QStringLiteral("spcode"), QStringLiteral("name"), QStringLiteral("lb"), QStringLiteral("jldw"),
+                     QStringLiteral("barcode"), QStringLiteral("dj"), QStringLiteral("mainghs"),
+                     QStringLiteral("ghscode")};
+        q.columns = {text("spcode", "商品编码"), text("name", "商品名称"), number("dj", "单价"),
+                     number("sl", "数量", true), number("xsje", "销售金额", true), number("zkje", "折扣金额", true),
+                     text("lb", "类别"), text("jldw", "单位"), text("barcode", "条形码"), text("ghscode", "主供货商"),
+                     text("mainghs", "主供货商")};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &tillMargins()
+{
+    static const QueryKind k = [] {
+        QueryKind q = tillGoods("spxsml", "商品销售毛利", "商品销售毛利");
+        // At the goods' purchase price now and the selling price; discounts do not enter.
+        q.select = QStringLiteral("spcode, name, jldw, lb, barcode, jhj, dj, SUM(sl) AS sl, dj * SUM(sl) AS xsje, "
+                                  "jhj * SUM(sl) AS jjje, dj * SUM(sl) - jhj * SUM(sl) AS ml, ghscode, mainghs");
+        q.groupBy = {QStringLiteral("spcode"), QStringLiteral("name"), QStringLiteral("lb"), QStringLiteral("jldw"),
+                     QStringLiteral("barcode"), QStringLiteral("jhj"), QStringLiteral("dj"), QStringLiteral("mainghs"),
+                     QStringLiteral("ghscode")};
+        q.columns = {text("spcode", "商品编码"), text("name", "商品名称"), number("sl", "销售数量", true),
+                     number("dj", "零售价"), number("xsje", "销售金额", true), number("jhj", "进货价"),
+                     number("jjje", "进价金额", true), number("ml", "毛利", true), text("barcode", "条码"),
+                     text("jldw", "单位"), text("lb", "类别"), text("ghscode", "主供货商"), text("mainghs", "主供货商")};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &promotionSales()
+{
+    static const QueryKind k = [] {
+        QueryKind q = base("cxspxscx", "促销商品销售查询", "促销商品销售表", "cxspxscx_v");
+        q.filters = {box("Edit1", "商品编码：", Match::Prefix, codeOrBarcode),
+                     box("Edit2", "商品名称：", Match::Prefix, {QStringLiteral("name")}),
+                     // Empty: also the goods without a main supplier.
+                     box("Edit3", "主供货商：", Match::Prefix, {QStringLiteral("mainghs")}, true)};
+        q.period = QueryKind::Period::WorkingRange;
+        q.periodColumn = QStringLiteral("xsrq");
+        q.columns = {date("xsrq", "销售日期"), text("spcode", "商品编码"), text("name", "商品名称"),
+                     text("barcode", "条形码"), text("mainghs", "主供货商"), number("sl", "数量", true),
+                     number("cxj", "促销价"), number("cxje", "促销金额", true), number("yj", "原价"),
+                     number("yjje", "原价金额", true)};
+        return q;
+    }();
+    return k;
+}
 
 const QueryKind &categoryPurchases()
 {
@@ -372,7 +483,8 @@ QList<const QueryKind *> all()
             &receivables(),     &payables(),        &salesSummary(),  &purchaseSummary(), &salesDetails(),
             &purchaseDetails(), &customerSales(),   &supplierPurchases(), &supplierSales(),
             &salesOrdersOpen(), &purchaseOrdersOpen(), &categoryPurchases(), &categorySales(),
-            &categoryStock(),   &customerCategorySales()};
+            &categoryStock(),   &customerCategorySales(), &tillSales(), &memberPurchases(),
+            &tillGoodsSales(),  &tillMargins(),       &promotionSales()};
 }
 
 const QueryKind &settlementQuery()

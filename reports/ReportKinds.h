@@ -32,6 +32,13 @@ const QueryKind &categorySales();         // 类别销售查询
 const QueryKind &categoryStock();         // 类别库存查询
 const QueryKind &customerCategorySales(); // 客户类别销售查询
 
+// What the tills sold.
+const QueryKind &tillSales();       // 销售单查询, with the lines of the current sale
+const QueryKind &memberPurchases(); // 会员消费查询
+const QueryKind &tillGoodsSales();  // 商品时段销售查询
+const QueryKind &tillMargins();     // 商品销售毛利
+const QueryKind &promotionSales();  // 促销商品销售查询
+
 // Every query window, each opened by the menu command of its window name.
 QList<const QueryKind *> all();
 

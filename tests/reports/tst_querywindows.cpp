@@ -96,9 +96,30 @@ QStringList shop()
          << QStringLiteral("INSERT INTO XSDD002 (code, spcode, spname, sl, dj, je, shsl) VALUES ('XD001', '2004', 'O''Neil', 1, 20, 20, 0)")
          << QStringLiteral("INSERT INTO XSDD002 (code, spcode, spname, sl, dj, je, shsl) VALUES ('XD002', '1001', '苹果', 3, 10, 30, 0)")
          << QStringLiteral("INSERT INTO CGDD002 (code, spcode, spname, sl, dj, je, shsl) VALUES ('CD001', '1001', '苹果', 8, 10, 80, 0)");
-    // Till lines of goods of supplier 001 on two days.
-    rows << QStringLiteral("INSERT INTO spxs_s (xsid, spcode, dj, sl, je, zkje, xsrq) VALUES ('T1', '1001', 5, 2, 10, 0, '2026-12-12 00:00:00.000')")
-         << QStringLiteral("INSERT INTO spxs_s (xsid, spcode, dj, sl, je, zkje, xsrq) VALUES ('T2', '2004', 6, 1, 6, 1, '2026-12-13 00:00:00.000')");
+    // Two till sales of goods of supplier 001, one to each member; goods 2002
+    // (purchase price 8) sold at 12 on two days and once at the promotion price 15.
+    rows << QStringLiteral("INSERT INTO QYDA (code, name) VALUES ('MD', '门店')")
+         << QStringLiteral("INSERT INTO skyda (skyid, skyname) VALUES ('S1', '王芳')")
+         << QStringLiteral("INSERT INTO skyda (skyid, skyname) VALUES ('S2', '李明')")
+         << QStringLiteral("INSERT INTO spxs_m (mdid, posid, xsid, xsrq, skyid, xsje, zkje) VALUES ('MD', '001', 'T1', '2026-12-12 00:00:00.000', 'S1', 10, 0)")
+         << QStringLiteral("INSERT INTO spxs_m (mdid, posid, xsid, xsrq, skyid, xsje, zkje) VALUES ('MD', '0011', 'T2', '2026-12-13 00:00:00.000', 'S2', 6, 1)")
+         << QStringLiteral("INSERT INTO HYDA (code, name) VALUES ('001A', '张会员')")
+         << QStringLiteral("INSERT INTO HYDA (code, name) VALUES ('X9', '001王')")
+         << QStringLiteral("INSERT INTO HYXF (hyid, xsid) VALUES ('001A', 'T1')")
+         << QStringLiteral("INSERT INTO HYXF (hyid, xsid) VALUES ('X9', 'T2')")
+         << QStringLiteral("UPDATE SPDA SET jhj = 8 WHERE code = '2002'");
+    struct TillLine { const char *sale, *goods; int price, qty; const char *day, *promoted; };
+    const TillLine tillLines[] = {{"T1", "1001", 5, 2, "12", "否"},  {"T2", "2004", 6, 1, "13", "否"},
+                                  {"T3", "2002", 12, 3, "20", "否"}, {"T4", "2002", 12, 2, "21", "否"},
+                                  {"T5", "2002", 15, 1, "21", "是"}};
+    for (const TillLine &t : tillLines)
+        rows << QStringLiteral("INSERT INTO spxs_s (xsid, spcode, dj, sl, je, zkje, xsrq, sfcx) VALUES ('%1', '%2', %3, %4, %5, %6, '2026-12-%7 00:00:00.000', '%8')")
+                    .arg(QLatin1String(t.sale), QLatin1String(t.goods))
+                    .arg(t.price)
+                    .arg(t.qty)
+                    .arg(t.price * t.qty)
+                    .arg(t.sale[1] == '2' ? 1 : 0)
+                    .arg(QLatin1String(t.day), QString::fromUtf8(t.promoted));
     return rows;
 }
 
@@ -245,6 +266,25 @@ void TestQueryWindows::listsTheRowsOfTheFilters_data()
         << QString() << goods << QStringList();
     QTest::newRow("supplier sales: a day of till sales") << "ghsxscx" << QStringList() << QDate(2026, 12, 13)
         << QDate(2026, 12, 13) << QString() << row({"spcode", "ghscode"}) << row({"2004/001"});
+    QTest::newRow("till sales: a till number as typed") << "xsdcx" << row({"Edit1=001"}) << d1 << d31 << QString()
+        << row({"xsid", "posid"}) << row({"T1/001"});
+    QTest::newRow("till sales: the period") << "xsdcx" << QStringList() << d1 << d31 << QString() << row({"xsid"})
+        << row({"T1", "T2"});
+    QTest::newRow("members: card or name beginning with the text") << "hyxfcx" << row({"Edit1=001"}) << d1 << d31
+        << QString() << row({"hyid", "xsid"}) << row({"001A/T1", "X9/T2"});
+    QTest::newRow("members: a whole card number") << "hyxfcx" << row({"Edit1=001a"}) << d1 << d31 << QString()
+        << row({"hyid"}) << row({"001A"});
+    QTest::newRow("members: neither begins so") << "hyxfcx" << row({"Edit1=王"}) << d1 << d31 << QString()
+        << row({"hyid"}) << QStringList();
+    QTest::newRow("goods sales: a row per price") << "spxshz" << row({"Edit2=2002"}) << QDate(2026, 12, 20) << d31
+        << QString() << row({"spcode", "#dj", "#sl", "#xsje"}) << row({"2002/12.00/5.00/60.00", "2002/15.00/1.00/15.00"});
+    QTest::newRow("margins: quantity times prices") << "spxsml" << QStringList() << QDate(2026, 12, 20) << d31
+        << QString() << row({"spcode", "#xsje", "#jjje", "#ml"})
+        << row({"2002/15.00/8.00/7.00", "2002/60.00/40.00/20.00"});
+    QTest::newRow("promotion: sold at the promotion price") << "cxspxscx" << row({"Edit3=1"}) << d1 << d31
+        << QString() << row({"spcode", "#cxj", "#yjje"}) << row({"2002/15.00/0.00"});
+    QTest::newRow("promotion: no supplier begins so") << "cxspxscx" << row({"Edit3=0"}) << d1 << d31 << QString()
+        << goods << QStringList();
     QTest::newRow("supplier sales: a day without sales") << "ghsxscx" << QStringList() << QDate(2026, 12, 14)
         << QDate(2026, 12, 14) << QString() << goods << QStringList();
 }
