@@ -31,6 +31,7 @@ struct QueryKind
         None,
         WorkingRange, // the main window's working range
         Today,        // today, 00:00:00 to 23:59:59
+        WorkingDate,  // one picker, the working date: that whole day
     };
 
     struct Filter
@@ -67,6 +68,7 @@ struct QueryKind
         QueryRowsModel::Column::Kind kind = QueryRowsModel::Column::Kind::Text;
         int scale = 2;
         bool footerSum = false;
+        bool footerAverage = false; // the average of the rows' values
     };
 
     // A second page with the rows of another table that belong to the
@@ -109,6 +111,15 @@ struct QueryKind
     Detail detail;
     QList<Column> columns;
     QSize size = QSize(640, 420);
+};
+
+// A window of several query pages, each its own query.
+struct QueryPagesKind
+{
+    QString window;
+    QString caption;
+    QList<QPair<QString, const QueryKind *>> pages; // tab title, page
+    QSize size = QSize(760, 480);
 };
 
 } // namespace tevaro

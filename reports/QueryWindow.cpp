@@ -105,7 +105,10 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
     }
     if (kind.period != QueryKind::Period::None) {
         const bool today = kind.period == QueryKind::Period::Today;
-        const QDate from = today ? m_context.clock.today() : m_context.session.periodStart().date();
+        const bool oneDay = kind.period == QueryKind::Period::WorkingDate;
+        const QDate from = today    ? m_context.clock.today()
+                           : oneDay ? m_context.session.periodEnd().date()
+                                    : m_context.session.periodStart().date();
         const QDate to = today ? m_context.clock.today() : m_context.session.periodEnd().date();
         auto makePicker = [this](const char *name, const QDate &d) {
             auto *p = new QDateEdit(d, this);
@@ -115,11 +118,15 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
             return p;
         };
         m_start = makePicker("DateTimePicker1", from);
-        m_end = makePicker("DateTimePicker2", to);
-        filters->addWidget(new QLabel(today ? QStringLiteral("日期：") : QStringLiteral("时间段："), this));
+        filters->addWidget(new QLabel(today || oneDay ? QStringLiteral("日期：") : QStringLiteral("时间段："), this));
         filters->addWidget(m_start);
-        filters->addWidget(new QLabel(QStringLiteral("至"), this));
-        filters->addWidget(m_end);
+        if (oneDay) {
+            m_end = m_start; // the whole of the one day chosen
+        } else {
+            m_end = makePicker("DateTimePicker2", to);
+            filters->addWidget(new QLabel(QStringLiteral("至"), this));
+            filters->addWidget(m_end);
+        }
     }
     if (kind.hasQuery) {
         m_query = new QPushButton(QStringLiteral("查询"), this);
@@ -394,11 +401,13 @@ void QueryWindow::showSums(const QList<QueryKind::Column> &columns, const BlockQ
     // Over every row of the result, not only the rows read so far.
     for (int i = 0; i < columns.size(); ++i) {
         const QueryKind::Column &c = columns[i];
-        if (!c.footerSum)
+        if (!c.footerSum && !c.footerAverage)
             continue;
-        const std::optional<Decimal> sum =
+        std::optional<Decimal> value =
             model.source().from.isEmpty() ? std::optional<Decimal>(Decimal(0)) : model.sum(c.field, c.scale);
-        grid.setFooterText(i, sum ? sum->toString(c.scale) : QString());
+        if (value && c.footerAverage)
+            value = model.rowCount() == 0 ? Decimal(0) : value->dividedBy(Decimal(model.rowCount()), c.scale);
+        grid.setFooterText(i, value ? value->toString(c.scale) : QString());
     }
 }
 

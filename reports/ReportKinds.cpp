@@ -278,6 +278,44 @@ const QueryKind &promotionSales()
     return k;
 }
 
+// Till sales grouped by a column (time slot or day): amount, discount,
+// number of sales and the average sale, whose footer averages the rows.
+QueryKind tillSlots(const char *window, const char *printTitle, const char *slot, const char *slotCaption,
+                    QueryKind::Period period)
+{
+    QueryKind q = base(window, "时段销售查询", printTitle, "spxs_m");
+    q.period = period;
+    q.periodColumn = QStringLiteral("xsrq");
+    q.select = QLatin1String(slot)
+               + QLatin1String(", SUM(xsje) AS xsje, SUM(zkje) AS zkje, COUNT(*) AS kdl, AVG(xsje) AS kdj");
+    q.groupBy = {QLatin1String(slot)};
+    q.order = {{QLatin1String(slot)}};
+    QueryKind::Column average = number("kdj", "客单价");
+    average.footerAverage = true;
+    q.columns = {{QLatin1String(slot), QString::fromUtf8(slotCaption),
+                  period == QueryKind::Period::WorkingDate ? Kind::Text : Kind::Date},
+                 number("xsje", "销售金额", true), number("zkje", "折扣金额", true), number("kdl", "客单量", true),
+                 average};
+    q.columns[3].scale = 0;
+    return q;
+}
+
+const QueryPagesKind &slotSales()
+{
+    static const QueryKind day = tillSlots("sdxscx_day", "日时段销售明细表", "xssd", "销售时段",
+                                           QueryKind::Period::WorkingDate);
+    static const QueryKind days = tillSlots("sdxscx_days", "日时段销售汇总表", "xsrq", "销售日期",
+                                            QueryKind::Period::WorkingRange);
+    static const QueryPagesKind k = [] {
+        QueryPagesKind p;
+        p.window = QStringLiteral("sdxscx");
+        p.caption = QStringLiteral("时段销售查询");
+        p.pages = {{QStringLiteral("日明细"), &day}, {QStringLiteral("日汇总"), &days}};
+        return p;
+    }();
+    return k;
+}
+
 const QueryKind &categoryPurchases()
 {
     static const QueryKind k = [] {

@@ -39,6 +39,9 @@ const QueryKind &tillGoodsSales();  // 商品时段销售查询
 const QueryKind &tillMargins();     // 商品销售毛利
 const QueryKind &promotionSales();  // 促销商品销售查询
 
+// 时段销售查询: per time slot of one day, and per day of a period.
+const QueryPagesKind &slotSales();
+
 // Every query window, each opened by the menu command of its window name.
 QList<const QueryKind *> all();
 

@@ -1,5 +1,6 @@
 #include "ReportWindows.h"
 
+#include "QueryPagesWindow.h"
 #include "QueryWindow.h"
 #include "ReportKinds.h"
 #include "SettlementWindow.h"
@@ -14,6 +15,10 @@ void registerWindows(WindowRegistry &registry)
     for (const QueryKind *kind : ReportKinds::all())
         registry.add(kind->window,
                      [kind](const WindowContext &context) -> QWidget * { return new QueryWindow(*kind, context); });
+    for (const QueryPagesKind *kind : {&ReportKinds::slotSales()})
+        registry.add(kind->window, [kind](const WindowContext &context) -> QWidget * {
+            return new QueryPagesWindow(*kind, context);
+        });
 }
 
 } // namespace tevaro::ReportWindows

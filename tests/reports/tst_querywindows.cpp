@@ -1,6 +1,8 @@
 #include "BlockQueryModel.h"
 #include "LineGrid.h"
+#include "QueryPagesWindow.h"
 #include "QueryWindow.h"
+#include "SqlDate.h"
 #include "ReportKinds.h"
 #include "Workstation.h"
 
@@ -103,6 +105,10 @@ QStringList shop()
          << QStringLiteral("INSERT INTO skyda (skyid, skyname) VALUES ('S2', '李明')")
          << QStringLiteral("INSERT INTO spxs_m (mdid, posid, xsid, xsrq, skyid, xsje, zkje) VALUES ('MD', '001', 'T1', '2026-12-12 00:00:00.000', 'S1', 10, 0)")
          << QStringLiteral("INSERT INTO spxs_m (mdid, posid, xsid, xsrq, skyid, xsje, zkje) VALUES ('MD', '0011', 'T2', '2026-12-13 00:00:00.000', 'S2', 6, 1)")
+         << QStringLiteral("INSERT INTO spxs_m (mdid, posid, xsid, xsrq, xssd, skyid, xsje, zkje) VALUES ('MD', '002', 'T6', '2026-12-14 00:00:00.000', '09', 'S1', 10, 0)")
+         << QStringLiteral("INSERT INTO spxs_m (mdid, posid, xsid, xsrq, xssd, skyid, xsje, zkje) VALUES ('MD', '002', 'T7', '2026-12-14 00:00:00.000', '09', 'S1', 20, 0)")
+         << QStringLiteral("INSERT INTO spxs_m (mdid, posid, xsid, xsrq, xssd, skyid, xsje, zkje) VALUES ('MD', '002', 'T8', '2026-12-14 00:00:00.000', '09', 'S1', 60, 2)")
+         << QStringLiteral("INSERT INTO spxs_m (mdid, posid, xsid, xsrq, xssd, skyid, xsje, zkje) VALUES ('MD', '002', 'T9', '2026-12-14 00:00:00.000', '10', 'S1', 50, 0)")
          << QStringLiteral("INSERT INTO HYDA (code, name) VALUES ('001A', '张会员')")
          << QStringLiteral("INSERT INTO HYDA (code, name) VALUES ('X9', '001王')")
          << QStringLiteral("INSERT INTO HYXF (hyid, xsid) VALUES ('001A', 'T1')")
@@ -181,6 +187,8 @@ private Q_SLOTS:
     void openOrdersListAtOnceWithTheirLines();
     void categoryQueriesCoverTheSubtree_data();
     void categoryQueriesCoverTheSubtree();
+    void salesPerSlotAndDay_data();
+    void salesPerSlotAndDay();
     void typedTextsAreBound_data();
     void typedTextsAreBound();
 };
@@ -268,8 +276,8 @@ void TestQueryWindows::listsTheRowsOfTheFilters_data()
         << QDate(2026, 12, 13) << QString() << row({"spcode", "ghscode"}) << row({"2004/001"});
     QTest::newRow("till sales: a till number as typed") << "xsdcx" << row({"Edit1=001"}) << d1 << d31 << QString()
         << row({"xsid", "posid"}) << row({"T1/001"});
-    QTest::newRow("till sales: the period") << "xsdcx" << QStringList() << d1 << d31 << QString() << row({"xsid"})
-        << row({"T1", "T2"});
+    QTest::newRow("till sales: the period") << "xsdcx" << QStringList() << QDate(2026, 12, 13) << d31 << QString()
+        << row({"xsid"}) << row({"T2", "T6", "T7", "T8", "T9"});
     QTest::newRow("members: card or name beginning with the text") << "hyxfcx" << row({"Edit1=001"}) << d1 << d31
         << QString() << row({"hyid", "xsid"}) << row({"001A/T1", "X9/T2"});
     QTest::newRow("members: a whole card number") << "hyxfcx" << row({"Edit1=001a"}) << d1 << d31 << QString()
@@ -452,6 +460,56 @@ void TestQueryWindows::categoryQueriesCoverTheSubtree()
     want.sort();
     QCOMPARE(listed(*w.model(), {QStringLiteral("lb")}), want);
     QCOMPARE(w.grid()->footerText(3), total);
+}
+
+void TestQueryWindows::salesPerSlotAndDay_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("rows"); // slot/amount/sales/average
+    QTest::addColumn<QStringList>("footer");
+
+    QTest::newRow("slots of a day") << 0 << QDate(2026, 12, 14) << QDate()
+                                    << QStringList{"09/90.00/3/30.00", "10/50.00/1/50.00"}
+                                    << QStringList{"140.00", "2.00", "4", "40.00"};
+    QTest::newRow("a day without sales") << 0 << QDate(2026, 12, 15) << QDate() << QStringList()
+                                         << QStringList{"0.00", "0.00", "0", "0.00"};
+    QTest::newRow("days of a period") << 1 << QDate(2026, 12, 13) << QDate(2026, 12, 14)
+                                      << QStringList{"2026-12-13/6.00/1/6.00", "2026-12-14/140.00/4/35.00"}
+                                      << QStringList{"146.00", "3.00", "5", "20.50"};
+}
+
+void TestQueryWindows::salesPerSlotAndDay()
+{
+    QFETCH(int, page);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, footer);
+    Workstation &ws = shared();
+    QueryPagesWindow window(ReportKinds::slotSales(), ws.context());
+    QCOMPARE(window.tabs()->tabText(0), QStringLiteral("日明细"));
+    QueryWindow &w = *window.page(page);
+    QCOMPARE(w.startPicker()->date(), page == 0 ? QDate(2026, 12, 12) : ws.session.periodStart().date());
+    w.startPicker()->setDate(from);
+    if (to.isValid())
+        w.endPicker()->setDate(to);
+    QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+    QStringList got;
+    for (int r = 0; r < w.model()->rowCount(); ++r) {
+        const QVariant slot = w.model()->value(r, page == 0 ? QStringLiteral("xssd") : QStringLiteral("xsrq"));
+        got << QStringLiteral("%1/%2/%3/%4")
+                   .arg(page == 0 ? slot.toString() : SqlDate::read(slot).date().toString(Qt::ISODate),
+                        Decimal::fromVariant(w.model()->value(r, QStringLiteral("xsje")))->toString(2),
+                        w.model()->value(r, QStringLiteral("kdl")).toString(),
+                        Decimal::fromVariant(w.model()->value(r, QStringLiteral("kdj")))->toString(2));
+    }
+    QCOMPARE(got, rows);
+    QStringList sums;
+    for (int c = 1; c <= 4; ++c)
+        sums << w.grid()->footerText(c);
+    QCOMPARE(sums, footer);
 }
 
 void TestQueryWindows::typedTextsAreBound_data()
