@@ -108,6 +108,7 @@ struct QueryKind
     bool runsOnOpen = false; // lists its rows as soon as it opens
     bool hasQuery = true;    // has 查询 (otherwise only the alternates)
     bool printable = true;   // has 打印
+    bool exportable = false; // the window's popup menu 输出 writes every row to a file
     Detail detail;
     QList<Column> columns;
     QSize size = QSize(640, 420);

@@ -1,6 +1,8 @@
 #include "QueryWindow.h"
 
 #include "BlockQueryModel.h"
+#include "DialogRunner.h"
+#include "GridActions.h"
 #include "Clock.h"
 #include "LineGrid.h"
 #include "Prompt.h"
@@ -14,6 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <numeric>
 #include <QTabWidget>
 #include <QSplitter>
 #include <QSqlError>
@@ -194,6 +200,21 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
                 [this](const QModelIndex &current) { showDetail(current.row()); });
         showDetail(-1);
     }
+    if (kind.exportable) {
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+        m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto *output = new QAction(QStringLiteral("输出"), this);
+        auto *menu = new QMenu(this);
+        const QList<QPair<QString, GridExport::Format>> formats = {
+            {QStringLiteral("Excel格式"), GridExport::Format::Excel},
+            {QStringLiteral("Text格式"), GridExport::Format::Text},
+            {QStringLiteral("Html格式"), GridExport::Format::Html}};
+        for (const auto &[caption, format] : formats)
+            connect(menu->addAction(caption), &QAction::triggered, this, [this, f = format] { exportRows(f); });
+        output->setMenu(menu);
+        addAction(output);
+        m_grid->addAction(output);
+    }
     if (!m_boxes.isEmpty())
         m_boxes.first()->setFocus();
     if (kind.runsOnOpen)
@@ -231,6 +252,30 @@ void QueryWindow::loadCategories()
     m_categories->expandAll();
     if (m_categories->topLevelItemCount() > 0)
         m_categories->setCurrentItem(m_categories->topLevelItem(0));
+}
+
+void QueryWindow::exportRows(GridExport::Format format)
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(GridActions::fileFilter(format));
+    if (m_context.dialogs.run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // Every row, read block by block as it is written.
+    m_model->waitForCount();
+    QList<int> columns;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        columns << c;
+    QVector<int> rows(m_model->rowCount());
+    std::iota(rows.begin(), rows.end(), 0);
+    QString error;
+    if (GridExport::write(format, dialog.selectedFiles().first(), GridTable(m_model, columns, rows), m_kind.printTitle,
+                          &error))
+        m_context.prompt.info(this, QStringLiteral("文件已成功导出."));
+    else
+        m_context.prompt.error(this, error);
 }
 
 LineGrid *QueryWindow::makeGrid(const QString &name, BlockQueryModel *model)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GridExport.h"
 #include "QueryKind.h"
 #include "WindowContext.h"
 
@@ -51,6 +52,8 @@ public:
                                bool emptyAddsNothing);
 
     void runQuery();
+    // Writes every row of the result after a save dialog (the 输出 items).
+    void exportRows(GridExport::Format format);
     // Runs the alternate query of that index (its button).
     void runAlternate(int index);
     QPushButton *alternateButton(int index) const { return m_alternates.value(index); }

@@ -13,6 +13,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTest>
 
@@ -349,6 +352,30 @@ void TestQueryWindows::footerSumsEveryRowOfTheResult()
     QCOMPARE(w.model()->value(0, QStringLiteral("code")).toString(), QStringLiteral("XS001"));
     QCOMPARE(w.model()->value(1, QStringLiteral("code")).toString(), QStringLiteral("XS_03"));
     QCOMPARE(w.grid()->footerText(6), QStringLiteral("120.00"));
+
+    // 输出 writes every row once, read block by block.
+    QueryWindow stock(ReportKinds::currentStock(), ws.context());
+    stock.model()->setBlockSize(2);
+    QTest::mouseClick(stock.queryButton(), Qt::LeftButton);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stock.txt"));
+    ws.dialogs.scripts << [&](QDialog &dlg) {
+        static_cast<QFileDialog &>(dlg).selectFile(path);
+        return int(QDialog::Accepted);
+    };
+    stock.exportRows(GridExport::Format::Text);
+    QCOMPARE(ws.prompt.shown.last().text, QStringLiteral("文件已成功导出."));
+    ws.prompt.shown.clear();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + 7);
+    QStringList codes;
+    for (const QString &l : lines.mid(1))
+        codes << l.section(QLatin1Char(','), 0, 1);
+    codes.sort();
+    QCOMPARE(codes, QStringList({"一号仓,1001", "一号仓,10011", "一号仓,2001", "一号仓,2002", "一号仓,2003",
+                                 "一号仓,2004", "二号仓,1001"}));
 
     // A result without a key of its own, read a row per block.
     QueryWindow d(ReportKinds::salesDetails(), ws.context());
