@@ -1,4 +1,5 @@
 #include "ArchivePrintKinds.h"
+#include "KindLookup.h"
 
 namespace tevaro::ArchivePrintKinds {
 
@@ -17,10 +18,7 @@ const QList<PrintDialogDef> &all()
 
 const PrintDialogDef *find(const QString &window)
 {
-    for (const PrintDialogDef &d : all())
-        if (d.window.compare(window, Qt::CaseInsensitive) == 0)
-            return &d;
-    return nullptr;
+    return findByWindow(all(), window);
 }
 
 } // namespace tevaro::ArchivePrintKinds

@@ -1,4 +1,5 @@
 #include "StockPrintKinds.h"
+#include "KindLookup.h"
 
 namespace tevaro::StockPrintKinds {
 
@@ -30,10 +31,7 @@ const QList<PrintDialogDef> &all()
 
 const PrintDialogDef *find(const QString &window)
 {
-    for (const PrintDialogDef &d : all())
-        if (d.window.compare(window, Qt::CaseInsensitive) == 0)
-            return &d;
-    return nullptr;
+    return findByWindow(all(), window);
 }
 
 } // namespace tevaro::StockPrintKinds

@@ -1,4 +1,5 @@
 #include "SatelliteKinds.h"
+#include "KindLookup.h"
 
 namespace tevaro::SatelliteKinds {
 
@@ -97,18 +98,12 @@ const QList<FindDialogDef> &findDialogs()
 
 const RenumberDialogDef *renumberDialog(const QString &window)
 {
-    for (const RenumberDialogDef &d : renumberDialogs())
-        if (d.window.compare(window, Qt::CaseInsensitive) == 0)
-            return &d;
-    return nullptr;
+    return findByWindow(renumberDialogs(), window);
 }
 
 const FindDialogDef *findDialog(const QString &window)
 {
-    for (const FindDialogDef &d : findDialogs())
-        if (d.window.compare(window, Qt::CaseInsensitive) == 0)
-            return &d;
-    return nullptr;
+    return findByWindow(findDialogs(), window);
 }
 
 } // namespace tevaro::SatelliteKinds

@@ -1,4 +1,5 @@
 #include "TradePrintKinds.h"
+#include "KindLookup.h"
 
 namespace tevaro::TradePrintKinds {
 
@@ -22,10 +23,7 @@ const QList<PrintDialogDef> &all()
 
 const PrintDialogDef *find(const QString &window)
 {
-    for (const PrintDialogDef &d : all())
-        if (d.window.compare(window, Qt::CaseInsensitive) == 0)
-            return &d;
-    return nullptr;
+    return findByWindow(all(), window);
 }
 
 } // namespace tevaro::TradePrintKinds
