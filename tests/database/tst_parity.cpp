@@ -1,4 +1,5 @@
 #include "Decimal.h"
+#include "TableChecks.h"
 #include "TestEnv.h"
 
 #include <QDateTime>
@@ -13,7 +14,7 @@
 #include <memory>
 
 using namespace tevaro;
-using tevaro::test::TestAccountSet;
+using namespace tevaro::test;
 
 // One account set, two engines, the same books: every case below runs the
 // same statements on whichever engine the suite was started for and expects
@@ -22,76 +23,24 @@ using tevaro::test::TestAccountSet;
 
 namespace {
 
-struct Check
-{
-    QString query;
-    QString expected;
-};
-using Checks = QList<Check>;
-
 // Two warehouses, three goods (one a kit), a supplier, a customer, a
 // salesman, the shop, a cashier, a till payment method and a member, with 10
 // of every goods record in both warehouses.
 const QStringList &masters()
 {
-    static const QStringList rows = {
-        "INSERT INTO LBDA (lbid, lbname) VALUES (1, '百货')",
-        "INSERT INTO CKDA (code, name) VALUES ('W1', '一仓')",
-        "INSERT INTO CKDA (code, name) VALUES ('W2', '二仓')",
-        "INSERT INTO SPDA (code, name, lb) VALUES ('A', '甲', '百货')",
-        "INSERT INTO SPDA (code, name, lb) VALUES ('B', '乙', '百货')",
-        "INSERT INTO SPDA (code, name, lb, zhsp) VALUES ('KIT', '礼盒', '百货', 1)",
-        "INSERT INTO GHSDA (code, name) VALUES ('G1', '供应商')",
-        "INSERT INTO KHDA (code, name) VALUES ('K1', '客户')",
-        "INSERT INTO RYDA (code, name) VALUES ('Y1', '张三')",
+    static const QStringList rows = postingMasters() + QStringList{
         "INSERT INTO QYDA (code, name) VALUES ('M1', '本店')",
         "INSERT INTO skyda (skyid, skyname) VALUES ('C1', '收银一')",
         "INSERT INTO syfkfs (code, name, yn_ce) VALUES ('01', '现金', '是')",
         "INSERT INTO HYDA (code, name) VALUES ('H1', '会员')",
         "INSERT INTO POSCK (code) VALUES ('W1')",
-        "UPDATE SPKCDA SET kcsl = 10",
+        stockTen(),
     };
     return rows;
 }
 
 const QString stockW1 = QStringLiteral("SELECT spcode, kcsl FROM SPKCDA WHERE ckcode = 'W1' ORDER BY spcode");
-const QString untouched = QStringLiteral("A=10 B=10 KIT=10");
-
-QString approve(const QString &table, const QString &code)
-{
-    return QStringLiteral("UPDATE %1 SET zt = '审核入账' WHERE code = '%2'").arg(table, code);
-}
-
-// Numbers without trailing zeros, datetimes in the canonical text form, NULL
-// as "NULL", whatever type the engine hands over.
-QString shown(const QSqlField &field, const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("NULL");
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    // The server hands numerics over as exact text; the embedded engine as doubles.
-    if (v.metaType().id() != QMetaType::QString || field.metaType().id() == QMetaType::Double)
-        if (auto d = Decimal::fromVariant(v))
-            return d->normalized().toString();
-    return v.toString();
-}
-
-// Rows separated by one blank, columns by "=".
-QString render(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        return QStringLiteral("ERROR ") + q.lastError().text();
-    QStringList rows;
-    while (q.next()) {
-        QStringList cols;
-        for (int i = 0; i < q.record().count(); ++i)
-            cols << shown(q.record().field(i), q.value(i));
-        rows << cols.join(QLatin1Char('='));
-    }
-    return rows.join(QLatin1Char(' '));
-}
+const QString untouched = untouchedStock();
 
 QSqlError run(const QSqlDatabase &db, const QString &sql)
 {
@@ -110,18 +59,7 @@ QString refusal(const QSqlDatabase &db, const QString &sql)
     return e.type() == QSqlError::NoError ? QStringLiteral("accepted: ") + sql : QString();
 }
 
-void compare(const QSqlDatabase &db, const Checks &checks)
-{
-    for (const Check &c : checks) {
-        const QString actual = render(db, c.query);
-        QVERIFY2(actual == c.expected,
-                 qPrintable(QStringLiteral("%1\n   got: %2\n  want: %3").arg(c.query, actual, c.expected)));
-    }
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(Checks)
 
 class TestParity : public QObject
 {
@@ -336,7 +274,7 @@ void TestParity::runCase(QSqlDatabase db)
         const QString wrong = refusal(db, sql);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
-    compare(db, expected);
+    compareChecks(db, expected);
 }
 
 // Another program on the account set, a till say, connected as the engine

@@ -1,4 +1,4 @@
-#include "Decimal.h"
+#include "TableChecks.h"
 #include "TestEnv.h"
 
 #include <QScopeGuard>
@@ -11,38 +11,9 @@
 #include <memory>
 
 using namespace tevaro;
-using tevaro::test::TestAccountSet;
+using namespace tevaro::test;
 
 namespace {
-
-// A query and what it must return: rows separated by one blank, columns by
-// "=", numbers without trailing zeros, NULL as "NULL".
-struct Check
-{
-    QString query;
-    QString expected;
-};
-using Checks = QList<Check>;
-
-// The masters every case starts from: two warehouses, three goods (one a
-// kit), a supplier, a customer and a salesman, with 10 of every goods record
-// in both warehouses.
-const QStringList &masters()
-{
-    static const QStringList rows = {
-        "INSERT INTO LBDA (lbid, lbname) VALUES (1, '百货')",
-        "INSERT INTO CKDA (code, name) VALUES ('W1', '一仓')",
-        "INSERT INTO CKDA (code, name) VALUES ('W2', '二仓')",
-        "INSERT INTO SPDA (code, name, lb) VALUES ('A', '甲', '百货')",
-        "INSERT INTO SPDA (code, name, lb) VALUES ('B', '乙', '百货')",
-        "INSERT INTO SPDA (code, name, lb, zhsp) VALUES ('KIT', '礼盒', '百货', 1)",
-        "INSERT INTO GHSDA (code, name) VALUES ('G1', '供应商')",
-        "INSERT INTO KHDA (code, name) VALUES ('K1', '客户')",
-        "INSERT INTO RYDA (code, name) VALUES ('Y1', '张三')",
-        "UPDATE SPKCDA SET kcsl = 10",
-    };
-    return rows;
-}
 
 QString stock(const QString &ck)
 {
@@ -60,44 +31,9 @@ QString lines(const QString &table, const QString &column, const QString &code)
     return QStringLiteral("SELECT %2 FROM %1 WHERE code = '%3' ORDER BY id").arg(table, column, code);
 }
 
-QString approve(const QString &table, const QString &code)
-{
-    return QStringLiteral("UPDATE %1 SET zt = '审核入账' WHERE code = '%2'").arg(table, code);
-}
-
-const QString untouched = QStringLiteral("A=10 B=10 KIT=10");
-
-QString shown(const QSqlField &field, const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("NULL");
-    // The server hands numerics over as exact text; the embedded engine as doubles.
-    const bool numeric = v.metaType().id() != QMetaType::QString || field.metaType().id() == QMetaType::Double;
-    if (numeric)
-        if (auto d = Decimal::fromVariant(v))
-            return d->normalized().toString();
-    return v.toString();
-}
-
-QString render(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        return QStringLiteral("ERROR ") + q.lastError().text();
-    QStringList rows;
-    while (q.next()) {
-        QStringList cols;
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            cols << shown(rec.field(i), q.value(i));
-        rows << cols.join(QLatin1Char('='));
-    }
-    return rows.join(QLatin1Char(' '));
-}
+const QString untouched = untouchedStock();
 
 } // namespace
-
-Q_DECLARE_METATYPE(Checks)
 
 class TestTriggers : public QObject
 {
@@ -117,7 +53,7 @@ void TestTriggers::initTestCase()
     TEVARO_REQUIRE_BACKEND();
     m_set = std::make_unique<TestAccountSet>();
     QVERIFY2(m_set->ok(), qPrintable(m_set->status().message()));
-    for (const QString &row : masters())
+    for (const QString &row : postingMasters() + QStringList{stockTen()})
         QVERIFY2(m_set->exec(row), qPrintable(row));
 }
 
@@ -562,11 +498,7 @@ void TestTriggers::posting()
     auto rollback = qScopeGuard([&db] { db.rollback(); });
     for (const QString &sql : fixture + act)
         QVERIFY2(m_set->exec(sql), qPrintable(sql));
-    for (const Check &c : expected) {
-        const QString actual = render(db, c.query);
-        QVERIFY2(actual == c.expected,
-                 qPrintable(QStringLiteral("%1\n   got: %2\n  want: %3").arg(c.query, actual, c.expected)));
-    }
+    compareChecks(db, expected);
 }
 
 QTEST_GUILESS_MAIN(TestTriggers)
