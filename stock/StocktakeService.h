@@ -1,0 +1,61 @@
+#pragma once
+
+#include "DbError.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace tevaro {
+
+// The two acts of a stocktake that change the books: building the stocktake
+// list (a snapshot of every stock row's book quantity, starting a new
+// stocktake) and the update that compares the list with the approved counts,
+// records book, counted and difference per list row and corrects the stock.
+//
+// Each act is one transaction: an interrupted act leaves everything as it was,
+// and the update re-reads the list inside its transaction, so of two
+// workstations updating at once only the first corrects the stock and the
+// second finds the list gone.
+class StocktakeService
+{
+public:
+    // What happens to a list row that no approved count mentions.
+    enum class Uncounted {
+        ToZero, // corrected as if counted 0
+        Keep,   // stock unchanged; recorded as counted = book, difference 0
+    };
+    enum class Outcome { Done, NoList, Failed };
+
+    // Told after each batch of list rows: rows handled so far, rows in the list.
+    using Progress = std::function<void(int done, int total)>;
+
+    // List rows handled between two progress reports.
+    static constexpr int Batch = 500;
+
+    static QString noListMessage();
+
+    explicit StocktakeService(QSqlDatabase db);
+
+    // Throws away the previous stocktake (count documents, result, list) and
+    // lists every stock row with its book quantity.
+    bool buildList(QString *error);
+
+    // Whether a list is waiting for its update (nullopt with *error when the
+    // database fails).
+    std::optional<bool> hasList(QString *error) const;
+
+    // Runs the update. NoList: the list is empty (never built, or another
+    // workstation updated it first); nothing was written.
+    Outcome update(Uncounted uncounted, const Progress &progress, QString *error);
+
+private:
+    bool lockList(QString *error, DbErrorKind *kind) const;
+    bool buildAttempt(QString *error, DbErrorKind *kind) const;
+    Outcome updateAttempt(Uncounted uncounted, const Progress &progress, QString *error, DbErrorKind *kind) const;
+
+    QSqlDatabase m_db;
+};
+
+} // namespace tevaro

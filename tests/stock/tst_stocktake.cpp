@@ -1,0 +1,296 @@
+#include "Decimal.h"
+#include "Dialect.h"
+#include "FaultPoint.h"
+#include "StocktakeService.h"
+#include "TestEnv.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QThread>
+#include <thread>
+
+using namespace tevaro;
+using Uncounted = StocktakeService::Uncounted;
+using Outcome = StocktakeService::Outcome;
+
+namespace {
+
+// Two warehouses and three goods with 10 of each everywhere; goods A costs 2.5.
+QStringList shop()
+{
+    return {QStringLiteral("INSERT INTO LBDA (lbid, lbname) VALUES (1, '百货')"),
+            QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('W1', '一仓')"),
+            QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('W2', '二仓')"),
+            QStringLiteral("INSERT INTO SPDA (code, name, lb, jhj) VALUES ('A', '甲', '百货', 2.5)"),
+            QStringLiteral("INSERT INTO SPDA (code, name, lb) VALUES ('B', '乙', '百货')"),
+            QStringLiteral("INSERT INTO SPDA (code, name, lb) VALUES ('C', '丙', '百货')"),
+            QStringLiteral("UPDATE SPKCDA SET kcsl = 10")};
+}
+
+// An approved (or not) count document of one warehouse with "goods=quantity" lines.
+QStringList count(const QString &code, const QString &ck, const QStringList &lines, bool approved = true)
+{
+    QStringList sql{QStringLiteral("INSERT INTO SPSJ001 (code, ck, zt) VALUES ('%1', '%2', '%3')")
+                        .arg(code, ck, approved ? QStringLiteral("审核入账") : QStringLiteral("未审核"))};
+    for (const QString &l : lines) {
+        const QStringList p = l.split(QLatin1Char('='));
+        sql << QStringLiteral("INSERT INTO SPSJ002 (code, spcode, sl) VALUES ('%1', '%2', %3)").arg(code, p[0], p[1]);
+    }
+    return sql;
+}
+
+// A direct stock-in of `qty` of A into W1, approved (the database posts it).
+QStringList receipt(const QString &qty)
+{
+    return {QStringLiteral("INSERT INTO SPRK001 (code, ck) VALUES ('R1', 'W1')"),
+            QStringLiteral("INSERT INTO SPRK002 (code, spcode, sl) VALUES ('R1', 'A', %1)").arg(qty),
+            QStringLiteral("UPDATE SPRK001 SET zt = '审核入账' WHERE code = 'R1'")};
+}
+
+QString num(const QVariant &v)
+{
+    return v.isNull() ? QStringLiteral("NULL") : Decimal::fromVariant(v).value_or(Decimal(0)).normalized().toString();
+}
+
+// Rows of a query as "a|b|c", one per row.
+QStringList rows(const QSqlDatabase &db, const QString &sql, const QList<int> &numeric = {})
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return {QStringLiteral("error: ") + sql};
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (numeric.contains(i) ? num(q.value(i)) : q.value(i).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Everything a stocktake touches, to compare before and after a failed act.
+QStringList books(const QSqlDatabase &db)
+{
+    return rows(db, QStringLiteral("SELECT ckcode, spcode, kcsl FROM SPKCDA ORDER BY ckcode, spcode"), {2})
+           + rows(db, QStringLiteral("SELECT ckcode, spcode, sl FROM PDZCB ORDER BY ckcode, spcode"), {2})
+           + rows(db, QStringLiteral("SELECT ckcode, spcode, zcsl, spsl, yksl FROM pdykb ORDER BY ckcode, spcode"),
+                  {2, 3, 4})
+           + rows(db, QStringLiteral("SELECT code, zt FROM SPSJ001 ORDER BY code"));
+}
+
+} // namespace
+
+class TestStocktake : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { FaultPoint::setHandler({}); }
+    void cleanup() { FaultPoint::setHandler({}); }
+
+    void update_data();
+    void update();
+    void buildTakesEverySnapshotAndDropsThePrevious();
+    void updateWithoutListWritesNothing();
+    void secondWorkstationFindsTheListGone();
+    void faultLeavesEverythingAsItWas_data();
+    void faultLeavesEverythingAsItWas();
+};
+
+void TestStocktake::update_data()
+{
+    QTest::addColumn<QStringList>("beforeList");
+    QTest::addColumn<QStringList>("afterList");
+    QTest::addColumn<bool>("toZero");
+    // W1/A: stock, then book|counted|difference recorded, then the gain/loss
+    // query's difference and its value at cost price.
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("query");
+
+    const QStringList none;
+    QTest::newRow("counted less") << none << count("P1", "W1", {"A=8"}) << false << "8" << "10|8|-2" << "-2|-5";
+    QTest::newRow("counted more") << none << count("P1", "W1", {"A=12"}) << false << "12" << "10|12|2" << "2|5";
+    QTest::newRow("counted 0, keep") << none << count("P1", "W1", {"A=0"}) << false << "0" << "10|0|-10" << "-10|-25";
+    QTest::newRow("counted 0, to zero") << none << count("P1", "W1", {"A=0"}) << true << "0" << "10|0|-10" << "-10|-25";
+    QTest::newRow("not counted, keep") << none << count("P1", "W1", {"B=3"}) << false << "10" << "10|10|0" << "0|0";
+    QTest::newRow("not counted, to zero") << none << count("P1", "W1", {"B=3"}) << true << "0" << "10|0|-10"
+                                          << "-10|-25";
+    QTest::newRow("fractional book") << QStringList{"UPDATE SPKCDA SET kcsl = 12.75 WHERE ckcode = 'W1' AND spcode = 'A'"}
+                                     << count("P1", "W1", {"A=12.5"}) << false << "12.5" << "12.75|12.5|-0.25"
+                                     << "-0.25|-0.625";
+    QTest::newRow("two documents and two lines add up")
+        << none << count("P1", "W1", {"A=4"}) + count("P2", "W1", {"A=3", "A=2"}) << false << "9" << "10|9|-1"
+        << "-1|-2.5";
+    QTest::newRow("unapproved count ignored") << none << count("P1", "W1", {"A=3"}, false) << false << "10"
+                                              << "10|10|0" << "0|0";
+    QTest::newRow("count outside the list ignored")
+        << none << count("P1", "W2", {"Z=5"}) + count("P2", "W9", {"A=5"}) << false << "10" << "10|10|0" << "0|0";
+    QTest::newRow("receipt after the list kept") << none << receipt("3") + count("P1", "W1", {"A=8"}) << false
+                                                 << "11" << "10|8|-2" << "-2|-5";
+    QTest::newRow("receipt after the list, not counted, to zero")
+        << none << receipt("3") << true << "3" << "10|0|-10" << "-10|-25";
+}
+
+void TestStocktake::update()
+{
+    TEVARO_REQUIRE_BACKEND();
+    QFETCH(QStringList, beforeList);
+    QFETCH(QStringList, afterList);
+    QFETCH(bool, toZero);
+    QFETCH(QString, stock);
+    QFETCH(QString, result);
+    QFETCH(QString, query);
+
+    test::TestAccountSet a(shop() + beforeList);
+    QVERIFY(a.ok());
+    StocktakeService service(a.db());
+    QString error;
+    QVERIFY2(service.buildList(&error), qPrintable(error));
+    for (const QString &sql : afterList)
+        QVERIFY(a.exec(sql));
+
+    QList<QPair<int, int>> progress;
+    const Outcome outcome = service.update(toZero ? Uncounted::ToZero : Uncounted::Keep,
+                                           [&](int done, int total) { progress.append({done, total}); }, &error);
+    QVERIFY2(outcome == Outcome::Done, qPrintable(error));
+    QCOMPARE(progress.last(), qMakePair(6, 6));
+
+    const QSqlDatabase db = a.db();
+    QCOMPARE(rows(db, "SELECT kcsl FROM SPKCDA WHERE ckcode = 'W1' AND spcode = 'A'", {0}), QStringList{stock});
+    QCOMPARE(rows(db, "SELECT zcsl, spsl, yksl FROM pdykb WHERE ckcode = 'W1' AND spcode = 'A'", {0, 1, 2}),
+             QStringList{result});
+    QCOMPARE(rows(db, "SELECT yksl, ykje FROM PDYKCX_V WHERE ckcode = 'W1' AND spcode = 'A'", {0, 1}),
+             QStringList{query});
+    // One result row per list row, nothing for counts outside the list; the
+    // list is used up and a second update is refused.
+    QCOMPARE(a.scalar("SELECT COUNT(*) FROM pdykb").toInt(), 6);
+    QCOMPARE(a.scalar("SELECT COUNT(*) FROM SPKCDA").toInt(), 6);
+    QCOMPARE(service.hasList(&error), std::optional<bool>(false));
+    QCOMPARE(service.update(Uncounted::ToZero, {}, &error), Outcome::NoList);
+    QCOMPARE(rows(db, "SELECT kcsl FROM SPKCDA WHERE ckcode = 'W1' AND spcode = 'A'", {0}), QStringList{stock});
+}
+
+void TestStocktake::buildTakesEverySnapshotAndDropsThePrevious()
+{
+    TEVARO_REQUIRE_BACKEND();
+    test::TestAccountSet a(shop() + count("OLD", "W1", {"A=1"}) + count("OLD2", "W2", {"B=1"}, false)
+                           + QStringList{"INSERT INTO pdykb (ckcode, spcode, zcsl, spsl, yksl) VALUES ('W1', 'A', 1, 1, 0)",
+                                         "INSERT INTO PDZCB (ckcode, spcode, sl) VALUES ('W1', 'OLD', 1)",
+                                         "UPDATE SPKCDA SET kcsl = 12.7525 WHERE ckcode = 'W2' AND spcode = 'C'",
+                                         "DELETE FROM SPDA WHERE code = 'B'"});
+    QVERIFY(a.ok());
+    StocktakeService service(a.db());
+    QString error;
+    QVERIFY2(service.buildList(&error), qPrintable(error));
+    // Every stock row, a deleted goods record's too, with its exact quantity.
+    QCOMPARE(rows(a.db(), "SELECT ckcode, spcode, sl FROM PDZCB ORDER BY ckcode, spcode", {2}),
+             (QStringList{"W1|A|10", "W1|B|10", "W1|C|10", "W2|A|10", "W2|B|10", "W2|C|12.7525"}));
+    QCOMPARE(a.scalar("SELECT COUNT(*) FROM SPSJ001").toInt(), 0);
+    QCOMPARE(a.scalar("SELECT COUNT(*) FROM SPSJ002").toInt(), 0);
+    QCOMPARE(a.scalar("SELECT COUNT(*) FROM pdykb").toInt(), 0);
+    QCOMPARE(service.hasList(&error), std::optional<bool>(true));
+}
+
+void TestStocktake::updateWithoutListWritesNothing()
+{
+    TEVARO_REQUIRE_BACKEND();
+    test::TestAccountSet a(shop() + count("P1", "W1", {"A=3"}));
+    QVERIFY(a.ok());
+    const QStringList before = books(a.db());
+    StocktakeService service(a.db());
+    QString error;
+    QCOMPARE(service.hasList(&error), std::optional<bool>(false));
+    QCOMPARE(service.update(Uncounted::ToZero, {}, &error), Outcome::NoList);
+    QCOMPARE(books(a.db()), before);
+    QCOMPARE(StocktakeService::noListMessage(), QStringLiteral("还没有建立盘点清单，不能进行此操作."));
+}
+
+void TestStocktake::secondWorkstationFindsTheListGone()
+{
+    TEVARO_REQUIRE_BACKEND();
+    test::TestAccountSet a(shop());
+    QVERIFY(a.ok());
+    StocktakeService first(a.db());
+    QString error;
+    QVERIFY2(first.buildList(&error), qPrintable(error));
+    QVERIFY(a.exec("INSERT INTO SPSJ001 (code, ck, zt) VALUES ('P1', 'W1', '审核入账')"));
+    QVERIFY(a.exec("INSERT INTO SPSJ002 (code, spcode, sl) VALUES ('P1', 'A', 7)"));
+
+    // The second workstation starts its update while the first holds the
+    // list in its open transaction, and waits for it.
+    const QString source = a.db().connectionName();
+    Outcome second = Outcome::Failed;
+    QString secondError;
+    std::thread other;
+    const Outcome outcome = first.update(
+        Uncounted::Keep,
+        [&](int, int) {
+            if (other.joinable())
+                return;
+            other = std::thread([&] {
+                const QString name = QStringLiteral("stocktake-other");
+                {
+                    QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+                    QString why;
+                    if (db.open() && Dialect::of(db).configure(db, &why))
+                        second = StocktakeService(db).update(Uncounted::ToZero, {}, &secondError);
+                    else
+                        secondError = db.lastError().text() + why;
+                    db.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+            QThread::msleep(300);
+        },
+        &error);
+    other.join();
+    QVERIFY2(outcome == Outcome::Done, qPrintable(error));
+    QVERIFY2(second == Outcome::NoList, qPrintable(secondError));
+    // Corrected once: A counted 7, everything else kept.
+    QCOMPARE(rows(a.db(), "SELECT ckcode, spcode, kcsl FROM SPKCDA ORDER BY ckcode, spcode", {2}),
+             (QStringList{"W1|A|7", "W1|B|10", "W1|C|10", "W2|A|10", "W2|B|10", "W2|C|10"}));
+    QCOMPARE(a.scalar("SELECT COUNT(*) FROM pdykb").toInt(), 6);
+}
+
+void TestStocktake::faultLeavesEverythingAsItWas_data()
+{
+    QTest::addColumn<QString>("point");
+    QTest::newRow("after the rows") << "stocktake.rows";
+    QTest::newRow("before the commit") << "stocktake.beforeCommit";
+    QTest::newRow("building") << "stocktake.build";
+}
+
+void TestStocktake::faultLeavesEverythingAsItWas()
+{
+    TEVARO_REQUIRE_BACKEND();
+    QFETCH(QString, point);
+    // A list with a previous result and counts, as an update would find them.
+    test::TestAccountSet a(shop());
+    QVERIFY(a.ok());
+    StocktakeService service(a.db());
+    QString error;
+    QVERIFY2(service.buildList(&error), qPrintable(error));
+    for (const QString &sql : count("P1", "W1", {"A=8", "B=0"}) + count("P2", "W2", {"C=1"}, false)
+                                  + QStringList{"INSERT INTO pdykb (ckcode, spcode, zcsl, spsl, yksl) VALUES ('W1', 'A', 1, 1, 0)"})
+        QVERIFY(a.exec(sql));
+    const QStringList before = books(a.db());
+
+    FaultPoint::setHandler([point](const char *at) { return point != QLatin1String(at); });
+    if (point == QLatin1String("stocktake.build"))
+        QVERIFY(!service.buildList(&error));
+    else
+        QCOMPARE(service.update(Uncounted::ToZero, {}, &error), Outcome::Failed);
+    QCOMPARE(books(a.db()), before);
+
+    // Once the fault is gone the same act goes through.
+    FaultPoint::setHandler({});
+    QCOMPARE(service.update(Uncounted::ToZero, {}, &error), Outcome::Done);
+    QCOMPARE(rows(a.db(), "SELECT kcsl FROM SPKCDA WHERE ckcode = 'W1' ORDER BY spcode", {0}),
+             (QStringList{"8", "0", "0"}));
+}
+
+QTEST_GUILESS_MAIN(TestStocktake)
+#include "tst_stocktake.moc"
