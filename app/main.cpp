@@ -5,6 +5,7 @@
 #include "MasterdataWindows.h"
 #include "Prompt.h"
 #include "ReportWindows.h"
+#include "StocktakeWindows.h"
 #include "Shell.h"
 #include "TillSetupWindows.h"
 #include "TradeWindows.h"
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
     tevaro::MasterdataWindows::registerWindows(registry);
     tevaro::TradeWindows::registerWindows(registry);
     tevaro::ReportWindows::registerWindows(registry);
+    tevaro::StocktakeWindows::registerWindows(registry);
     tevaro::TillSetupWindows::registerWindows(registry);
     tevaro::Shell shell(settings, prompt, dialogs, clock, registry, tevaro::seedProvider());
     shell.start();

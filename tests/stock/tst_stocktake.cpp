@@ -2,7 +2,15 @@
 #include "Dialect.h"
 #include "FaultPoint.h"
 #include "StocktakeService.h"
+#include "StocktakeListWindow.h"
+#include "StocktakeUpdateWindow.h"
 #include "TestEnv.h"
+#include "Workstation.h"
+
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -97,6 +105,7 @@ private slots:
     void secondWorkstationFindsTheListGone();
     void faultLeavesEverythingAsItWas_data();
     void faultLeavesEverythingAsItWas();
+    void windowsBuildAndUpdate();
 };
 
 void TestStocktake::update_data()
@@ -292,5 +301,50 @@ void TestStocktake::faultLeavesEverythingAsItWas()
              (QStringList{"8", "0", "0"}));
 }
 
-QTEST_GUILESS_MAIN(TestStocktake)
+void TestStocktake::windowsBuildAndUpdate()
+{
+    TEVARO_REQUIRE_BACKEND();
+    test::Workstation ws(shop() + count("OLD", "W1", {"A=1"}));
+    QVERIFY(ws.account.ok());
+
+    // No list yet: the update window says so and closes.
+    {
+        QPointer<StocktakeUpdateWindow> w = new StocktakeUpdateWindow(ws.context());
+        w->show();
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(ws.prompt.last(), QStringLiteral("还没有建立盘点清单，不能进行此操作."));
+    }
+
+    QPointer<StocktakeListWindow> list = new StocktakeListWindow(ws.context());
+    QVERIFY(test::showActive(*list));
+    list->buildButton()->click();
+    QCOMPARE(ws.prompt.last(), QStringLiteral("盘点清单建立成功."));
+    QTRY_VERIFY(list.isNull());
+    QCOMPARE(ws.account.scalar("SELECT COUNT(*) FROM PDZCB").toInt(), 6);
+    QCOMPARE(ws.account.scalar("SELECT COUNT(*) FROM SPSJ001").toInt(), 0);
+    for (const QString &sql : count("P1", "W1", {"A=4"}))
+        QVERIFY(ws.account.exec(sql));
+
+    QPointer<StocktakeUpdateWindow> update = new StocktakeUpdateWindow(ws.context());
+    QVERIFY(test::showActive(*update));
+    QTest::qWait(10);
+    QVERIFY(!update.isNull());
+    QVERIFY(update->keepChoice()->isChecked());
+    // Answering No changes nothing.
+    ws.prompt.clear();
+    ws.prompt.answers = {false};
+    update->updateButton()->click();
+    QCOMPARE(ws.prompt.texts(), QStringList{"现在就进行盘点更新吗？"});
+    QCOMPARE(ws.account.scalar("SELECT COUNT(*) FROM PDZCB").toInt(), 6);
+
+    update->toZeroChoice()->setChecked(true);
+    update->updateButton()->click();
+    QCOMPARE(update.isNull() ? 6 : update->progressBar()->value(), 6);
+    QCOMPARE(ws.prompt.last(), QStringLiteral("盘点更新成功"));
+    QTRY_VERIFY(update.isNull());
+    QCOMPARE(rows(ws.account.db(), "SELECT ckcode, spcode, kcsl FROM SPKCDA ORDER BY ckcode, spcode", {2}),
+             (QStringList{"W1|A|4", "W1|B|0", "W1|C|0", "W2|A|0", "W2|B|0", "W2|C|0"}));
+}
+
+QTEST_MAIN(TestStocktake)
 #include "tst_stocktake.moc"
