@@ -119,7 +119,7 @@ struct Office
         for (const char *line : {"'A1', '可乐', '瓶', 12, 0, 10, 10, 2, 0, 20", "'B2', '雪碧', '瓶', 0, 0, 0, 0, 1.5, 0, 0",
                                  "'B2', '雪碧', '瓶', 0, 0, 4, 4, 1.5, 0, 6"})
             account.exec(QStringLiteral("INSERT INTO %1 (code, spcode, spname, jldw, bzgg, js, ss, sl, dj, sui, je) VALUES (?, %2)")
-                             .arg(side.sourceLines, QLatin1String(line)),
+                             .arg(side.sourceLines, QString::fromUtf8(line)),
                          {code});
         account.exec(QStringLiteral("UPDATE %1 SET zt = '审核入账' WHERE code = ?").arg(side.sourceHeader), {code});
         return code;
@@ -177,18 +177,18 @@ struct Office
         form->command("N3")->trigger();
     }
 
-    // The return's lines: spcode|sl|je|ddcode.
+    // The return's lines: spcode|spname|sl|je|ddcode.
     QStringList lines(const QString &table, const QString &code)
     {
         QStringList out;
         QSqlQuery rows(account.db());
-        rows.prepare(QStringLiteral("SELECT spcode, sl, je, ddcode FROM %1 WHERE code = ? ORDER BY id").arg(table));
+        rows.prepare(QStringLiteral("SELECT spcode, spname, sl, je, ddcode FROM %1 WHERE code = ? ORDER BY id").arg(table));
         rows.addBindValue(code);
         if (!rows.exec())
             return {QStringLiteral("query failed")};
         while (rows.next())
-            out << rows.value(0).toString() + "|" + dec(rows.value(1)) + "|" + dec(rows.value(2)) + "|"
-                       + rows.value(3).toString();
+            out << rows.value(0).toString() + "|" + rows.value(1).toString() + "|" + dec(rows.value(2)) + "|"
+                       + dec(rows.value(3)) + "|" + rows.value(4).toString();
         return out;
     }
 };
@@ -206,6 +206,8 @@ private Q_SLOTS:
     void warehouseIsAskedFor();
     void approvalSettlesTheRefund_data();
     void approvalSettlesTheRefund();
+    void staleApprovalPaysNothing_data() { sideRows(); }
+    void staleApprovalPaysNothing();
     void wholeRoad_data() { sideRows(); }
     void wholeRoad();
 };
@@ -226,7 +228,7 @@ void TestReturns::sourceCopyReplacesTheLines()
     o.typeLine(ret, "B2", "7");
     const QString r1 = ret->controller().currentCode();
     QCOMPARE(o.copyFrom(ret, source), QStringList{"S1"});
-    const QStringList copied{"A1|10.00|20.00|S1", "B2|4.00|6.00|S1"};
+    const QStringList copied{"A1|可乐|10.00|20.00|S1", "B2|雪碧|4.00|6.00|S1"};
     QCOMPARE(o.lines(o.side.returnLines, r1), copied);
     const auto header = [&](const char *field, const QString &code) {
         return o.q(QStringLiteral("SELECT %1 FROM %2 WHERE code = ?").arg(QLatin1String(field), o.side.returnHeader), {code}).toString();
@@ -322,6 +324,27 @@ void TestReturns::approvalSettlesTheRefund()
     QVERIFY(!ret->command("N3")->isEnabled());
 }
 
+void TestReturns::staleApprovalPaysNothing()
+{
+    QFETCH(int, side);
+    Office o(side);
+    QVERIFY(o.account.ok());
+    DocumentForm *ret = o.open(o.side.returnItem);
+    QVERIFY(ret);
+    o.newDocument(ret, o.side.partnerA);
+    o.typeLine(ret, "A1", "10");
+    const QString code = ret->controller().currentCode();
+    // Posted meanwhile at another workstation; this window still shows it open.
+    QVERIFY(o.account.exec(QStringLiteral("UPDATE %1 SET zt = '审核入账' WHERE code = ?").arg(o.side.returnHeader), {code}));
+    const QString balance = o.balance(o.side.partnerA);
+    o.approve(ret, "20");
+    QVERIFY(o.prompt.texts().contains(QStringLiteral("单据已经入账,不能再做修改.")));
+    QVERIFY(!o.prompt.texts().contains(QStringLiteral("此单据已审核入账成功.")));
+    QCOMPARE(o.q(QStringLiteral("SELECT COUNT(*) FROM %1").arg(o.side.paymentHeader)).toInt(), 0);
+    QCOMPARE(o.balance(o.side.partnerA), balance);
+    QVERIFY(!ret->controller().headerEditorsEditable());
+}
+
 void TestReturns::wholeRoad()
 {
     QFETCH(int, side);
@@ -362,7 +385,7 @@ void TestReturns::wholeRoad()
     o.copyFrom(ret, sourceCode);
     DocumentController &r = ret->controller();
     const QString returnCode = r.currentCode();
-    QCOMPARE(o.lines(s.returnLines, returnCode), QStringList{"A1|30.00|60.00|" + sourceCode});
+    QCOMPARE(o.lines(s.returnLines, returnCode), QStringList{"A1|可乐|30.00|60.00|" + sourceCode});
     r.lines().first();
     r.lineTextTyped(0, "sl", "10");
     QVERIFY(r.storePendingLine());
