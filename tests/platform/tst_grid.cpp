@@ -3,6 +3,8 @@
 #include "FakePrompt.h"
 #include "GridActions.h"
 #include "GridExport.h"
+#include "GridHeader.h"
+#include "GroupPanel.h"
 #include "GridPreviewDialog.h"
 #include "GridPrintLayout.h"
 #include "GridProxyModel.h"
@@ -15,6 +17,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <QMenu>
+#include <QMimeData>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <numeric>
 
@@ -107,6 +111,7 @@ private Q_SLOTS:
     void printPagesAndHeaders();
     void previewWritesPdf();
     void wideColumnsGiveWayFirst();
+    void headerClicksAndGroupPanelDrops();
 };
 
 void TestGrid::exportFormats()
@@ -379,6 +384,44 @@ void TestGrid::wideColumnsGiveWayFirst()
     QVERIFY(fitted[1] < own[1]);
     QCOMPARE(fitted[1], fitted[3]);       // the wide ones share the rest
     QCOMPARE(qRound(fitted[0] + fitted[1] + fitted[2] + fitted[3]), qRound(816 - 2 * 12.7 * 96 / 25.4));
+}
+
+void TestGrid::headerClicksAndGroupPanelDrops()
+{
+    std::unique_ptr<ValuesModel> model(awkwardModel());
+    DataGrid grid;
+    grid.resize(700, 300);
+    grid.setSourceModel(model.get());
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    GridHeader *header = grid.header();
+    auto clickHeader = [header](int column, Qt::KeyboardModifiers keys = {}) {
+        const QPoint at(header->sectionViewportPosition(column) + 8, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, keys, at);
+    };
+    clickHeader(2);                        // 欠款 ascending
+    clickHeader(0, Qt::ShiftModifier);     // then 代号
+    QCOMPARE(grid.proxy()->sortKeys(), (QList<GridProxyModel::SortKey>{{2, Qt::AscendingOrder}, {0, Qt::AscendingOrder}}));
+    QCOMPARE(grid.proxy()->dataRowsInOrder(), (QVector<int>{2, 1, 0}));
+    clickHeader(2, Qt::ControlModifier);   // 欠款 out again
+    QCOMPARE(grid.proxy()->sortKeys(), (QList<GridProxyModel::SortKey>{{0, Qt::AscendingOrder}}));
+
+    // A header dropped on the group panel groups by its column; its button ungroups.
+    QMimeData mime;
+    mime.setData(GridHeader::columnMimeType(), "3");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(grid.groupPanel(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(grid.groupPanel(), &drop);
+    QCOMPARE(grid.proxy()->groupColumns(), QList<int>{3});
+    QCOMPARE(grid.proxy()->rowCount(), 2); // 2026-03-01 and the empty dates
+    QVERIFY(grid.view()->isFirstColumnSpanned(0, {}));
+    auto *ungroup = grid.groupPanel()->findChild<QToolButton *>(QStringLiteral("groupColumn3"));
+    QVERIFY(ungroup);
+    ungroup->click();
+    QVERIFY(grid.proxy()->groupColumns().isEmpty());
+    QCOMPARE(grid.proxy()->rowCount(), 3);
 }
 
 QTEST_MAIN(TestGrid)
