@@ -2,6 +2,7 @@
 #include "BlockQueryModel.h"
 #include "DataNavigator.h"
 #include "GridPreviewDialog.h"
+#include "GridTyping.h"
 #include "LineGrid.h"
 #include "LookupEdit.h"
 #include "PromotionsWindow.h"
@@ -25,36 +26,13 @@
 #include <QTimeEdit>
 
 using namespace tevaro;
+using test::typeInto;
+using test::typeText;
 using test::Workstation;
 
 namespace {
 
 using B = DataNavigator::Button;
-
-// Keys for ASCII; other characters arrive as an input method commits them.
-void typeText(QLineEdit *editor, const QString &text)
-{
-    bool ascii = true;
-    for (QChar c : text)
-        ascii = ascii && c.unicode() < 128;
-    if (ascii)
-        QTest::keyClicks(editor, text);
-    else
-        editor->insert(text);
-}
-
-// Opens the cell's editor as F2 does and types over what it shows.
-void typeInto(LineGrid &grid, int row, int column, const QString &text, bool enter = true)
-{
-    grid.setCurrentIndex(grid.model()->index(row, column));
-    QTest::keyClick(&grid, Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY(editor && grid.isEditing());
-    editor->selectAll();
-    typeText(editor, text);
-    if (enter)
-        QTest::keyClick(editor, Qt::Key_Return);
-}
 
 void click(DataNavigator *nav, B b)
 {

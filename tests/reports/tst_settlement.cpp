@@ -1,6 +1,7 @@
 #include "BlockQueryModel.h"
 #include "CashierSettlement.h"
 #include "GridPreviewDialog.h"
+#include "GridTyping.h"
 #include "LineGrid.h"
 #include "QueryWindow.h"
 #include "ReportKinds.h"
@@ -94,13 +95,7 @@ void TestSettlement::settlesACashierThroughTheWindow()
     QCOMPARE(column(g, 3), (QStringList{"-1165.00", "-95.00"}));
 
     // 1160 handed in for cash: 5 short.
-    g.setCurrentIndex(g.model()->index(0, 2));
-    QTest::keyClick(&g, Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY(editor && g.isEditing());
-    editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("1160"));
-    QTest::keyClick(editor, Qt::Key_Return);
+    test::typeInto(g, 0, 2, QStringLiteral("1160"));
     QCOMPARE(column(g, 3), (QStringList{"-5.00", "-95.00"}));
     QCOMPARE(g.footerText(1), QStringLiteral("1260.00"));
     QCOMPARE(g.footerText(2), QStringLiteral("1160.00"));

@@ -2,6 +2,7 @@
 #include "BlockQueryModel.h"
 #include "CashierLogin.h"
 #include "DataNavigator.h"
+#include "GridTyping.h"
 #include "LineGrid.h"
 #include "LookupEdit.h"
 #include "PasswordWindow.h"
@@ -27,22 +28,12 @@
 #include <QTimeEdit>
 
 using namespace tevaro;
+using test::typeInto;
 using test::Workstation;
 
 namespace {
 
 using B = DataNavigator::Button;
-
-void typeInto(LineGrid &grid, int row, int column, const QString &text)
-{
-    grid.setCurrentIndex(grid.model()->index(row, column));
-    QTest::keyClick(&grid, Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY(editor && grid.isEditing());
-    editor->selectAll();
-    editor->insert(text);
-    QTest::keyClick(editor, Qt::Key_Return);
-}
 
 void enter(QLineEdit *box, const QString &text)
 {

@@ -1,3 +1,4 @@
+#include "GridTyping.h"
 #include "LineGrid.h"
 #include "LoginService.h"
 #include "OperatorsWindow.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 
 using namespace tevaro;
+using test::typeInto;
 using test::Workstation;
 
 namespace {
@@ -53,17 +55,6 @@ QListWidgetItem *item(OperatorsWindow &w, int page, const QString &text)
 {
     const auto found = w.rightsList(page)->findItems(text, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
-}
-
-void typeInto(LineGrid &grid, int row, int column, const QString &text)
-{
-    grid.setCurrentIndex(grid.model()->index(row, column));
-    QTest::keyClick(&grid, Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY(editor && grid.isEditing());
-    editor->selectAll();
-    editor->insert(text);
-    QTest::keyClick(editor, Qt::Key_Return);
 }
 
 } // namespace
