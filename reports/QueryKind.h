@@ -108,6 +108,7 @@ struct QueryKind
     bool runsOnOpen = false; // lists its rows as soon as it opens
     bool hasQuery = true;    // has 查询 (otherwise only the alternates)
     bool printable = true;   // has 打印
+    bool closable = false;   // has 退出 (also the Escape key), which closes the window
     bool exportable = false; // the window's popup menu 输出 writes every row to a file
     Detail detail;
     QList<Column> columns;

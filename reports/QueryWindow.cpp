@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMdiSubWindow>
+#include <QKeyEvent>
 #include <numeric>
 #include <QTabWidget>
 #include <QSplitter>
@@ -160,6 +162,13 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         });
         filters->addWidget(m_print);
     }
+    if (kind.closable) {
+        auto *close = new QPushButton(QStringLiteral("退出"), this);
+        close->setObjectName(QStringLiteral("BitBtn4"));
+        close->setAutoDefault(false);
+        connect(close, &QPushButton::clicked, this, &QueryWindow::closeWindow);
+        filters->addWidget(close);
+    }
     filters->addStretch();
 
     m_model = new BlockQueryModel(modelColumns(kind.columns), this);
@@ -276,6 +285,27 @@ void QueryWindow::exportRows(GridExport::Format format)
         m_context.prompt.info(this, QStringLiteral("文件已成功导出."));
     else
         m_context.prompt.error(this, error);
+}
+
+void QueryWindow::closeWindow()
+{
+    // Inside the main window the child window around it closes (and frees
+    // both); on its own the window itself closes.
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
+            sub->close();
+            return;
+        }
+    close();
+}
+
+void QueryWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (m_kind.closable && event->key() == Qt::Key_Escape) {
+        closeWindow();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 LineGrid *QueryWindow::makeGrid(const QString &name, BlockQueryModel *model)

@@ -58,7 +58,11 @@ public:
     void runAlternate(int index);
     QPushButton *alternateButton(int index) const { return m_alternates.value(index); }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    void closeWindow();
     void run(const QString &condition, const QVariantList &params);
     void loadCategories();
     LineGrid *makeGrid(const QString &name, BlockQueryModel *model);

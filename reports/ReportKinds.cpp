@@ -54,6 +54,7 @@ QueryKind stockReport(const char *window, const char *caption, const char *from)
     q.keyColumns = {QStringLiteral("ckcode"), QStringLiteral("spcode")};
     q.order = {{QStringLiteral("ckcode")}, {QStringLiteral("spcode")}};
     q.exportable = true;
+    q.closable = true;
     // Goods codes and store codes are never NULL in these views.
     q.filters = {box("Edit1", "商品名称：", Match::AsTyped, {QStringLiteral("spname")}),
                  box("Edit2", "商品编码：", Match::AsTyped, codeOrBarcode, true),

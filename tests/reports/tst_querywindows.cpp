@@ -377,6 +377,11 @@ void TestQueryWindows::footerSumsEveryRowOfTheResult()
     QCOMPARE(codes, QStringList({"一号仓,1001", "一号仓,10011", "一号仓,2001", "一号仓,2002", "一号仓,2003",
                                  "一号仓,2004", "二号仓,1001"}));
 
+    // 退出 and Escape close the window.
+    QVERIFY(test::showActive(stock));
+    QTest::keyClick(&stock, Qt::Key_Escape);
+    QVERIFY(!stock.isVisible());
+
     // A result without a key of its own, read a row per block.
     QueryWindow d(ReportKinds::salesDetails(), ws.context());
     d.startPicker()->setDate(QDate(2026, 12, 1));
