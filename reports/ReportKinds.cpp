@@ -44,6 +44,21 @@ QueryKind base(const char *window, const char *caption, const char *printTitle, 
     return q;
 }
 
+// The stocktake's quantities keep four places.
+QueryKind::Column quantity(const char *field, const char *caption, bool sum = false)
+{
+    return {QLatin1String(field), QString::fromUtf8(caption), Kind::Number, 4, sum};
+}
+
+// The stocktake list and its result: one row per warehouse and goods record.
+QueryKind stocktakeReport(const char *window, const char *caption, const char *printTitle, const char *from)
+{
+    QueryKind q = base(window, caption, printTitle, from);
+    q.keyColumns = {QStringLiteral("ckcode"), QStringLiteral("spcode")};
+    q.filters = {box("Edit1", "商品名称：", Match::Prefix, {QStringLiteral("spname")})};
+    return q;
+}
+
 const QStringList codeOrBarcode = {QStringLiteral("spcode"), QStringLiteral("barcode")};
 
 // The stock reports: one row per goods and store; a goods code box searches
@@ -275,6 +290,38 @@ const QueryKind &promotionSales()
                      text("barcode", "条形码"), text("mainghs", "主供货商"), number("sl", "数量", true),
                      number("cxj", "促销价"), number("cxje", "促销金额", true), number("yj", "原价"),
                      number("yjje", "原价金额", true)};
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &countSheet()
+{
+    static const QueryKind k = [] {
+        QueryKind q = stocktakeReport("pdbb", "盘点报表", "盘点报表", "pdzcb_v");
+        q.order = {{QStringLiteral("ckcode")}, {QStringLiteral("spcode")}};
+        q.runsOnOpen = true;
+        // The counted quantity stays empty: the sheet is filled in by hand.
+        q.columns = {text("ckcode", "仓库"), text("ckname", "仓库"), text("spcode", "商品编码"),
+                     text("spname", "商品名称"), quantity("zcsl", "账存数量"), text("spsl", "实盘数量")};
+        q.size = QSize(634, 403);
+        return q;
+    }();
+    return k;
+}
+
+const QueryKind &stocktakeGainLoss()
+{
+    static const QueryKind k = [] {
+        QueryKind q = stocktakeReport("pdykcx", "盘点盈亏查询", "盘点盈亏表", "PDYKCX_V");
+        q.order = {{QStringLiteral("spcode")}, {QStringLiteral("ckcode")}};
+        q.columns = {text("ckcode", "仓库"), text("ckname", "仓库"), text("spcode", "商品编码"),
+                     text("spname", "商品名称"), text("jldw", "单位"), number("jhj", "成本价"),
+                     quantity("zcsl", "账存数量", true), number("zcje", "账存金额", true),
+                     quantity("spsl", "实盘数量", true), number("spje", "实盘金额", true),
+                     quantity("yksl", "盈亏数量", true), number("ykje", "盈亏金额", true),
+                     text("barcode", "条形码"), number("bzgg", "包装"), text("lb", "类别")};
+        q.size = QSize(633, 433);
         return q;
     }();
     return k;
@@ -524,7 +571,8 @@ QList<const QueryKind *> all()
             &purchaseDetails(), &customerSales(),   &supplierPurchases(), &supplierSales(),
             &salesOrdersOpen(), &purchaseOrdersOpen(), &categoryPurchases(), &categorySales(),
             &categoryStock(),   &customerCategorySales(), &tillSales(), &memberPurchases(),
-            &tillGoodsSales(),  &tillMargins(),       &promotionSales()};
+            &tillGoodsSales(),  &tillMargins(),       &promotionSales(), &countSheet(),
+            &stocktakeGainLoss()};
 }
 
 const QueryKind &settlementQuery()

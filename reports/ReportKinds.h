@@ -39,6 +39,10 @@ const QueryKind &tillGoodsSales();  // 商品时段销售查询
 const QueryKind &tillMargins();     // 商品销售毛利
 const QueryKind &promotionSales();  // 促销商品销售查询
 
+// The stocktake.
+const QueryKind &countSheet();        // 盘点报表: the list with an empty counted column
+const QueryKind &stocktakeGainLoss(); // 盘点盈亏查询: the recorded result at cost price
+
 // 时段销售查询: per time slot of one day, and per day of a period.
 const QueryPagesKind &slotSales();
 

@@ -1,4 +1,7 @@
+#include "BlockQueryModel.h"
 #include "Decimal.h"
+#include "QueryWindow.h"
+#include "ReportKinds.h"
 #include "Dialect.h"
 #include "FaultPoint.h"
 #include "StocktakeService.h"
@@ -7,6 +10,7 @@
 #include "TestEnv.h"
 #include "Workstation.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -106,6 +110,7 @@ private slots:
     void faultLeavesEverythingAsItWas_data();
     void faultLeavesEverythingAsItWas();
     void windowsBuildAndUpdate();
+    void countSheetAndGainLossQuery();
 };
 
 void TestStocktake::update_data()
@@ -344,6 +349,51 @@ void TestStocktake::windowsBuildAndUpdate()
     QTRY_VERIFY(update.isNull());
     QCOMPARE(rows(ws.account.db(), "SELECT ckcode, spcode, kcsl FROM SPKCDA ORDER BY ckcode, spcode", {2}),
              (QStringList{"W1|A|4", "W1|B|0", "W1|C|0", "W2|A|0", "W2|B|0", "W2|C|0"}));
+}
+
+void TestStocktake::countSheetAndGainLossQuery()
+{
+    TEVARO_REQUIRE_BACKEND();
+    test::Workstation ws(shop() + QStringList{"UPDATE SPKCDA SET kcsl = 12.75 WHERE ckcode = 'W2' AND spcode = 'A'"});
+    QVERIFY(ws.account.ok());
+    StocktakeService service(ws.account.db());
+    QString error;
+    QVERIFY2(service.buildList(&error), qPrintable(error));
+    const auto listed = [](const BlockQueryModel &m, const QStringList &fields) {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QStringList cells;
+            // "#field": a quantity or amount.
+            for (const QString &f : fields)
+                cells << (f.startsWith(QLatin1Char('#')) ? num(m.value(r, f.mid(1))) : m.value(r, f).toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+
+    // The count sheet lists at once, the counted column empty; the name box
+    // keeps the names that begin with its text.
+    {
+        QueryWindow sheet(ReportKinds::countSheet(), ws.context());
+        QCOMPARE(sheet.model()->rowCount(), 6);
+        sheet.filterBox(QStringLiteral("Edit1"))->setText(QStringLiteral("甲"));
+        QTest::mouseClick(sheet.queryButton(), Qt::LeftButton);
+        QCOMPARE(listed(*sheet.model(), {"ckcode", "spname", "#zcsl", "spsl"}),
+                 (QStringList{"W1|甲|10|", "W2|甲|12.75|"}));
+    }
+
+    for (const QString &sql : count("P1", "W1", {"A=8"}) + count("P2", "W2", {"A=13"}))
+        QVERIFY(ws.account.exec(sql));
+    QCOMPARE(service.update(Uncounted::Keep, {}, &error), Outcome::Done);
+
+    // The gain/loss query opens empty and lists the result at cost price (A: 2.5).
+    QueryWindow query(ReportKinds::stocktakeGainLoss(), ws.context());
+    QCOMPARE(query.model()->rowCount(), 0);
+    query.filterBox(QStringLiteral("Edit1"))->setText(QStringLiteral("甲"));
+    QTest::mouseClick(query.queryButton(), Qt::LeftButton);
+    QCOMPARE(listed(*query.model(), {"ckcode", "#zcsl", "#spsl", "#yksl", "#ykje"}),
+             (QStringList{"W1|10|8|-2|-5", "W2|12.75|13|0.25|0.625"}));
+    QCOMPARE(ws.prompt.texts(), QStringList());
 }
 
 QTEST_MAIN(TestStocktake)
