@@ -8,6 +8,7 @@
 #include "StocktakeWindows.h"
 #include "Shell.h"
 #include "TillSetupWindows.h"
+#include "StockWindows.h"
 #include "TradeWindows.h"
 #include "SeedProvider.h"
 #include "SqlDate.h"
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
     tevaro::WindowRegistry registry;
     tevaro::MasterdataWindows::registerWindows(registry);
     tevaro::TradeWindows::registerWindows(registry);
+    tevaro::StockWindows::registerWindows(registry);
     tevaro::ReportWindows::registerWindows(registry);
     tevaro::StocktakeWindows::registerWindows(registry);
     tevaro::TillSetupWindows::registerWindows(registry);

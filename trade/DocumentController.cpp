@@ -14,6 +14,7 @@
 #include "SqlDate.h"
 #include "TypedText.h"
 
+#include <QSqlQuery>
 #include <QThread>
 #include <stdexcept>
 
@@ -494,10 +495,32 @@ bool DocumentController::approvalFieldsPresent()
     if (refusePosted())
         return false;
     for (const RequiredField &f : m_kind.approvalChecks)
-        if (m_header->text(f.field).trimmed().isEmpty()) {
+        if (!requiredFieldPasses(f)) {
             m_context.prompt.warn(nullptr, f.message);
             return false;
         }
+    return true;
+}
+
+bool DocumentController::requiredFieldPasses(const RequiredField &f)
+{
+    const QString value = m_header->text(f.field).trimmed();
+    if (value.isEmpty())
+        return false;
+    if (!f.differsFrom.isEmpty()
+        && value.compare(m_header->text(f.differsFrom).trimmed(), Qt::CaseInsensitive) == 0)
+        return false;
+    if (!f.oneOf.isEmpty() && !f.oneOf.contains(m_header->text(f.field)))
+        return false;
+    if (!f.knownIn.isEmpty()) {
+        // A code no row has would post nothing (or half of a transfer) and
+        // still be reported as done.
+        QSqlQuery q(m_context.session.db());
+        q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE code = ?").arg(f.knownIn));
+        q.addBindValue(m_header->value(f.field));
+        if (!q.exec() || !q.next())
+            return false;
+    }
     return true;
 }
 

@@ -26,6 +26,7 @@ public:
     const DocumentKind &kind() const { return m_kind; }
     const WindowContext &context() const { return m_context; }
     RecordSet &header() { return *m_header; }
+    const RecordSet &header() const { return *m_header; }
     RecordSet &lines() { return *m_lines; }
 
     // Opens the header table at its last document.
@@ -38,7 +39,7 @@ public:
     bool newEnabled() const { return navigator().insert && !m_newLocked; }
     bool headerEditorsEditable() const { return hasDocument() && !isPosted(); }
     bool lineColumnsEditable() const { return hasDocument() && !isPosted() && !headerEditing(); }
-    bool approveEnabled() const { return !isPosted(); }
+    bool approveEnabled() const { return !isPosted() || m_kind.approvalOfferedWhenPosted; }
     QString currentCode() const;
 
     // Movement; asks "单据已修改,是否要保存?" while the header is being edited.
@@ -148,6 +149,8 @@ private:
     // The approval's first checks: a document, not posted, its required
     // header fields in order (each missing one warned about).
     bool approvalFieldsPresent();
+    // One required header field's tests; false when it fails them.
+    bool requiredFieldPasses(const RequiredField &f);
     // A refused write: stale (posted meanwhile), busy, or the database's own words.
     void reportWriteFailure(const RecordSet &rs);
     // A number typed (or what it makes of the line) beyond a column's range is

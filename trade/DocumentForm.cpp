@@ -158,7 +158,23 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
             cols.append(col);
         }
         QAbstractItemModel *list = nullptr;
-        if (def.listInStoredOrder) {
+        if (!def.fixedChoices.isEmpty()) {
+            // The values as rows of their own, in the order given.
+            auto *rows = new QueryRowsModel(cols, this);
+            QStringList selects;
+            QVariantList values;
+            for (int i = 0; i < def.fixedChoices.size(); ++i) {
+                selects << QStringLiteral("SELECT %1 AS n, CAST(? AS VARCHAR(%2)) AS %3")
+                               .arg(i)
+                               .arg(qMax<qsizetype>(1, def.fixedChoices[i].size()) * 4)
+                               .arg(def.listKey);
+                values << def.fixedChoices[i];
+            }
+            rows->load(m_context.session.db(),
+                       QStringLiteral("SELECT %1 FROM (%2) c ORDER BY n").arg(def.listKey, selects.join(QLatin1String(" UNION ALL "))),
+                       values);
+            list = rows;
+        } else if (def.listInStoredOrder) {
             // A short list in the order its rows were stored (payment methods).
             auto *rows = new QueryRowsModel(cols, this);
             QString sql = QStringLiteral("SELECT %1 FROM %2").arg(def.listColumns.join(QLatin1String(", ")), def.listTable);

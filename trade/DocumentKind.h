@@ -29,6 +29,8 @@ struct HeaderEditorDef
     bool listInStoredOrder = false; // the list in the order its rows were stored, not by key
     int maxLength = 0;
     bool allowsEmpty = false; // a date that may stay unset (a delivery date not agreed yet)
+    // A drop-down of these values only, in this order (no archive table).
+    QStringList fixedChoices;
 };
 
 // One column of the line grid.
@@ -50,6 +52,13 @@ struct RequiredField
 {
     QString field;
     QString message;
+    // Besides being filled: the value must differ from this field's
+    // (trimmed, without regard to case) ...
+    QString differsFrom;
+    // ... must be the `code` of a row of this table ...
+    QString knownIn;
+    // ... or must be one of these values. A failed test shows `message`.
+    QStringList oneOf;
 };
 
 // Everything that tells one document window from another: tables, texts,
@@ -94,6 +103,9 @@ struct DocumentKind
 
     QList<RequiredField> approvalChecks; // in order
     bool approvalNeedsLine = true;       // "请录入货品明细." on an empty current line
+    // 审核入账 stays offered on a posted document, which the command refuses
+    // ("单据已经入账,不能再做修改."); otherwise it is disabled there.
+    bool approvalOfferedWhenPosted = false;
 
     // Payments: the partner column, and the documents its lines settle.
     QString partnerField;

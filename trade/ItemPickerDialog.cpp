@@ -154,7 +154,12 @@ QVariantMap ItemPickerDialog::currentGoods() const
     const QModelIndex current = m_grid->currentIndex();
     if (!current.isValid())
         return {};
-    return m_model->rowValues(current.row());
+    QVariantMap goods = m_model->rowValues(current.row());
+    // A list of stock rows names its goods spcode/spname: the line takes
+    // the goods' code and name whatever the list calls them.
+    goods.insert(QStringLiteral("code"), goods.value(m_kind.codeField));
+    goods.insert(QStringLiteral("name"), goods.value(m_kind.nameField));
+    return goods;
 }
 
 void ItemPickerDialog::addToDocument()

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "DocumentKind.h"
+#include "PickerKind.h"
+#include "SatelliteKinds.h"
+
+#include <QList>
+
+namespace tevaro {
+
+// The stock documents, as data for the one document form: cost-price lines,
+// no partner, money or total, approved by the form's own command.
+namespace StockKinds {
+
+const DocumentKind &transfer();
+const DocumentKind &stockIn();
+const DocumentKind &requisition();
+const DocumentKind &materialReturn();
+const DocumentKind &lossOverflow();
+const DocumentKind &kitAssembly();
+const DocumentKind &kitDismantling();
+// Every stock kind above, in menu order.
+QList<const DocumentKind *> all();
+
+// The item pickers: stock rows of the document's warehouse (kits only for
+// the kit documents), or the goods in use for the direct stock-in.
+const QList<PickerKind> &pickers();
+const QList<RenumberDialogDef> &renumberDialogs();
+const QList<FindDialogDef> &findDialogs();
+
+} // namespace StockKinds
+} // namespace tevaro
