@@ -1,10 +1,16 @@
 #include "Decimal.h"
 #include "DocumentController.h"
+#include "DocumentForm.h"
+#include "LookupEdit.h"
 #include "FindDialog.h"
 #include "ItemPickerDialog.h"
 #include "StockKinds.h"
+#include "StockWindows.h"
 #include "Workstation.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -115,6 +121,7 @@ private Q_SLOTS:
     void pickers();
     void findListsJoinedDocuments();
     void scenario();
+    void lossDocumentForm();
 };
 
 void TestStockDocs::lineArithmetic_data()
@@ -379,6 +386,46 @@ void TestStockDocs::scenario()
             expected[row.section('=', 0, 0)] = *Decimal::parse(row.section('=', 1));
         QCOMPARE(f.allStock(), expected);
     }
+}
+
+void TestStockDocs::lossDocumentForm()
+{
+    Fixture f;
+    DocumentForm form(StockKinds::lossOverflow(), f.context(), StockWindows::satellites());
+    form.resize(1000, 600);
+    QVERIFY(test::showActive(form));
+    QCOMPARE(form.windowTitle(), QStringLiteral("损溢单"));
+    QStringList popup;
+    for (QAction *a : form.popupMenu()->actions())
+        if (a->isVisible())
+            popup << (a->isSeparator() ? QStringLiteral("-") : a->text().section('\t', 0, 0));
+    QCOMPARE(popup, (QStringList{"修改单号", "第 一 单", "最后一单", "-", "选择货品", "删除货品", "历史价格", "单据查找",
+                                 "-", "审核入账"}));
+    QTest::mouseClick(form.button("Bit5"), Qt::LeftButton);
+    // The type: a pick list of its two values, a new document's being 报损.
+    auto *type = qobject_cast<LookupEdit *>(form.editor("ED5"));
+    QVERIFY(type);
+    QCOMPARE(type->key().toString(), QStringLiteral("报损"));
+    QAbstractItemModel *list = type->listView()->model();
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(list->index(0, 0).data().toString(), QStringLiteral("报损"));
+    QCOMPARE(list->index(1, 0).data().toString(), QStringLiteral("报溢"));
+    DocumentController &c = form.controller();
+    c.setHeaderValue("ck", "01");
+    c.setHeaderValue("ywy", "01");
+    QVERIFY(c.save());
+    c.appendLine();
+    c.lineTextTyped(0, "spcode", "A1");
+    c.lineTextTyped(0, "sl", "5");
+    form.command("N3")->trigger();
+    QCOMPARE(f.prompt.last(), QStringLiteral("此单据已审核入账成功."));
+    QCOMPARE(f.stock("01", "A1"), Decimal(95));
+    // Posted: the editors are read-only, 审核入账 stays offered and refuses.
+    QVERIFY(type->isReadOnly());
+    QVERIFY(form.command("N3")->isEnabled());
+    form.command("N3")->trigger();
+    QCOMPARE(f.prompt.last(), QStringLiteral("单据已经入账,不能再做修改."));
+    QCOMPARE(f.stock("01", "A1"), Decimal(95));
 }
 
 QTEST_MAIN(TestStockDocs)
