@@ -1,10 +1,8 @@
 #include "StockWindows.h"
 
+#include "DocumentDialogs.h"
 #include "DocumentForm.h"
-#include "FindDialog.h"
 #include "ItemPickerDialog.h"
-#include "PrintDialog.h"
-#include "RenumberDialog.h"
 #include "Satellites.h"
 #include "StockKinds.h"
 #include "StockPrintKinds.h"
@@ -21,22 +19,7 @@ Satellites makeSatellites()
         s.add(picker.window, [&picker](DocumentForm &form) -> QDialog * {
             return new ItemPickerDialog(picker, form.controller(), &form);
         });
-    for (const RenumberDialogDef &def : StockKinds::renumberDialogs())
-        s.add(def.window, [&def](DocumentForm &form) -> QDialog * {
-            return new RenumberDialog(def, form.controller(), &form);
-        });
-    for (const FindDialogDef &def : StockKinds::findDialogs())
-        s.add(def.window, [&def](DocumentForm &form) -> QDialog * {
-            return new FindDialog(def, form.controller(), &form);
-        });
-    // The print dialog reads the document as stored: the number before any
-    // unsaved edit of it.
-    for (const PrintDialogDef &def : StockPrintKinds::all())
-        s.add(def.window, [&def](DocumentForm &form) -> QDialog * {
-            DocumentController &c = form.controller();
-            const QString number = c.hasDocument() ? c.header().storedValue(QStringLiteral("code")).toString() : QString();
-            return new PrintDialog(def, c.context(), number, &form);
-        });
+    addDocumentDialogs(s, StockKinds::renumberDialogs(), StockKinds::findDialogs(), StockPrintKinds::all());
     return s;
 }
 

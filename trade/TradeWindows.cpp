@@ -1,11 +1,9 @@
 #include "TradeWindows.h"
 
 #include "ApproveDialog.h"
+#include "DocumentDialogs.h"
 #include "DocumentForm.h"
-#include "FindDialog.h"
 #include "ItemPickerDialog.h"
-#include "PrintDialog.h"
-#include "RenumberDialog.h"
 #include "SatelliteKinds.h"
 #include "Satellites.h"
 #include "SourcePickerDialog.h"
@@ -109,23 +107,7 @@ Satellites makeSatellites()
         s.add(source->window, [source](DocumentForm &form) -> QDialog * {
             return new SourcePickerDialog(*source, form.controller(), &form);
         });
-    // One renumber and one find dialog per document kind, told apart by their descriptors.
-    for (const RenumberDialogDef &def : SatelliteKinds::renumberDialogs())
-        s.add(def.window, [&def](DocumentForm &form) -> QDialog * {
-            return new RenumberDialog(def, form.controller(), &form);
-        });
-    for (const FindDialogDef &def : SatelliteKinds::findDialogs())
-        s.add(def.window, [&def](DocumentForm &form) -> QDialog * {
-            return new FindDialog(def, form.controller(), &form);
-        });
-    // The print dialog reads the document as stored: the number before any
-    // unsaved edit of it.
-    for (const PrintDialogDef &def : TradePrintKinds::all())
-        s.add(def.window, [&def](DocumentForm &form) -> QDialog * {
-            DocumentController &c = form.controller();
-            const QString number = c.hasDocument() ? c.header().storedValue(QStringLiteral("code")).toString() : QString();
-            return new PrintDialog(def, c.context(), number, &form);
-        });
+    addDocumentDialogs(s, SatelliteKinds::renumberDialogs(), SatelliteKinds::findDialogs(), TradePrintKinds::all());
     return s;
 }
 
