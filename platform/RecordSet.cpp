@@ -191,11 +191,7 @@ bool RecordSet::readAll()
         return true; // no master row: no detail rows
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec()) {
-        fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
+    if (!run(q, sql, params)) {
         return false;
     }
     while (q.next()) {
@@ -217,11 +213,7 @@ bool RecordSet::readKeys()
     const QString sql = selectFrom(columns.join(QLatin1String(", ")), &params) + QLatin1String(" ORDER BY ") + m_order.orderBy();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec()) {
-        fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
+    if (!run(q, sql, params)) {
         return false;
     }
     QVector<QVariantList> keys;
@@ -255,11 +247,7 @@ bool RecordSet::readRow(const QVariantList &keyValues, Row *row, bool ownConditi
     for (int i = 0; i < keyValues.size() && i < m_config.keyColumns.size(); ++i)
         params << bindValue(m_config.keyColumns[i], keyValues[i]);
     QSqlQuery q(m_db);
-    q.prepare(sql + conditions.join(QLatin1String(" AND ")));
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec()) {
-        fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
+    if (!run(q, sql + conditions.join(QLatin1String(" AND ")), params)) {
         if (error)
             *error = true;
         return false;
@@ -288,12 +276,8 @@ void RecordSet::readRows(const QList<QVariantList> &keys) const
     }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                  .arg(m_columns.join(QLatin1String(", ")), m_config.table, alternatives.join(QLatin1String(" OR "))));
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec()) {
-        fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
+    if (!run(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                  .arg(m_columns.join(QLatin1String(", ")), m_config.table, alternatives.join(QLatin1String(" OR "))), params)) {
         return;
     }
     while (q.next()) {
@@ -600,11 +584,7 @@ bool RecordSet::locate(const QString &field, const QString &text, bool prefix)
     params << pattern;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec()) {
-        fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
+    if (!run(q, sql, params)) {
         return false;
     }
     QSet<QString> found;
@@ -860,6 +840,18 @@ bool RecordSet::writeByKey(const QString &statement, const QVariantList &params,
     return true;
 }
 
+// Prepares, binds and runs `sql` on `q`; a refusal becomes the set's error.
+bool RecordSet::run(QSqlQuery &q, const QString &sql, const QVariantList &params) const
+{
+    q.prepare(sql);
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (q.exec())
+        return true;
+    const_cast<RecordSet *>(this)->fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
+    return false;
+}
+
 QVariant RecordSet::scalar(const QString &sql, const QVariantList &params, bool *ok) const
 {
     QSqlQuery q(m_db);
@@ -879,11 +871,7 @@ QVariant RecordSet::scalar(const QString &sql, const QVariantList &params, bool 
 bool RecordSet::exec(const QString &sql, const QVariantList &params, int *rowsAffected)
 {
     QSqlQuery q(m_db);
-    q.prepare(sql);
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec()) {
-        fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
+    if (!run(q, sql, params)) {
         return false;
     }
     if (rowsAffected)

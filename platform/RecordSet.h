@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+class QSqlQuery;
 #include <functional>
 
 namespace tevaro {
@@ -132,6 +134,7 @@ Q_SIGNALS:
     void rowsReset();             // rows read, appended, removed
 
 private:
+    bool run(QSqlQuery &q, const QString &sql, const QVariantList &params) const;
     using Row = QVector<QVariant>;
     QVariant normalise(const ColumnDef *col, const QVariant &v) const;
     // SELECT … FROM the table, with the set's own conditions (master, where).
