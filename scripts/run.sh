@@ -10,7 +10,8 @@ echo "run.sh: checking what the build needs ..." >&2
 "$root/scripts/build.sh" tevaro tevaro-till
 build=${TEVARO_BUILD_DIR:-$root/build}
 data=${XDG_DATA_HOME:-$HOME/.local/share}/Tevaro/tevaro/data
-mkdir -p "$data"
+# Owner-only, like the account-set files the program makes in it.
+(umask 077 && mkdir -p "$data")
 if [ ! -e "$data/DEMO.db" ]; then
   echo "run.sh: making the demonstration account set DEMO ..." >&2
   # A failure here is reported but does not keep the program from starting.
