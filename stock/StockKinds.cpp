@@ -153,6 +153,19 @@ PickerKind stockRows(const char *window, const char *caption, const QString &war
     return k;
 }
 
+// The count document's picker: the counted warehouse's stock rows, showing
+// neither the book quantity nor any price to the person counting.
+PickerKind countRows()
+{
+    PickerKind k = stockRows("pdlrxzsp", "选择货品--商品盘点", QStringLiteral("ck"), false);
+    const QStringList hidden{QStringLiteral("kcsl"), QStringLiteral("jhj"), QStringLiteral("jqj")};
+    for (const QString &field : hidden)
+        k.fields.removeAll(field);
+    k.columns.removeIf([&hidden](const Column &c) { return hidden.contains(c.field); });
+    k.priceField.clear();
+    return k;
+}
+
 } // namespace
 
 const DocumentKind &transfer()
@@ -223,9 +236,28 @@ const DocumentKind &kitDismantling()
     return k;
 }
 
+const DocumentKind &stockCount()
+{
+    static const DocumentKind k = [] {
+        DocumentKind d = fromSpec({"pdlr", "盘点数据录入", "SPSJ", "盘点仓：", "请选择入库仓.", "pdlrxzsp", "xgpdlrdh",
+                                   "pdlrcx", "dypdlrd"});
+        // A count has no salesman, and its lines no price or amount.
+        d.editors.removeIf([](const HeaderEditorDef &e) { return e.field == QLatin1String("ywy"); });
+        d.columns.removeIf([](const LineColumnDef &c) {
+            return c.field == QLatin1String("jhj") || c.field == QLatin1String("je");
+        });
+        d.approvalChecks.removeIf([](const RequiredField &r) { return r.field == QLatin1String("ywy"); });
+        d.priceField.clear();
+        d.goodsZeroFields = {QStringLiteral("js"), QStringLiteral("ss"), QStringLiteral("sl")};
+        return d;
+    }();
+    return k;
+}
+
 QList<const DocumentKind *> all()
 {
-    return {&transfer(), &stockIn(), &requisition(), &materialReturn(), &lossOverflow(), &kitAssembly(), &kitDismantling()};
+    return {&transfer(),   &stockIn(),     &requisition(),    &materialReturn(),
+            &lossOverflow(), &kitAssembly(), &kitDismantling(), &stockCount()};
 }
 
 const QList<PickerKind> &pickers()
@@ -238,6 +270,7 @@ const QList<PickerKind> &pickers()
         stockRows("sydxzsp", "选择货品--损溢单", QStringLiteral("ck"), false),
         stockRows("spzzxzsp", "选择货品--货品组装单", QStringLiteral("ck"), true),
         stockRows("spcxxzsp", "选择货品--货品拆卸单", QStringLiteral("ck"), true),
+        countRows(),
     };
     return defs;
 }
@@ -252,6 +285,7 @@ const QList<RenumberDialogDef> &renumberDialogs()
         {QStringLiteral("xgsydh"), QStringLiteral("修改损溢单号")},
         {QStringLiteral("xgspzzdh"), QStringLiteral("修改货品组装单号")},
         {QStringLiteral("xgspcxdh"), QStringLiteral("修改商品拆卸单号")},
+        {QStringLiteral("xgpdlrdh"), QStringLiteral("修改盘点单号")},
     };
     return defs;
 }
@@ -272,6 +306,7 @@ const QList<FindDialogDef> &findDialogs()
           text("bz", "备注")}},
         {QStringLiteral("spzzdcx"), QStringLiteral("查找货品组装单"), QStringLiteral("spzzcx_v"), findColumns()},
         {QStringLiteral("spcxdcx"), QStringLiteral("查找货品拆卸单"), QStringLiteral("spcxcx_v"), findColumns()},
+        {QStringLiteral("pdlrcx"), QStringLiteral("查找盘点单"), QStringLiteral("spsjcx_v"), findColumns()},
     };
     return defs;
 }

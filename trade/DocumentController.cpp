@@ -653,7 +653,8 @@ void DocumentController::fillGoods(const QVariantMap &goods, const QString &pric
 {
     m_lines->setValue(QStringLiteral("spname"), goods.value(QStringLiteral("name")));
     m_lines->setValue(QStringLiteral("jldw"), goods.value(QStringLiteral("jldw")));
-    m_lines->setValue(m_kind.priceField, goods.value(priceField));
+    if (!m_kind.priceField.isEmpty())
+        m_lines->setValue(m_kind.priceField, goods.value(priceField));
     m_lines->setValue(QStringLiteral("bzgg"), goods.value(QStringLiteral("bzgg")));
     for (const QString &zero : m_kind.goodsZeroFields)
         m_lines->setValue(zero, 0);
@@ -722,7 +723,8 @@ void DocumentController::lineTextTyped(int row, const QString &field, const QStr
     v.packs = dec(m_lines->value(QStringLiteral("js")));
     v.loose = dec(m_lines->value(QStringLiteral("ss")));
     v.quantity = dec(m_lines->value(QStringLiteral("sl")));
-    v.price = dec(m_lines->value(m_kind.priceField));
+    const bool priced = !m_kind.priceField.isEmpty();
+    v.price = priced ? dec(m_lines->value(m_kind.priceField)) : Decimal(0);
     v.tax = m_kind.taxField.isEmpty() ? Decimal(0) : dec(m_lines->value(m_kind.taxField));
     // Stored values (a price far beyond anything sold) can make the line's
     // arithmetic leave every range: the typed value is then refused and the
@@ -734,7 +736,7 @@ void DocumentController::lineTextTyped(int row, const QString &field, const QStr
             v.looseTyped(*g);
         else if (f == QLatin1String("sl"))
             v.quantityTyped(*g);
-        else if (f == m_kind.priceField)
+        else if (priced && f == m_kind.priceField)
             v.priceTyped(*g);
         else if (!m_kind.taxField.isEmpty() && f == m_kind.taxField)
             v.taxTyped(*g);
@@ -745,8 +747,9 @@ void DocumentController::lineTextTyped(int row, const QString &field, const QStr
         return;
     }
     QList<std::pair<QString, Decimal>> results{{QStringLiteral("js"), v.packs}, {QStringLiteral("ss"), v.loose},
-                                               {QStringLiteral("sl"), v.quantity}, {m_kind.priceField, v.price},
-                                               {QStringLiteral("je"), v.amount}};
+                                               {QStringLiteral("sl"), v.quantity}};
+    if (priced)
+        results.append({{m_kind.priceField, v.price}, {QStringLiteral("je"), v.amount}});
     if (!m_kind.taxField.isEmpty())
         results.append({m_kind.taxField, v.tax});
     if (refuseOutOfRange(*m_lines, results, text))
@@ -754,10 +757,12 @@ void DocumentController::lineTextTyped(int row, const QString &field, const QStr
     m_lines->setValue(QStringLiteral("js"), QVariant::fromValue(v.packs));
     m_lines->setValue(QStringLiteral("ss"), QVariant::fromValue(v.loose));
     m_lines->setValue(QStringLiteral("sl"), QVariant::fromValue(v.quantity));
-    m_lines->setValue(m_kind.priceField, QVariant::fromValue(v.price));
+    if (priced) {
+        m_lines->setValue(m_kind.priceField, QVariant::fromValue(v.price));
+        m_lines->setValue(QStringLiteral("je"), QVariant::fromValue(v.amount));
+    }
     if (!m_kind.taxField.isEmpty())
         m_lines->setValue(m_kind.taxField, QVariant::fromValue(v.tax));
-    m_lines->setValue(QStringLiteral("je"), QVariant::fromValue(v.amount));
     Q_EMIT changed();
 }
 

@@ -89,7 +89,9 @@ struct DocumentKind
     Approval approval = Approval::Dialog;
     QString lineOrder = QStringLiteral("id");      // order of the lines shown
 
-    QString priceField = QStringLiteral("dj");     // the line's price column
+    // The line's price column; empty: the lines carry no price and no amount
+    // (neither is written, whatever a typed or picked goods record brings).
+    QString priceField = QStringLiteral("dj");
     QString taxField = QStringLiteral("sui");      // empty: no tax on the lines
     QString goodsPriceField = QStringLiteral("jhj"); // goods price copied into a typed line
     bool keepsTotal = true;   // the header total follows the lines (zje)

@@ -6,6 +6,8 @@
 #include "ItemPickerDialog.h"
 #include "StockKinds.h"
 #include "StockWindows.h"
+#include "StocktakeService.h"
+#include "WindowRegistry.h"
 #include "Workstation.h"
 
 #include <QAction>
@@ -122,6 +124,7 @@ private Q_SLOTS:
     void findListsJoinedDocuments();
     void scenario();
     void lossDocumentForm();
+    void countDocument();
 };
 
 void TestStockDocs::lineArithmetic_data()
@@ -189,6 +192,9 @@ void TestStockDocs::approvalChecksInOrder_data()
                               << QStringList{"请选择出料仓.", salesman, "此单据已审核入账成功."};
     QTest::newRow("dismantling") << "spcxd" << Header{{"ck", "01"}, {"ywy", "01"}}
                                  << QStringList{"请选择出料仓.", salesman, "此单据已审核入账成功."};
+    // A count has no salesman to check.
+    QTest::newRow("count") << "pdlr" << Header{{"ck", "99"}, {"ck", "01"}}
+                           << QStringList{"请选择入库仓.", "请选择入库仓.", "此单据已审核入账成功."};
 }
 
 void TestStockDocs::approvalChecksInOrder()
@@ -243,6 +249,8 @@ void TestStockDocs::stockAfterApproval_data()
                               << QStringList{"01/K1=2", "01/A1=-6", "01/B2=-2"};
     QTest::newRow("dismantling") << "spcxd" << Header{{"ck", "01"}, {"ywy", "01"}} << Lines{{"K1", "2"}}
                                  << QStringList{"01/K1=-2", "01/A1=6", "01/B2=2"};
+    // An approved count moves no stock; the stocktake update reads it later.
+    QTest::newRow("count") << "pdlr" << Header{{"ck", "01"}} << Lines{{"A1", "5"}} << QStringList{};
 }
 
 void TestStockDocs::stockAfterApproval()
@@ -306,6 +314,8 @@ void TestStockDocs::pickers_data()
     QTest::newRow("kits only") << "spzzd" << Header{{"ck", "02"}} << QStringList{"K1"} << "10";
     // The direct stock-in offers the goods in use, stock or not.
     QTest::newRow("goods in use") << "sprk" << Header{} << QStringList{"A1", "B2", "K1"} << "2";
+    // The count lists the warehouse's rows and brings no price ("-").
+    QTest::newRow("count 02") << "pdlr" << Header{{"ck", "02"}} << QStringList{"A1", "K1"} << "-";
 }
 
 void TestStockDocs::pickers()
@@ -334,7 +344,10 @@ void TestStockDocs::pickers()
     picker.addToDocument();
     QCOMPARE(c->lines().count(), 2);
     QCOMPARE(c->lines().value(1, "spcode").toString(), listed.first());
-    QCOMPARE(dec(c->lines().value(1, "jhj")), *Decimal::parse(price));
+    if (price == "-")
+        QVERIFY(c->lines().value(1, "jhj").isNull() && c->lines().value(1, "je").isNull());
+    else
+        QCOMPARE(dec(c->lines().value(1, "jhj")), *Decimal::parse(price));
     QCOMPARE(dec(c->lines().value(1, "sl")), Decimal(0));
     QCOMPARE(f.account.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE code = ?").arg(c->kind().lineTable),
                               {c->currentCode()}).toInt(), 2);
@@ -426,6 +439,56 @@ void TestStockDocs::lossDocumentForm()
     form.command("N3")->trigger();
     QCOMPARE(f.prompt.last(), QStringLiteral("单据已经入账,不能再做修改."));
     QCOMPARE(f.stock("01", "A1"), Decimal(95));
+}
+
+void TestStockDocs::countDocument()
+{
+    Fixture f;
+    // Opened by its menu command's window name.
+    WindowRegistry registry;
+    StockWindows::registerWindows(registry);
+    QVERIFY(registry.contains("pdlr"));
+    DocumentForm form(StockKinds::stockCount(), f.context(), StockWindows::satellites());
+    QCOMPARE(form.windowTitle(), QStringLiteral("盘点数据录入"));
+    QVERIFY(form.editor("Ed3") && !form.editor("Ed4"));
+    // Its picker shows neither the book quantity nor a price.
+    QStringList captions;
+    for (const auto &column : pickerNamed("pdlrxzsp")->columns)
+        captions << column.caption;
+    QCOMPARE(captions, (QStringList{"商品编码", "商品名称", "类别", "单位", "包装", "条形码"}));
+
+    StocktakeService stocktake(f.account.db());
+    QString error;
+    QVERIFY2(stocktake.buildList(&error), qPrintable(error));
+    DocumentController &c = form.controller();
+    // A barcode typed into a line stores the goods' code; a count of 0 counts.
+    const QString code = Fixture::write(c, {{"ck", "01"}}, {{"690001", "8"}, {"B2", "0"}});
+    QSqlQuery h(f.account.db());
+    QVERIFY(h.prepare("SELECT zt, dkr, ck, ywy FROM SPSJ001 WHERE code = ?"));
+    h.addBindValue(code);
+    QVERIFY(h.exec() && h.next());
+    QCOMPARE(h.value(0).toString() + "|" + h.value(1).toString() + "|" + h.value(2).toString(),
+             QStringLiteral("未审核|001|01"));
+    QVERIFY(h.value(3).toString().isEmpty());
+    QSqlQuery l(f.account.db());
+    QVERIFY(l.prepare("SELECT spcode, sl, jhj, je FROM SPSJ002 WHERE code = ? ORDER BY id"));
+    l.addBindValue(code);
+    QVERIFY(l.exec());
+    QStringList lines;
+    while (l.next())
+        lines << l.value(0).toString() + "=" + dec(l.value(1)).normalized().toString()
+                     + (l.value(2).isNull() && l.value(3).isNull() ? "" : " priced");
+    QCOMPARE(lines, (QStringList{"A1=8", "B2=0"}));
+    form.command("N3")->trigger();
+    QCOMPARE(f.prompt.last(), QStringLiteral("此单据已审核入账成功."));
+    // An unapproved count of the same warehouse is ignored by the update.
+    Fixture::write(c, {{"ck", "01"}}, {{"A1", "100"}});
+    const QMap<QString, Decimal> before = f.allStock();
+    QVERIFY(stocktake.update(StocktakeService::Uncounted::Keep, {}, &error) == StocktakeService::Outcome::Done);
+    QMap<QString, Decimal> expected = before;
+    expected["01/A1"] = Decimal(8);
+    expected["01/B2"] = Decimal(0);
+    QCOMPARE(f.allStock(), expected);
 }
 
 QTEST_MAIN(TestStockDocs)
