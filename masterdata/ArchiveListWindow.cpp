@@ -9,7 +9,7 @@
 #include "DialogRunner.h"
 #include "GridActions.h"
 #include "GridProxyModel.h"
-#include "HostedClose.h"
+#include "ChildWindow.h"
 #include "Prompt.h"
 #include "Session.h"
 #include "TitlePanel.h"
@@ -79,7 +79,7 @@ ArchiveListWindow::ArchiveListWindow(const ArchiveListKind &kind, const WindowCo
     connect(m_delete, &QPushButton::clicked, this, &ArchiveListWindow::deleteCurrent);
     connect(m_edit, &QPushButton::clicked, this, &ArchiveListWindow::editCurrent);
     connect(m_print, &QPushButton::clicked, this, &ArchiveListWindow::printArchive);
-    connect(m_exit, &QPushButton::clicked, this, [this] { closeHostedWindow(this); });
+    connect(m_exit, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
     connect(m_grid, &DataGrid::rowDoubleClicked, this, [this](int) { editCurrent(); });
     connect(m_grid, &DataGrid::currentSourceRowChanged, this, &ArchiveListWindow::gridMoved);
     connect(m_table, &ArchiveTable::currentChanged, this, &ArchiveListWindow::followTable);

@@ -1,6 +1,6 @@
 #include "CompanyWindow.h"
 
-#include "HostedClose.h"
+#include "ChildWindow.h"
 #include "Prompt.h"
 #include "RecordSet.h"
 #include "Session.h"
@@ -52,7 +52,7 @@ CompanyWindow::CompanyWindow(const WindowContext &context, QWidget *parent)
     };
     add("wwDBNavigator1Post", "保存&S", [this] { save(); });
     add("wwDBNavigator1Cancel", "取消&C", [this] { cancel(); });
-    add("wwDBNavigator1Button2", "退出&X", [this] { closeHostedWindow(this); });
+    add("wwDBNavigator1Button2", "退出&X", [this] { closeChildWindow(this); });
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(bar);

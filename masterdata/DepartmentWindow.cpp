@@ -3,7 +3,7 @@
 #include "DbError.h"
 #include "DialogButtons.h"
 #include "DialogRunner.h"
-#include "HostedClose.h"
+#include "ChildWindow.h"
 #include "Prompt.h"
 #include "QueryRowsModel.h"
 #include "Session.h"
@@ -76,7 +76,7 @@ DepartmentWindow::DepartmentWindow(const WindowContext &context, QWidget *parent
     add("BitBtn4", "增加&A", [this] { addDepartment(); });
     add("BitBtn3", "删除&D", [this] { deleteDepartment(); });
     add("BitBtn1", "修改&E", [this] { renameDepartment(); });
-    add("BitBtn2", "退出&X", [this] { closeHostedWindow(this); });
+    add("BitBtn2", "退出&X", [this] { closeChildWindow(this); });
     buttons->addStretch();
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(m_grid, 1);

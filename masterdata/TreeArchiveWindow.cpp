@@ -4,7 +4,7 @@
 #include "DbError.h"
 #include "DialogRunner.h"
 #include "GridPreviewDialog.h"
-#include "HostedClose.h"
+#include "ChildWindow.h"
 #include "Prompt.h"
 #include "Session.h"
 #include "TableDef.h"
@@ -95,7 +95,7 @@ TreeArchiveWindow::TreeArchiveWindow(const TreeKind &kind, const WindowContext &
     add(kind.childButton, QStringLiteral("增加子类&C"), [this] { addChild(); });
     add(kind.deleteButton, QStringLiteral("删除&D"), [this] { deleteCurrent(); });
     add(QStringLiteral("BitBtn4"), QStringLiteral("打印&P"), [this] { printTree(); });
-    add(QStringLiteral("BitBtn5"), QStringLiteral("退出&X"), [this] { closeHostedWindow(this); });
+    add(QStringLiteral("BitBtn5"), QStringLiteral("退出&X"), [this] { closeChildWindow(this); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tree, 1);
     layout->addLayout(buttons);

@@ -177,16 +177,24 @@ bool BlockQueryModel::count()
         }
         return true;
     }
+    const std::optional<int> rows = countNow();
+    if (!rows)
+        return false;
+    m_rowCount = *rows;
+    m_error.clear();
+    return true;
+}
+
+std::optional<int> BlockQueryModel::countNow()
+{
     QVariantList params;
     const QString sql = countSql(&params);
     QSqlQuery q(m_db);
     if (!run(q, sql, params) || !q.next()) {
         fail(errorText(q.lastError()));
-        return false;
+        return std::nullopt;
     }
-    m_rowCount = q.value(0).toInt();
-    m_error.clear();
-    return true;
+    return q.value(0).toInt();
 }
 
 void BlockQueryModel::setCountInBackground(bool later)
@@ -243,16 +251,12 @@ bool BlockQueryModel::waitForCount()
 {
     if (m_countKnown)
         return true;
-    QVariantList params;
-    const QString sql = countSql(&params);
-    QSqlQuery q(m_db);
-    if (!run(q, sql, params) || !q.next()) {
-        fail(errorText(q.lastError()));
+    const std::optional<int> counted = countNow();
+    if (!counted)
         return false;
-    }
     ++m_countGeneration;
     m_countKnown = true;
-    const int rows = q.value(0).toInt();
+    const int rows = *counted;
     if (rows > m_rowCount) {
         beginInsertRows({}, m_rowCount, rows - 1);
         m_rowCount = rows;

@@ -150,6 +150,8 @@ private:
     void evict() const;
     bool count();
     QString countSql(QVariantList *params) const;
+    // The count of the source's rows, read now on the model's connection.
+    std::optional<int> countNow();
     void startBackgroundCount();
     void fail(const QString &text) const;
     // The condition of the header filters (without the one of `skipColumn`).

@@ -6,14 +6,17 @@
 
 namespace tevaro {
 
-// Closes a business window, whether the main window hosts it as a child
-// window or it stands on its own (as in tests).
+// Closes a business window: inside the main window the child window around
+// it closes (and frees both), wherever the window sits within it; on its own
+// (as in tests) the window itself closes.
 inline void closeChildWindow(QWidget *window)
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-        sub->close();
-    else
-        window->close();
+    for (QWidget *p = window->parentWidget(); p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
+            sub->close();
+            return;
+        }
+    window->close();
 }
 
 // While a widget loses the focus: whether the focus moves to another widget

@@ -1,6 +1,7 @@
 #include "QueryWindow.h"
 
 #include "BlockQueryModel.h"
+#include "ChildWindow.h"
 #include "DialogRunner.h"
 #include "GridActions.h"
 #include "Clock.h"
@@ -19,7 +20,6 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
-#include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <numeric>
 #include <QTabWidget>
@@ -289,14 +289,7 @@ void QueryWindow::exportRows(GridExport::Format format)
 
 void QueryWindow::closeWindow()
 {
-    // Inside the main window the child window around it closes (and frees
-    // both); on its own the window itself closes.
-    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
-            sub->close();
-            return;
-        }
-    close();
+    closeChildWindow(this);
 }
 
 void QueryWindow::keyPressEvent(QKeyEvent *event)

@@ -85,14 +85,5 @@ void WindowHost::arrangeIcons()
     }
 }
 
-void WindowHost::closeHosting(QWidget *content)
-{
-    for (QWidget *p = content; p; p = p->parentWidget())
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
-            sub->close();
-            return;
-        }
-    content->close();
-}
 
 } // namespace tevaro

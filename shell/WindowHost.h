@@ -29,10 +29,6 @@ public:
     QList<QWidget *> windows() const;
     void arrangeIcons();
 
-    // Closes the child window that holds `content` (what a business window calls
-    // to close itself).
-    static void closeHosting(QWidget *content);
-
 private:
     QMdiSubWindow *subWindowOf(const QString &name) const;
     QMdiArea *m_area;

@@ -28,7 +28,7 @@ bool run(QSqlQuery &q, const QString &sql, const QSqlDatabase &db, Status *statu
 // were not edited since.
 QString storedOrder(const QSqlDatabase &db)
 {
-    return Dialect::of(db).backend() == Backend::Sqlite ? QStringLiteral("rowid") : QStringLiteral("ctid");
+    return Dialect::of(db).storedOrder();
 }
 
 std::optional<QString> firstText(const QSqlDatabase &db, const QString &sql, Status *status)

@@ -1,5 +1,6 @@
 #include "DocumentForm.h"
 
+#include "ChildWindow.h"
 #include "Clock.h"
 #include "Decimal.h"
 #include "DialogRunner.h"
@@ -26,7 +27,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -341,13 +341,7 @@ void DocumentForm::buildHeader(QVBoxLayout *outer)
         if (m_controller->mayPrint())
             runSatellite(m_kind.print);
     });
-    connect(m_buttons.value(QStringLiteral("BitBtn3")), &QPushButton::clicked, this, [this] {
-        // Inside the main window the child window around the form closes (and frees both).
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    connect(m_buttons.value(QStringLiteral("BitBtn3")), &QPushButton::clicked, this, [this] { closeChildWindow(this); });
 
     if (remark) {
         auto *bottom = new QWidget(this);
