@@ -36,12 +36,11 @@ struct QueryKind
 
     struct Filter
     {
-        QString name;  // object name of the box, and its name in bindOrder
+        QString name;  // object name of the box
         QString label;
         Match match = Match::AsTyped;
         int maxLength = 0; // 0: no limit
-        // The columns the box searches (any of them may match). Empty: the
-        // box is bound by name through bindOrder into `condition`.
+        // The columns the box searches (any of them may match).
         QStringList columns = {};
         // An empty box adds no condition at all. Otherwise it keeps the rows
         // whose column holds a value (what a pattern of "%" keeps).
@@ -95,8 +94,6 @@ struct QueryKind
     QString select;
     QStringList groupBy;
     QList<KeysetOrder::Term> order;    // the order before any sort by the user
-    QString condition;                 // with one ? per entry of bindOrder
-    QStringList bindOrder;             // filter names, "rq1" (period start), "rq2" (period end)
     QList<Filter> filters;
     Period period = Period::None;
     QString periodColumn;              // with a period: the dated column, bound start and end

@@ -383,23 +383,8 @@ void QueryWindow::runQuery()
 {
     QStringList parts;
     QVariantList params;
-    if (!m_kind.condition.isEmpty())
-        parts << m_kind.condition;
-    for (const QString &name : m_kind.bindOrder) {
-        if (name == QLatin1String("rq1")) {
-            params << SqlDate::bind(SqlDate::startOfDay(m_start->date()));
-        } else if (name == QLatin1String("rq2")) {
-            params << SqlDate::bind(SqlDate::endOfDay(m_end->date()));
-        } else {
-            for (int i = 0; i < m_kind.filters.size(); ++i)
-                if (m_kind.filters[i].name == name)
-                    params << pattern(m_boxes[i]->text(), m_kind.filters[i].match);
-        }
-    }
     for (int i = 0; i < m_kind.filters.size(); ++i) {
         const QueryKind::Filter &f = m_kind.filters[i];
-        if (f.columns.isEmpty())
-            continue;
         const Condition c = condition(m_boxes[i]->text(), f.match, f.columns, f.emptyAddsNothing);
         if (!c.text.isEmpty()) {
             parts << c.text;

@@ -585,10 +585,10 @@ const QueryKind &settlementQuery()
         // The cashier text matches codes that end with it.
         q.from = QStringLiteral("syyjkcx_v");
         q.keyColumns = {QStringLiteral("jkrq"), QStringLiteral("syy"), QStringLiteral("fkfs")};
-        q.condition = QStringLiteral("syy LIKE ? AND jkrq >= ? AND jkrq <= ?");
-        q.bindOrder = {QStringLiteral("Edit1"), QStringLiteral("rq1"), QStringLiteral("rq2")};
-        q.filters = {{QStringLiteral("Edit1"), QStringLiteral("收银员编码："), QueryKind::Match::Suffix, 6}};
+        q.filters = {{QStringLiteral("Edit1"), QStringLiteral("收银员编码："), QueryKind::Match::Suffix, 6,
+                      {QStringLiteral("syy")}}};
         q.period = QueryKind::Period::Today;
+        q.periodColumn = QStringLiteral("jkrq");
         q.columns = {
             {QStringLiteral("jkrq"), QStringLiteral("结款日期"), Kind::Date},
             {QStringLiteral("syy"), QStringLiteral("收银员编码")},
