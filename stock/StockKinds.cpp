@@ -1,5 +1,6 @@
 #include "StockKinds.h"
 
+#include "CommonEditors.h"
 #include "DocumentController.h"
 
 namespace tevaro::StockKinds {
@@ -22,26 +23,6 @@ HeaderEditorDef warehouse(const QString &name, const QString &field, const QStri
              QStringLiteral("lxr"), QStringLiteral("bz")},
             {QStringLiteral("仓库代码"), QStringLiteral("仓库名称"), QStringLiteral("地址"), QStringLiteral("电话"),
              QStringLiteral("传真"), QStringLiteral("联系人"), QStringLiteral("备注")}};
-}
-
-HeaderEditorDef salesman()
-{
-    return {QStringLiteral("Ed4"), QStringLiteral("ywy"), Ed::Kind::Lookup, QStringLiteral("业 务 员："),
-            QStringLiteral("RYDA"), QStringLiteral("code"), QStringLiteral("name"),
-            {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("bm"), QStringLiteral("xb"),
-             QStringLiteral("csrq"), QStringLiteral("dh"), QStringLiteral("zz")},
-            {QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("性别"),
-             QStringLiteral("出生日期"), QStringLiteral("电话"), QStringLiteral("住址")},
-            {QStringLiteral("csrq")},
-            QStringLiteral("ywybz = 1")};
-}
-
-HeaderEditorDef remark()
-{
-    HeaderEditorDef e{QStringLiteral("Ed7"), QStringLiteral("bz"), Ed::Kind::Text, QStringLiteral("备注：")};
-    e.enterToGrid = true;
-    e.maxLength = 200;
-    return e;
 }
 
 HeaderEditorDef lossType()
@@ -80,16 +61,9 @@ DocumentKind fromSpec(const StockSpec &s)
     k.editors = {{QStringLiteral("Ed1"), QStringLiteral("code"), Ed::Kind::Number, QStringLiteral("单  号：")},
                  {QStringLiteral("Ed2"), QStringLiteral("kdrq"), Ed::Kind::Date, QStringLiteral("开单日期：")},
                  warehouse(QStringLiteral("Ed3"), QStringLiteral("ck"), u(s.warehouseLabel)),
-                 salesman(),
-                 remark()};
-    k.columns = {
-        {QStringLiteral("spcode"), QStringLiteral("货品编码"), -1, true, Col::Footer::Text, QStringLiteral("合计"), 90},
-        {QStringLiteral("spname"), QStringLiteral("货品名称"), -1, false, Col::Footer::None, QString(), 150},
-        {QStringLiteral("jldw"), QStringLiteral("单位")},
-        {QStringLiteral("bzgg"), QStringLiteral("包装"), 0},
-        {QStringLiteral("js"), QStringLiteral("件数"), 2, true, Col::Footer::Sum},
-        {QStringLiteral("ss"), QStringLiteral("散数"), 2, true},
-        {QStringLiteral("sl"), QStringLiteral("数量"), 2, true, Col::Footer::Sum},
+                 CommonEditors::salesman(QStringLiteral("业 务 员："), false),
+                 CommonEditors::remark()};
+    k.columns = CommonEditors::goodsColumns() + QList<LineColumnDef>{
         {QStringLiteral("jhj"), QStringLiteral("成本价"), 2, true},
         {QStringLiteral("je"), QStringLiteral("金额"), 2, false, Col::Footer::Sum},
     };
