@@ -259,16 +259,18 @@ void TreeArchiveWindow::deleteCurrent()
         return;
     if (!m_context.prompt.ask(this, QStringLiteral("是否要删除类别：") + item->text(0) + QStringLiteral(" ?")))
         return;
-    // A node with children is refused like one in use: nothing is orphaned.
-    bool refused = item->childCount() > 0;
-    if (!refused) {
-        QSqlQuery q(m_context.session.db());
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_kind.table, m_kind.idField));
-        q.addBindValue(item->data(0, Qt::UserRole).toInt());
-        refused = !q.exec();
-    }
-    if (refused) {
+    // A node with children is refused like one in use, so nothing is
+    // orphaned: the children are counted by the database in the delete itself,
+    // since another workstation may have added one after this tree was read.
+    const int id = item->data(0, Qt::UserRole).toInt();
+    QSqlQuery q(m_context.session.db());
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND NOT EXISTS (SELECT 1 FROM %1 c WHERE c.%3 = ?)")
+                  .arg(m_kind.table, m_kind.idField, m_kind.parentField));
+    q.addBindValue(id);
+    q.addBindValue(id);
+    if (!q.exec() || q.numRowsAffected() != 1) {
         m_context.prompt.warn(this, QStringLiteral("某些档案正在使用中,不能删除."));
+        reload();
         return;
     }
     QTreeWidgetItem *next = m_tree->itemBelow(item) ? m_tree->itemBelow(item) : m_tree->itemAbove(item);

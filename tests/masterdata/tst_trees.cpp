@@ -137,11 +137,17 @@ void TestTrees::deleteRefusals_data()
     QTest::addColumn<const TreeKind *>("kind");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("category named by goods") << &TreeKinds::categories() << "可乐类" << false;
-    QTest::newRow("category with children") << &TreeKinds::categories() << "饮料" << false;
-    QTest::newRow("free category") << &TreeKinds::categories() << "食品" << true;
-    QTest::newRow("region named by a customer") << &TreeKinds::regions() << "华东" << false;
-    QTest::newRow("free region") << &TreeKinds::regions() << "华北" << true;
+    QTest::addColumn<QString>("meanwhile"); // written by another workstation after the tree was read
+    QTest::newRow("category named by goods") << &TreeKinds::categories() << "可乐类" << false << QString();
+    QTest::newRow("category with children") << &TreeKinds::categories() << "饮料" << false << QString();
+    QTest::newRow("free category") << &TreeKinds::categories() << "食品" << true << QString();
+    QTest::newRow("category given a child meanwhile")
+        << &TreeKinds::categories() << "食品" << false
+        << "INSERT INTO LBDA (lbid, lbname, sjlbid) VALUES (9, '饼干', 4)";
+    QTest::newRow("region named by a customer") << &TreeKinds::regions() << "华东" << false << QString();
+    QTest::newRow("free region") << &TreeKinds::regions() << "华北" << true << QString();
+    QTest::newRow("region given a child meanwhile")
+        << &TreeKinds::regions() << "华北" << false << "INSERT INTO DQDA (dqid, dqname, sjdqid) VALUES (9, '北京', 2)";
 }
 
 void TestTrees::deleteRefusals()
@@ -149,8 +155,12 @@ void TestTrees::deleteRefusals()
     QFETCH(const TreeKind *, kind);
     QFETCH(QString, name);
     QFETCH(bool, deleted);
+    QFETCH(QString, meanwhile);
     Fixture f;
     TreeArchiveWindow w(*kind, f.context());
+    if (!meanwhile.isEmpty())
+        QVERIFY(f.account.exec(meanwhile));
+    const int rows = f.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind->table));
     w.tree()->setCurrentItem(item(w.tree(), name));
     QTest::mouseClick(w.button(kind->deleteButton), Qt::LeftButton);
     QCOMPARE(f.prompt.shown.first().text, QStringLiteral("是否要删除类别：%1 ?").arg(name));
@@ -159,7 +169,7 @@ void TestTrees::deleteRefusals()
     QCOMPARE(bool(item(w.tree(), name)), !deleted);
     if (!deleted)
         QCOMPARE(f.prompt.last(), QStringLiteral("某些档案正在使用中,不能删除."));
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind->table)), kind == &TreeKinds::categories() ? (deleted ? 3 : 4) : (deleted ? 1 : 2));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind->table)), deleted ? rows - 1 : rows);
 }
 
 void TestTrees::dropOntoADescendantIsRefused()
