@@ -10,7 +10,10 @@ const QList<PrintDialogDef> &all()
         PrintDialogDef::archive("dyghsda", "打印供货商案表", "供货商档案表", "ghsda", "GHSDA"),
         PrintDialogDef::archive("dyckda", "打印仓库档案表", "仓库档案表", "ckda", "CKDA"),
         PrintDialogDef::archive("dyryda", "打印人员档案表", "人员档案表", "ryda", "RYDA"),
-        PrintDialogDef::archive("dyspda", "打印货品档案表", "货品档案表", "spda", "SPDA"),
+        // The goods list shows the main supplier's name beside its code.
+        PrintDialogDef::archive("dyspda", "打印货品档案表", "货品档案表", "spda", "SPDA",
+                                {{QStringLiteral("ghsname"), QStringLiteral("GHSDA"), QStringLiteral("code"),
+                                  QStringLiteral("name"), QStringLiteral("mainghs")}}),
         PrintDialogDef::archive("dyhyda", "打印会员档案表", "会员档案表", "hyda", "HYDA"),
     };
     return defs;

@@ -52,7 +52,11 @@ bool read(const QSqlDatabase &db, const TableDef &table, const PrintDataSetDef &
     QString order = def.order;
     if (order.isEmpty() && table.primaryKey)
         order = table.primaryKey->columns.join(QLatin1String(", "));
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), table.name);
+    QStringList selected = columns;
+    for (const PrintLookupDef &l : def.lookups)
+        selected << QStringLiteral("(SELECT l.%1 FROM %2 l WHERE l.%3 = %4.%5)")
+                        .arg(l.shown, l.table, l.key, table.name, l.source);
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QLatin1String(", ")), table.name);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     if (!order.isEmpty())
@@ -73,6 +77,10 @@ bool read(const QSqlDatabase &db, const TableDef &table, const PrintDataSetDef &
         for (const ColumnDef &c : table.columns)
             if (c.type != ColumnDef::Type::Image)
                 row << value(c, q.value(i++));
+        for (qsizetype l = 0; l < def.lookups.size(); ++l) {
+            const QVariant v = q.value(i++);
+            row << (v.isNull() ? QVariant() : QVariant(v.toString()));
+        }
         out.rows << row;
     }
     return true;
@@ -97,6 +105,8 @@ std::optional<ReportData> PrintDataLoader::load(const QSqlDatabase &db, const Pr
         for (const ColumnDef &c : table->columns)
             if (c.type != ColumnDef::Type::Image)
                 set.addField(c.name);
+        for (const PrintLookupDef &l : d.lookups)
+            set.addField(l.field);
         bool ok = true;
         switch (d.rows) {
         case PrintDataSetDef::Rows::All:

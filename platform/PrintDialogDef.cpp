@@ -58,7 +58,7 @@ PrintDialogDef PrintDialogDef::document(const Document &d)
 }
 
 PrintDialogDef PrintDialogDef::archive(const char *window, const char *caption, const char *reportType,
-                                       const char *list, const char *table)
+                                       const char *list, const char *table, const QList<PrintLookupDef> &lookups)
 {
     PrintDialogDef def;
     def.window = u(window);
@@ -67,8 +67,8 @@ PrintDialogDef PrintDialogDef::archive(const char *window, const char *caption, 
     def.driving = u(list) + QStringLiteral(".Table1");
     // The list's rows in its table's order: what the list's grid sorts or
     // filters does not apply to the print.
-    def.datasets << PrintDataSetDef{def.driving, u(table), Rows::All, {}, QStringLiteral("code"), {}, {}} << company()
-                 << templates();
+    def.datasets << PrintDataSetDef{def.driving, u(table), Rows::All, {}, QStringLiteral("code"), {}, {}, lookups}
+                 << company() << templates();
     return def;
 }
 

@@ -5,6 +5,17 @@
 
 namespace tevaro {
 
+// A field of a print dataset read from another table by a key the row holds,
+// as a list window shows it beside its own columns (the goods' supplier name).
+struct PrintLookupDef
+{
+    QString field;  // "ghsname": the name templates use
+    QString table;  // "GHSDA"
+    QString key;    // "code": the other table's key
+    QString shown;  // "name": its column read
+    QString source; // "mainghs": this dataset's column holding the key
+};
+
 // One dataset a print dialog opens for its templates, under the component
 // name the templates address it by.
 struct PrintDataSetDef
@@ -23,6 +34,7 @@ struct PrintDataSetDef
     QString order;       // columns the rows are read in ("id", "name"); empty: the table's key
     QString master;      // Linked: the master dataset's name
     QString masterField; // Linked: its column holding this dataset's key
+    QList<PrintLookupDef> lookups;
 };
 
 // A print dialog: its window, caption and report type, the datasets it binds
@@ -50,9 +62,10 @@ struct PrintDialogDef
     };
     static PrintDialogDef document(const Document &d);
     // An archive list's dialog: every row of the list's table as
-    // `<list>.Table1`, with the company and the template list.
+    // `<list>.Table1` (with the list's looked-up fields), with the company and
+    // the template list.
     static PrintDialogDef archive(const char *window, const char *caption, const char *reportType, const char *list,
-                                  const char *table);
+                                  const char *table, const QList<PrintLookupDef> &lookups = {});
 
     const PrintDataSetDef *dataset(const QString &name) const
     {

@@ -116,6 +116,7 @@ private Q_SLOTS:
     void designerPicksAndDragsOnThePreview();
     void receiptPrintsAsStored();
     void archivePrintsEveryRowInOrder();
+    void goodsPrintNamesTheMainSupplier();
     void foreignTemplatesAreRefused();
     void openFileStartsBesideTheProgram();
     void newStockTemplateDesignedAndPrinted();
@@ -281,6 +282,24 @@ void TestPrint::receiptPrintsAsStored()
     QCOMPARE(texts, (QStringList{QStringLiteral("恒通商贸 20261212001"), QStringLiteral("存档备注"),
                                  QStringLiteral("供应商甲/主仓/张三"), QStringLiteral("可乐:690001:10.00"),
                                  QStringLiteral("雪碧:690002:5.00"), QStringLiteral("可乐:690001:1.00")}));
+}
+
+// A goods template reads the main supplier's name the goods list shows
+// beside its code.
+void TestPrint::goodsPrintNamesTheMainSupplier()
+{
+    Fixture f;
+    ReportTemplate t;
+    t.bands = {{ReportBand::Kind::MasterData, 6, QStringLiteral("spda.Table1"),
+                {text(0, 80, QStringLiteral("[spda.Table1.code]:[spda.Table1.mainghs]:[spda.Table1.ghsname]"))}}};
+    QVERIFY(f.account.exec(QStringLiteral("INSERT INTO REPORT (rplx, rpname, rpdata) VALUES (?, ?, ?)"),
+                           {QStringLiteral("货品档案表"), QStringLiteral("默认报表"), ReportHex::encode(t.toStream())}));
+    QVERIFY(f.account.exec(QStringLiteral("UPDATE SPDA SET mainghs = 'G01' WHERE code = '1202'")));
+    auto d = f.dialog("dyspda");
+    const auto doc = d->renderCurrent();
+    QVERIFY(doc);
+    QVERIFY2(doc->errors.isEmpty(), qPrintable(doc->errors.join(QLatin1Char('\n'))));
+    QCOMPARE(doc->texts(0), (QStringList{QStringLiteral("1201::"), QStringLiteral("1202:G01:供应商甲")}));
 }
 
 void TestPrint::archivePrintsEveryRowInOrder()
