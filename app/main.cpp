@@ -1,3 +1,4 @@
+#include "BusyCursor.h"
 #include "Clock.h"
 #include "CommandLine.h"
 #include "DialogRunner.h"
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
     }
 
     tevaro::GuardedApplication app(argc, argv);
+    tevaro::BusyCursor::install();
     // The manager and the main window end the program themselves.
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt's own dialogs and menus (file and print dialogs, edit menus) in Chinese too.

@@ -18,6 +18,28 @@ int BusyRetry::pauseMs(int retry)
     return base + int(QRandomGenerator::global()->bounded(base / 2 + 1));
 }
 
+namespace {
+
+std::function<void()> &waitingHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+void BusyRetry::setWaitingHook(std::function<void()> hook)
+{
+    waitingHook() = std::move(hook);
+}
+
+void BusyRetry::pause(int retry)
+{
+    if (const auto &hook = waitingHook())
+        hook();
+    QThread::msleep(pauseMs(retry));
+}
+
 DbErrorKind BusyRetry::run(const std::function<DbErrorKind()> &attempt)
 {
     DbErrorKind last = DbErrorKind::None;
@@ -26,7 +48,7 @@ DbErrorKind BusyRetry::run(const std::function<DbErrorKind()> &attempt)
         if (last != DbErrorKind::Busy)
             return last;
         if (i + 1 < Attempts)
-            QThread::msleep(pauseMs(i));
+            pause(i);
     }
     return last;
 }

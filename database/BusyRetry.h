@@ -24,6 +24,12 @@ public:
     static DbErrorKind run(const std::function<DbErrorKind()> &attempt);
     // The pause before retry number `retry` (0 for the first), in milliseconds.
     static int pauseMs(int retry);
+    // Waits before retry number `retry`, telling the waiting hook first.
+    static void pause(int retry);
+    // Called before every pause between tries, so a program with windows can
+    // show that it waits (the database layer has no cursor of its own);
+    // nothing by default.
+    static void setWaitingHook(std::function<void()> hook);
 };
 
 } // namespace tevaro

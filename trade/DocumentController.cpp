@@ -15,7 +15,6 @@
 #include "TypedText.h"
 
 #include <QSqlQuery>
-#include <QThread>
 #include <stdexcept>
 
 namespace tevaro {
@@ -367,7 +366,7 @@ bool DocumentController::newDocument()
         lastText = m_header->lastError();
         m_header->cancel();
         if (lastKind == DbErrorKind::Busy)
-            QThread::msleep(BusyRetry::pauseMs(attempt));
+            BusyRetry::pause(attempt);
         else if (lastKind != DbErrorKind::Unique)
             break;
     }

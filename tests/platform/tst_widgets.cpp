@@ -1,7 +1,10 @@
+#include "BusyCursor.h"
+#include "BusyRetry.h"
 #include "LineGrid.h"
 #include "LookupEdit.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -13,6 +16,9 @@
 
 using tevaro::LineGrid;
 using tevaro::LookupEdit;
+namespace BusyCursor = tevaro::BusyCursor;
+using tevaro::BusyRetry;
+using tevaro::DbErrorKind;
 
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 Q_DECLARE_METATYPE(QAbstractItemView::ScrollMode)
@@ -123,6 +129,7 @@ private Q_SLOTS:
     void lookupInventsNoKey();
     void lookupFreeText();
     void lookupListColumns();
+    void waitCursorWhileBusyIsRetried();
 };
 
 // ---- LineGrid ---------------------------------------------------------------
@@ -799,6 +806,36 @@ void TestWidgets::lookupListColumns()
     QCOMPARE(view->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("code"));
     QCOMPARE(list.headerData(1, Qt::Horizontal).toString(), QStringLiteral("name")); // caller's model untouched
     edit.hidePopup();
+}
+
+// ---- Busy database --------------------------------------------------------
+
+// The pointer says "waiting" while an act is tried again, and only then: an
+// act that is not busy leaves it alone, and the event loop gives it back.
+void TestWidgets::waitCursorWhileBusyIsRetried()
+{
+    BusyCursor::install();
+    auto shape = [] {
+        const QCursor *c = QGuiApplication::overrideCursor();
+        return c ? int(c->shape()) : -1;
+    };
+    QList<int> seen;
+    QCOMPARE(BusyRetry::run([&] {
+                 seen << shape();
+                 return DbErrorKind::None;
+             }),
+             DbErrorKind::None);
+    QCOMPARE(shape(), -1);
+    int tries = 0;
+    QCOMPARE(BusyRetry::run([&] {
+                 seen << shape();
+                 return ++tries < 3 ? DbErrorKind::Busy : DbErrorKind::Unique;
+             }),
+             DbErrorKind::Unique);
+    QCOMPARE(seen, (QList<int>{-1, -1, int(Qt::WaitCursor), int(Qt::WaitCursor)}));
+    QCoreApplication::processEvents();
+    QCOMPARE(shape(), -1);
+    BusyRetry::setWaitingHook({});
 }
 
 QTEST_MAIN(TestWidgets)
