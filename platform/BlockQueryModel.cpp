@@ -503,6 +503,67 @@ QStringList BlockQueryModel::distinctShownTexts(int column, const QHash<int, QSt
     return out;
 }
 
+std::optional<QList<DatabaseArranged::Group>> BlockQueryModel::groups(const SortColumns &columns,
+                                                                     const QList<int> &sumColumns)
+{
+    if (!m_db.isValid() || m_source.from.isEmpty() || columns.isEmpty())
+        return std::nullopt;
+    QStringList fields;
+    QList<KeysetOrder::Term> terms;
+    for (const auto &[column, order] : columns) {
+        if (column < 0 || column >= m_columns.size())
+            return std::nullopt;
+        fields << m_columns[column].field.toLower();
+        terms << KeysetOrder::Term{fields.last(), order == Qt::DescendingOrder};
+    }
+    QStringList sums;
+    for (int c : sumColumns)
+        if (c >= 0 && c < m_columns.size())
+            sums << QStringLiteral("SUM(%1)").arg(m_columns[c].field.toLower());
+    // The groups in the order the rows take (the same NULL placement), so
+    // each group's rows follow those of the group before it.
+    const KeysetOrder groupOrder(Dialect::of(m_db).backend(), terms, {});
+    QVariantList params;
+    const QString sql = QLatin1String("SELECT ") + fields.join(QLatin1String(", ")) + QLatin1String(", COUNT(*)")
+                        + (sums.isEmpty() ? QString() : QLatin1String(", ") + sums.join(QLatin1String(", ")))
+                        + fromWhere(&params) + QLatin1String(" GROUP BY ") + fields.join(QLatin1String(", "))
+                        + QLatin1String(" ORDER BY ") + groupOrder.orderBy();
+    QSqlQuery q(m_db);
+    if (!run(q, sql, params)) {
+        fail(errorText(q.lastError()));
+        return std::nullopt;
+    }
+    QList<Group> out;
+    qint64 total = 0;
+    const int n = int(fields.size());
+    while (q.next()) {
+        Group g;
+        for (int i = 0; i < n; ++i) {
+            g.values << q.value(i);
+            g.texts << QueryRowsModel::display(m_columns[columns[i].first], q.value(i), Qt::DisplayRole).toString();
+        }
+        g.rows = q.value(n).toLongLong();
+        int at = n + 1;
+        for (int c : sumColumns)
+            if (c >= 0 && c < m_columns.size())
+                g.sums.insert(c, Decimal::fromVariant(q.value(at++)).value_or(Decimal(0)));
+        total += g.rows;
+        out << g;
+    }
+    // Every row is in a group: a count still running is not needed.
+    if (!m_countKnown) {
+        ++m_countGeneration;
+        m_countKnown = true;
+        if (total > m_rowCount) {
+            beginInsertRows({}, m_rowCount, int(total) - 1);
+            m_rowCount = int(total);
+            endInsertRows();
+        }
+        Q_EMIT countKnown(m_rowCount);
+    }
+    return out;
+}
+
 QVariant BlockQueryModel::value(int row, const QString &field) const
 {
     if (row < 0 || row >= m_rowCount)

@@ -103,6 +103,10 @@ public:
     bool arrange(const QList<QPair<int, Qt::SortOrder>> &sort, const QHash<int, QString> &filters) override;
     // At most 10,000 texts: a drop-down of more helps no one.
     QStringList distinctShownTexts(int column, const QHash<int, QString> &filters) const override;
+    // Groups by one GROUP BY over the filtered rows (see DatabaseArranged);
+    // the row count becomes known from it.
+    bool groupsInDatabase() const override { return true; }
+    std::optional<QList<Group>> groups(const SortColumns &columns, const QList<int> &sumColumns) override;
 
     QString lastError() const { return m_error; }
 

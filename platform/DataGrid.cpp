@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -56,6 +57,20 @@ DataGrid::DataGrid(QWidget *parent)
         }
     };
     connect(m_proxy, &QAbstractItemModel::modelReset, this, spanGroups);
+    // Members of a group the database grouped come a batch at a time: the
+    // next batch once the view shows the last member read.
+    auto fetchShown = [this] {
+        const int bottom = m_view->viewport()->height();
+        for (QModelIndex i = m_view->indexAt(QPoint(1, 1)); i.isValid(); i = m_view->indexBelow(i)) {
+            if (m_view->visualRect(i).top() > bottom)
+                break;
+            const QModelIndex parent = i.parent();
+            if (parent.isValid() && i.row() >= m_proxy->rowCount(parent) - 2 && m_proxy->canFetchMore(parent))
+                m_proxy->fetchMore(parent);
+        }
+    };
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, fetchShown);
+    connect(m_view, &QTreeView::expanded, this, fetchShown);
     connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) {
         const int r = m_proxy->sourceRow(i);
         if (r >= 0)

@@ -84,7 +84,11 @@ void GridProxyModel::setSourceModel(QAbstractItemModel *source)
     m_filters.clear();
     m_groups.clear();
     m_nodes.clear();
-    m_nodeOfSourceRow.clear();
+    m_order.clear();
+    m_positionOf.clear();
+    m_leafFirst.clear();
+    m_leafId.clear();
+    m_byDatabase = false;
     connectSource();
     endResetModel();
     Q_EMIT arrangementChanged();
@@ -95,6 +99,10 @@ void GridProxyModel::connectSource()
     if (!m_source)
         return;
     auto reset = [this] {
+        // Rows the source adds while this proxy asks it for its groups (its
+        // count becomes known) are part of what is being built.
+        if (m_rebuilding)
+            return;
         beginResetModel();
         rebuild();
         endResetModel();
@@ -168,12 +176,44 @@ void GridProxyModel::sortBy(int column, bool additive)
     setSortKeys(keys);
 }
 
+bool GridProxyModel::databaseGroups() const
+{
+    return m_arranged && m_arranged->groupsInDatabase();
+}
+
+QList<GridProxyModel::SortKey> GridProxyModel::groupKeys() const
+{
+    // Groups order by their values, ascending unless the column is a sort key.
+    QList<SortKey> keys;
+    for (int g : m_groups) {
+        SortKey k{g, Qt::AscendingOrder};
+        for (const SortKey &s : m_sort)
+            if (s.column == g)
+                k.order = s.order;
+        keys.append(k);
+    }
+    return keys;
+}
+
+QList<int> GridProxyModel::sumColumns() const
+{
+    QList<int> columns = m_groupSums;
+    for (const GroupSummary &s : m_summaries)
+        if (!columns.contains(s.column))
+            columns << s.column;
+    return columns;
+}
+
 bool GridProxyModel::arrangeInDatabase()
 {
     if (!m_arranged)
         return false;
-    QList<QPair<int, Qt::SortOrder>> sort;
+    DatabaseArranged::SortColumns sort;
+    QList<SortKey> keys = databaseGroups() ? groupKeys() : QList<SortKey>();
     for (const SortKey &k : m_sort)
+        if (!keys.contains(k) && !(databaseGroups() && m_groups.contains(k.column)))
+            keys.append(k);
+    for (const SortKey &k : keys)
         sort.append({k.column, k.order});
     // The source resets itself; its reset arranges this proxy again.
     m_arranged->arrange(sort, m_filters);
@@ -249,11 +289,18 @@ void GridProxyModel::clearFilters()
 
 void GridProxyModel::setGroupColumns(const QList<int> &columns)
 {
-    beginResetModel();
-    m_groups.clear();
+    QList<int> groups;
     for (int c : columns)
-        if (!m_groups.contains(c))
-            m_groups.append(c);
+        if (!groups.contains(c))
+            groups.append(c);
+    if (databaseGroups()) {
+        // The source orders by the groups first; its reset builds them.
+        m_groups = groups;
+        arrangeInDatabase();
+        return;
+    }
+    beginResetModel();
+    m_groups = groups;
     rebuild();
     endResetModel();
     Q_EMIT arrangementChanged();
@@ -265,6 +312,64 @@ void GridProxyModel::setGroupSums(const QList<int> &columns)
     m_groupSums = columns;
     rebuild();
     endResetModel();
+}
+
+void GridProxyModel::setGroupSummaries(const QList<GroupSummary> &summaries)
+{
+    beginResetModel();
+    m_summaries = summaries;
+    rebuild();
+    endResetModel();
+}
+
+void GridProxyModel::setGroupFooters(bool on)
+{
+    beginResetModel();
+    m_footers = on;
+    endResetModel();
+}
+
+namespace {
+
+// Where the number pattern of a summary format is ("0", optionally ".0…0")
+// and how many decimals it asks for; at is -1 without one.
+struct NumberPattern
+{
+    qsizetype at = -1;
+    qsizetype length = 0;
+    int decimals = 2;
+};
+
+NumberPattern numberPattern(const QString &format)
+{
+    NumberPattern p;
+    p.at = format.indexOf(QLatin1Char('0'));
+    if (p.at < 0)
+        return p;
+    qsizetype end = p.at + 1;
+    p.decimals = 0;
+    if (end < format.size() && format[end] == QLatin1Char('.')) {
+        qsizetype d = end + 1;
+        while (d < format.size() && format[d] == QLatin1Char('0'))
+            ++d;
+        if (d > end + 1) {
+            p.decimals = int(d - end - 1);
+            end = d;
+        }
+    }
+    p.length = end - p.at;
+    return p;
+}
+
+} // namespace
+
+QString GridProxyModel::formatSummary(const QString &format, const Decimal &sum)
+{
+    const NumberPattern p = numberPattern(format);
+    const QString figure = sum.rounded(p.decimals).toString(p.decimals);
+    if (p.at < 0)
+        return format + figure;
+    return format.left(p.at) + figure + format.mid(p.at + p.length);
 }
 
 void GridProxyModel::addGroupColumn(int column)
@@ -309,23 +414,82 @@ QVector<int> GridProxyModel::keptRows(int skipFilterColumn) const
     return rows;
 }
 
+int GridProxyModel::addNode(int parent, Node n)
+{
+    n.parent = parent;
+    n.row = int(m_nodes[parent].children.size());
+    m_nodes.append(n);
+    const int id = int(m_nodes.size()) - 1;
+    m_nodes[parent].children.append(id);
+    return id;
+}
+
 void GridProxyModel::rebuild()
 {
     m_nodes.clear();
-    m_nodeOfSourceRow.clear();
+    m_order.clear();
+    m_positionOf.clear();
+    m_leafFirst.clear();
+    m_leafId.clear();
+    m_byDatabase = false;
     if (!m_source || passThrough())
         return;
-    QVector<int> rows = keptRows();
-    // Groups order first (by their values, ascending unless the column is a sort
-    // key), then the sort keys; ties keep the source order.
-    QList<SortKey> keys;
-    for (int g : m_groups) {
-        SortKey k{g, Qt::AscendingOrder};
-        for (const SortKey &s : m_sort)
-            if (s.column == g)
-                k.order = s.order;
-        keys.append(k);
+    m_rebuilding = true;
+    if (databaseGroups())
+        buildFromDatabase();
+    else
+        buildInMemory();
+    m_rebuilding = false;
+    indexLeaves();
+}
+
+void GridProxyModel::buildFromDatabase()
+{
+    m_byDatabase = true;
+    m_nodes.append(Node{}); // root
+    const QList<SortKey> keys = groupKeys();
+    DatabaseArranged::SortColumns columns;
+    for (const SortKey &k : keys)
+        columns.append({k.column, k.order});
+    const QList<int> sums = sumColumns();
+    const std::optional<QList<DatabaseArranged::Group>> groups = m_arranged->groups(columns, sums);
+    if (!groups)
+        return;
+    const int levels = int(m_groups.size());
+    QVector<int> open(levels, -1);
+    qint64 position = 0;
+    for (const DatabaseArranged::Group &g : *groups) {
+        int parent = 0;
+        for (int level = 0; level < levels; ++level) {
+            const QVariant value = g.values.value(level);
+            if (open[level] < 0 || m_nodes[open[level]].groupValue != value
+                || m_nodes[open[level]].groupValue.isNull() != value.isNull()) {
+                Node n;
+                n.groupColumn = m_groups[level];
+                n.groupText = g.texts.value(level);
+                n.groupValue = value;
+                n.first = position;
+                open[level] = addNode(parent, n);
+                for (int deeper = level + 1; deeper < levels; ++deeper)
+                    open[deeper] = -1;
+            }
+            parent = open[level];
+            Node &n = m_nodes[parent];
+            n.dataRows += g.rows;
+            for (auto it = g.sums.cbegin(); it != g.sums.cend(); ++it)
+                n.sums[it.key()] += it.value();
+        }
+        m_nodes[parent].shown = std::min<qint64>(g.rows, MemberBatch);
+        position += g.rows;
     }
+    m_nodes[0].dataRows = position;
+}
+
+void GridProxyModel::buildInMemory()
+{
+    QVector<int> rows = keptRows();
+    // Groups order first, then the sort keys; ties keep the source order.
+    QList<SortKey> keys = groupKeys();
     for (const SortKey &s : m_sort)
         if (!m_groups.contains(s.column))
             keys.append(s);
@@ -345,33 +509,33 @@ void GridProxyModel::rebuild()
             return false;
         });
     }
+    m_order = rows;
+    m_positionOf = QVector<int>(m_source->rowCount(), -1);
+    for (int i = 0; i < m_order.size(); ++i)
+        m_positionOf[m_order[i]] = i;
     m_nodes.append(Node{}); // root
-    auto addChild = [this](int parent, Node n) {
-        n.parent = parent;
-        n.row = m_nodes[parent].children.size();
-        m_nodes.append(n);
-        const int id = m_nodes.size() - 1;
-        m_nodes[parent].children.append(id);
-        return id;
-    };
-    QVector<int> open(m_groups.size(), -1); // open group node per level
-    QStringList openText(m_groups.size());
-    for (int r : rows) {
+    m_nodes[0].dataRows = m_order.size();
+    m_nodes[0].shown = m_groups.isEmpty() ? m_order.size() : 0;
+    const QList<int> sums = sumColumns();
+    const int levels = int(m_groups.size());
+    QVector<int> open(levels, -1); // open group node per level
+    for (int i = 0; i < m_order.size() && levels > 0; ++i) {
+        const int r = m_order[i];
         int parent = 0;
-        for (int level = 0; level < m_groups.size(); ++level) {
+        for (int level = 0; level < levels; ++level) {
             const QString text = shownText(r, m_groups[level]);
-            if (open[level] < 0 || openText[level] != text) {
+            if (open[level] < 0 || m_nodes[open[level]].groupText != text) {
                 Node g;
                 g.groupColumn = m_groups[level];
                 g.groupText = text;
-                open[level] = addChild(parent, g);
-                openText[level] = text;
-                for (int deeper = level + 1; deeper < m_groups.size(); ++deeper)
+                g.first = i;
+                open[level] = addNode(parent, g);
+                for (int deeper = level + 1; deeper < levels; ++deeper)
                     open[deeper] = -1;
             }
             parent = open[level];
             ++m_nodes[parent].dataRows;
-            for (int c : m_groupSums) {
+            for (int c : sums) {
                 const QVariant v = m_source->index(r, c).data(Qt::EditRole);
                 const std::optional<Decimal> d = v.metaType() == QMetaType::fromType<Decimal>()
                                                      ? std::optional<Decimal>(v.value<Decimal>())
@@ -380,11 +544,19 @@ void GridProxyModel::rebuild()
                     m_nodes[parent].sums[c] += *d;
             }
         }
-        Node d;
-        d.sourceRow = r;
-        const int id = addChild(parent, d);
-        m_nodeOfSourceRow.insert(r, id);
+        ++m_nodes[parent].shown;
     }
+}
+
+void GridProxyModel::indexLeaves()
+{
+    for (int id = 0; id < m_nodes.size(); ++id) {
+        if (!m_nodes[id].children.isEmpty() || (id == 0 && !m_groups.isEmpty()))
+            continue;
+        m_leafFirst.append(m_nodes[id].first);
+        m_leafId.append(id);
+    }
+    // Nodes are made in the order of their rows, so leaves are in position order.
 }
 
 QStringList GridProxyModel::distinctTexts(int column) const
@@ -395,7 +567,6 @@ QStringList GridProxyModel::distinctTexts(int column) const
     if (m_arranged)
         return m_arranged->distinctShownTexts(column, m_filters);
     QSet<QString> seen;
-    QVector<QVariant> firstValue;
     QList<QPair<QVariant, QString>> pairs;
     for (int r : keptRows(column)) {
         const QString t = shownText(r, column);
@@ -412,26 +583,43 @@ QStringList GridProxyModel::distinctTexts(int column) const
     return out;
 }
 
-const GridProxyModel::Node *GridProxyModel::nodeOf(const QModelIndex &index) const
+GridProxyModel::RowKind GridProxyModel::kindOf(const QModelIndex &index, int *parentId, int *nodeId) const
 {
-    const int id = nodeIdOf(index);
-    return id > 0 ? &m_nodes[id] : nullptr;
+    if (!index.isValid() || passThrough() || index.model() != this)
+        return RowKind::None;
+    const qint64 parent = qint64(index.internalId());
+    if (parent < 0 || parent >= m_nodes.size())
+        return RowKind::None;
+    const Node &p = m_nodes[parent];
+    if (parentId)
+        *parentId = int(parent);
+    const int content = contentRows(p);
+    if (index.row() < content) {
+        if (p.children.isEmpty())
+            return RowKind::Data;
+        if (nodeId)
+            *nodeId = p.children[index.row()];
+        return RowKind::Group;
+    }
+    if (index.row() == content && hasFooter(int(parent)))
+        return RowKind::Footer;
+    return RowKind::None;
 }
 
 int GridProxyModel::nodeIdOf(const QModelIndex &index) const
 {
-    if (!index.isValid() || passThrough())
-        return -1;
-    const int parent = int(index.internalId());
-    if (parent < 0 || parent >= m_nodes.size() || index.row() >= m_nodes[parent].children.size())
-        return -1;
-    return m_nodes[parent].children[index.row()];
+    int id = -1;
+    return kindOf(index, nullptr, &id) == RowKind::Group ? id : -1;
 }
 
 bool GridProxyModel::isGroupRow(const QModelIndex &index) const
 {
-    const Node *n = nodeOf(index);
-    return n && n->sourceRow < 0;
+    return kindOf(index) == RowKind::Group;
+}
+
+bool GridProxyModel::isGroupFooter(const QModelIndex &index) const
+{
+    return kindOf(index) == RowKind::Footer;
 }
 
 int GridProxyModel::sourceRow(const QModelIndex &index) const
@@ -440,8 +628,13 @@ int GridProxyModel::sourceRow(const QModelIndex &index) const
         return -1;
     if (passThrough())
         return index.row();
-    const Node *n = nodeOf(index);
-    return n ? n->sourceRow : -1;
+    int parent = -1;
+    if (kindOf(index, &parent) != RowKind::Data)
+        return -1;
+    const qint64 position = m_nodes[parent].first + index.row();
+    if (m_byDatabase)
+        return int(position);
+    return position < m_order.size() ? m_order[position] : -1;
 }
 
 QModelIndex GridProxyModel::mapToSource(const QModelIndex &index) const
@@ -456,11 +649,17 @@ QModelIndex GridProxyModel::mapFromSource(const QModelIndex &sourceIndex) const
         return {};
     if (passThrough())
         return createIndex(sourceIndex.row(), sourceIndex.column(), quintptr(0));
-    const int id = m_nodeOfSourceRow.value(sourceIndex.row(), -1);
-    if (id < 0)
+    const qint64 position = m_byDatabase ? sourceIndex.row() : m_positionOf.value(sourceIndex.row(), -1);
+    if (position < 0 || m_leafFirst.isEmpty())
         return {};
-    const Node &n = m_nodes[id];
-    return createIndex(n.row, sourceIndex.column(), quintptr(n.parent));
+    const auto it = std::upper_bound(m_leafFirst.cbegin(), m_leafFirst.cend(), position);
+    if (it == m_leafFirst.cbegin())
+        return {};
+    const int leaf = m_leafId[int(it - m_leafFirst.cbegin()) - 1];
+    const qint64 row = position - m_nodes[leaf].first;
+    if (row >= m_nodes[leaf].shown)
+        return {}; // not shown yet
+    return createIndex(int(row), sourceIndex.column(), quintptr(leaf));
 }
 
 QVector<int> GridProxyModel::dataRowsInOrder() const
@@ -468,7 +667,7 @@ QVector<int> GridProxyModel::dataRowsInOrder() const
     QVector<int> out;
     if (!m_source)
         return out;
-    if (passThrough()) {
+    if (passThrough() || m_byDatabase) {
         while (m_source->canFetchMore({}))
             m_source->fetchMore({});
         const int n = m_source->rowCount();
@@ -477,17 +676,7 @@ QVector<int> GridProxyModel::dataRowsInOrder() const
             out.append(r);
         return out;
     }
-    std::function<void(int)> walk = [&](int id) {
-        for (int c : m_nodes[id].children) {
-            if (m_nodes[c].sourceRow >= 0)
-                out.append(m_nodes[c].sourceRow);
-            else
-                walk(c);
-        }
-    };
-    if (!m_nodes.isEmpty())
-        walk(0);
-    return out;
+    return m_order;
 }
 
 int GridProxyModel::dataRowCount() const
@@ -496,7 +685,7 @@ int GridProxyModel::dataRowCount() const
         return 0;
     if (passThrough())
         return m_source->rowCount();
-    return m_nodeOfSourceRow.size();
+    return m_nodes.isEmpty() ? 0 : int(m_nodes[0].dataRows);
 }
 
 QModelIndex GridProxyModel::index(int row, int column, const QModelIndex &parent) const
@@ -509,7 +698,7 @@ QModelIndex GridProxyModel::index(int row, int column, const QModelIndex &parent
         return createIndex(row, column, quintptr(0));
     }
     const int parentId = parent.isValid() ? nodeIdOf(parent) : 0;
-    if (parentId < 0 || parentId >= m_nodes.size() || row >= m_nodes[parentId].children.size())
+    if (parentId < 0 || parentId >= m_nodes.size() || row >= rowCount(parent))
         return {};
     return createIndex(row, column, quintptr(parentId));
 }
@@ -518,7 +707,7 @@ QModelIndex GridProxyModel::parent(const QModelIndex &child) const
 {
     if (!child.isValid() || passThrough())
         return {};
-    const int parentId = int(child.internalId());
+    const qint64 parentId = qint64(child.internalId());
     if (parentId <= 0 || parentId >= m_nodes.size())
         return {};
     const Node &p = m_nodes[parentId];
@@ -536,7 +725,7 @@ int GridProxyModel::rowCount(const QModelIndex &parent) const
     const int id = parent.isValid() ? nodeIdOf(parent) : 0;
     if (id < 0 || id >= m_nodes.size())
         return 0;
-    return m_nodes[id].children.size();
+    return contentRows(m_nodes[id]) + (hasFooter(id) ? 1 : 0);
 }
 
 int GridProxyModel::columnCount(const QModelIndex &) const
@@ -549,26 +738,62 @@ bool GridProxyModel::hasChildren(const QModelIndex &parent) const
     return rowCount(parent) > 0;
 }
 
+QString GridProxyModel::groupRowText(const Node &n) const
+{
+    const QString caption = m_source->headerData(n.groupColumn, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (!m_summaries.isEmpty()) {
+        QString text = QStringLiteral("%1 : %2").arg(caption, n.groupText);
+        for (const GroupSummary &s : m_summaries)
+            text += QLatin1Char(' ') + formatSummary(s.format, n.sums.value(s.column));
+        return text;
+    }
+    QString text = QStringLiteral("%1 : %2 (%3)").arg(caption, n.groupText).arg(n.dataRows);
+    for (int c : m_groupSums)
+        text += QStringLiteral("  %1合计: %2")
+                    .arg(m_source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), n.sums.value(c).toString(2));
+    return text;
+}
+
+QVariant GridProxyModel::footerData(const Node &n, int column, int role) const
+{
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    // The figure of the column's summary alone, in its decimals.
+    for (const GroupSummary &s : m_summaries)
+        if (s.column == column) {
+            const int decimals = numberPattern(s.format).decimals;
+            return n.sums.value(column).rounded(decimals).toString(decimals);
+        }
+    if (m_groupSums.contains(column))
+        return n.sums.value(column).toString(2);
+    return {};
+}
+
 QVariant GridProxyModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !m_source)
         return {};
-    const Node *n = nodeOf(index);
-    if (n && n->sourceRow < 0) {
+    int parent = -1, node = -1;
+    switch (kindOf(index, &parent, &node)) {
+    case RowKind::Group:
         if (role == GroupRowRole)
             return true;
-        if (role == Qt::DisplayRole && index.column() == 0) {
-            const QString caption = m_source->headerData(n->groupColumn, Qt::Horizontal, Qt::DisplayRole).toString();
-            QString text = QStringLiteral("%1 : %2 (%3)").arg(caption, n->groupText).arg(n->dataRows);
-            for (int c : m_groupSums)
-                text += QStringLiteral("  %1合计: %2")
-                            .arg(m_source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
-                                 n->sums.value(c).toString(2));
-            return text;
-        }
+        if (role == Qt::DisplayRole && index.column() == 0)
+            return groupRowText(m_nodes[node]);
         return {};
+    case RowKind::Footer:
+        if (role == GroupFooterRole)
+            return true;
+        if (role == GroupRowRole)
+            return false;
+        return footerData(m_nodes[parent], index.column(), role);
+    case RowKind::Data:
+    case RowKind::None:
+        break;
     }
-    if (role == GroupRowRole)
+    if (role == GroupRowRole || role == GroupFooterRole)
         return false;
     return mapToSource(index).data(role);
 }
@@ -583,7 +808,8 @@ Qt::ItemFlags GridProxyModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (isGroupRow(index))
+    const RowKind kind = kindOf(index);
+    if (kind == RowKind::Group || kind == RowKind::Footer)
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return m_source->flags(mapToSource(index));
 }
@@ -595,13 +821,31 @@ QVariant GridProxyModel::headerData(int section, Qt::Orientation o, int role) co
 
 bool GridProxyModel::canFetchMore(const QModelIndex &parent) const
 {
-    return m_source && passThrough() && !parent.isValid() && m_source->canFetchMore({});
+    if (!m_source)
+        return false;
+    if (passThrough())
+        return !parent.isValid() && m_source->canFetchMore({});
+    const int id = parent.isValid() ? nodeIdOf(parent) : 0;
+    if (id <= 0 || !m_byDatabase)
+        return false;
+    const Node &n = m_nodes[id];
+    return n.children.isEmpty() && n.shown < n.dataRows;
 }
 
 void GridProxyModel::fetchMore(const QModelIndex &parent)
 {
-    if (canFetchMore(parent))
+    if (!canFetchMore(parent))
+        return;
+    if (passThrough()) {
         m_source->fetchMore({});
+        return;
+    }
+    // The next batch of a group's members, before its footer.
+    Node &n = m_nodes[nodeIdOf(parent)];
+    const int more = int(std::min<qint64>(MemberBatch, n.dataRows - n.shown));
+    beginInsertRows(parent, int(n.shown), int(n.shown) + more - 1);
+    n.shown += more;
+    endInsertRows();
 }
 
 } // namespace tevaro

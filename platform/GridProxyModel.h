@@ -15,14 +15,18 @@ class DatabaseArranged;
 
 // What a data grid shows of a flat table model: rows kept by header filters
 // (a column equal to one shown value), ordered by several sort columns, and
-// grouped by the values of one or more columns into group rows.
+// grouped by the values of one or more columns into group rows (each with its
+// row count and sums, optionally a summary text and a footer row).
 //
 // With no filter, sort or grouping the rows pass straight through, so a model
 // that fetches its rows in blocks is only read where the view looks. Filters,
 // sorts and groups read every row of the columns they name, once, when they
 // are set or the source changes; a source that arranges its rows in the
 // database (DatabaseArranged) is handed the sorts and filters instead, and
-// its rows still pass through unless they are grouped.
+// its rows still pass through unless they are grouped. A source that groups
+// in the database too is sorted by the grouping columns first and asked for
+// its groups; no member row is read for that, and a group's members are shown
+// a batch at a time (fetchMore() on the group) as the view reaches them.
 class GridProxyModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -35,6 +39,19 @@ public:
     };
     // Role of a row: true for group rows.
     static constexpr int GroupRowRole = Qt::UserRole + 0x4701;
+    // Role of a row: true for the footer row that closes a group.
+    static constexpr int GroupFooterRole = Qt::UserRole + 0x4702;
+    // A group row's summary of a column: the format's text with its number
+    // pattern ("0.00": two decimals) replaced by the group's sum, so
+    // "(合计=0.00)" shows as "(合计=12.50)".
+    struct GroupSummary
+    {
+        int column = 0;
+        QString format;
+    };
+    // Member rows a group of a database-grouped source shows at first and
+    // adds per fetchMore().
+    static constexpr int MemberBatch = 256;
 
     explicit GridProxyModel(QObject *parent = nullptr);
 
@@ -63,12 +80,21 @@ public:
 
     // Columns whose values each group row adds up (exactly, as Decimal).
     void setGroupSums(const QList<int> &columns);
+    // Group rows read "caption : value" followed by these summaries (instead
+    // of the row count and the sums of setGroupSums()).
+    void setGroupSummaries(const QList<GroupSummary> &summaries);
+    // Every group ends with a footer row showing its summaries' sums.
+    void setGroupFooters(bool on);
+    static QString formatSummary(const QString &format, const Decimal &sum);
     void setGroupColumns(const QList<int> &columns);
     void addGroupColumn(int column);
     void removeGroupColumn(int column);
     const QList<int> &groupColumns() const { return m_groups; }
 
     bool isGroupRow(const QModelIndex &index) const;
+    bool isGroupFooter(const QModelIndex &index) const;
+    // True while the groups come from the database (members read as shown).
+    bool groupsInDatabase() const { return m_byDatabase; }
     // Source row of a data row; -1 for a group row or an invalid index.
     int sourceRow(const QModelIndex &index) const;
     QModelIndex mapToSource(const QModelIndex &index) const;
@@ -95,27 +121,46 @@ Q_SIGNALS:
     void arrangementChanged();
 
 private:
+    // A group (or the root). Its rows are its group children or, when it has
+    // none (a leaf), data rows: positions first .. first + shown - 1 of the
+    // arranged order; a group's last row is its footer when footers are on.
     struct Node
     {
         int parent = -1;      // node id, 0 is the root
         int row = 0;          // row under its parent
-        int sourceRow = -1;   // -1: a group row
         int groupColumn = -1;
         QString groupText;
-        int dataRows = 0;     // data rows below a group row
+        QVariant groupValue;
+        qint64 first = 0;     // position of its first data row
+        qint64 dataRows = 0;  // data rows below it
+        qint64 shown = 0;     // leaves: data rows shown so far
         QHash<int, Decimal> sums; // by column, over those rows
         QVector<int> children;
     };
+    enum class RowKind { None, Group, Data, Footer };
 
     bool passThrough() const { return m_groups.isEmpty() && (m_arranged || (m_filters.isEmpty() && m_sort.isEmpty())); }
-    // Hands sorts and filters to a source that arranges in the database;
-    // false when the source does not.
+    bool databaseGroups() const;
+    // Hands sorts (after the grouping columns, when the source groups) and
+    // filters to a source that arranges in the database; false when the
+    // source does not.
     bool arrangeInDatabase();
+    QList<SortKey> groupKeys() const;
+    QList<int> sumColumns() const;
     void rebuild();
+    void buildFromDatabase();
+    void buildInMemory();
+    int addNode(int parent, Node n);
+    void indexLeaves();
     QVector<int> keptRows(int skipFilterColumn = -1) const;
     QString shownText(int sourceRow, int column) const;
-    const Node *nodeOf(const QModelIndex &index) const;
+    // What the row at `index` is, its parent node and (groups) its own node.
+    RowKind kindOf(const QModelIndex &index, int *parentId = nullptr, int *nodeId = nullptr) const;
     int nodeIdOf(const QModelIndex &index) const;
+    int contentRows(const Node &n) const { return n.children.isEmpty() ? int(n.shown) : int(n.children.size()); }
+    bool hasFooter(int nodeId) const { return m_footers && nodeId > 0; }
+    QString groupRowText(const Node &n) const;
+    QVariant footerData(const Node &n, int column, int role) const;
     void connectSource();
 
     QPointer<QAbstractItemModel> m_source;
@@ -125,10 +170,21 @@ private:
     QHash<int, QString> m_filters;
     QList<int> m_groups;
     QList<int> m_groupSums;
-    // Mapped (not passing through): nodes, 0 the root. Ungrouped: the root's
-    // children are the data rows.
+    QList<GroupSummary> m_summaries;
+    bool m_footers = false;
+    bool m_byDatabase = false;
+    bool m_rebuilding = false;
+    // Mapped (not passing through): nodes, 0 the root. Ungrouped: the root is
+    // the one leaf.
     QVector<Node> m_nodes;
-    mutable QHash<int, int> m_nodeOfSourceRow;
+    // In memory: source rows in the order shown, and each source row's
+    // position there (-1: filtered out). Grouped by the database the
+    // position is the source row.
+    QVector<int> m_order;
+    QVector<int> m_positionOf;
+    // Leaves by their first position, for finding a source row's leaf.
+    QVector<qint64> m_leafFirst;
+    QVector<int> m_leafId;
 };
 
 // Compares two cell values the way a grid orders them: empty first, numbers

@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 #include "Workstation.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void locateAndPositions();
     void headerArrangementsByTheDatabase();
     void countInBackground();
+    void groupsByTheDatabase();
 };
 
 void TestBlockModel::ordersAcrossBlocks_data()
@@ -297,6 +299,115 @@ void TestBlockModel::countInBackground()
     QVERIFY(m.setFilter(QStringLiteral("name = ?"), {QStringLiteral("A%B")}));
     QCOMPARE(m.rowCount(), 1);
     QVERIFY(!m.canFetchMore({}));
+}
+
+namespace {
+
+// Every row a grouped proxy shows, depth first: group rows and footers as
+// their texts, data rows as their codes; each group's members fetched whole.
+QStringList walk(GridProxyModel &m, const QModelIndex &parent = {})
+{
+    QStringList out;
+    while (m.canFetchMore(parent))
+        m.fetchMore(parent);
+    for (int r = 0; r < m.rowCount(parent); ++r) {
+        const QModelIndex i = m.index(r, 0, parent);
+        if (m.isGroupRow(i)) {
+            out << QStringLiteral("G ") + i.data().toString();
+            out << walk(m, i);
+        } else if (m.isGroupFooter(i)) {
+            out << QStringLiteral("F ") + m.index(r, 2, parent).data().toString();
+        } else {
+            out << m.index(r, 0, parent).data().toString();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Grouped by the database: the same groups, sums, footers and members, in the
+// same order, as the proxy grouping every row of a plain query in memory, with
+// no member read before it is shown and none twice or lost across blocks.
+void TestBlockModel::groupsByTheDatabase()
+{
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    using C = BlockQueryModel::Column;
+    QList<C> columns = goodsColumns();
+    columns << C{QStringLiteral("lb"), QStringLiteral("类别")};
+    BlockQueryModel block(columns);
+    block.setBlockSize(16);
+    QVERIFY(block.setSource(account.db(), goodsSource()));
+    QueryRowsModel plain(columns);
+    QVERIFY(plain.load(account.db(),
+                       QStringLiteral("SELECT code, name, jhj, cxj, lb FROM SPDA WHERE sybz = 1 ORDER BY code")));
+    GridProxyModel byDatabase, inMemory;
+    byDatabase.setSourceModel(&block);
+    inMemory.setSourceModel(&plain);
+    for (GridProxyModel *m : {&byDatabase, &inMemory}) {
+        m->setGroupSummaries({{2, QStringLiteral("(合计=0.00)")}});
+        m->setGroupFooters(true);
+    }
+
+    struct Case
+    {
+        QList<int> groups;
+        QList<GridProxyModel::SortKey> sort;
+        QHash<int, QString> filters;
+    };
+    const QList<Case> cases{
+        {{1}, {}, {}},
+        {{3}, {{2, Qt::DescendingOrder}}, {}},              // a NULL group, members by price
+        {{1, 3}, {{1, Qt::DescendingOrder}}, {}},           // nested, the outer one turned
+        {{4}, {{1, Qt::AscendingOrder}}, {}},               // one group of 900: batches of members
+        {{3}, {}, {{1, QStringLiteral("N2")}}},             // a header filter first
+    };
+    for (const Case &c : cases) {
+        for (GridProxyModel *m : {&byDatabase, &inMemory}) {
+            m->clearFilters();
+            for (auto it = c.filters.begin(); it != c.filters.end(); ++it)
+                m->setFilter(it.key(), it.value());
+            m->setSortKeys(c.sort);
+            m->setGroupColumns(c.groups);
+        }
+        QVERIFY(byDatabase.groupsInDatabase());
+        QCOMPARE(block.cachedRows(), 0); // groups without reading a member
+        const QStringList shown = walk(byDatabase);
+        QCOMPARE(shown, walk(inMemory));
+        QStringList codes = shown.filter(QRegularExpression(QStringLiteral("^\\d+$")));
+        QCOMPARE(codes.size(), inMemory.dataRowCount());
+        QCOMPARE(QSet<QString>(codes.begin(), codes.end()).size(), codes.size());
+        QVERIFY(block.cachedRows() <= 16 * 8);
+    }
+
+    // The exact texts against a plain GROUP BY; the big group shows its first
+    // batch of members only, then grows as the view asks.
+    const QString n3 = account.scalar(QStringLiteral("SELECT SUM(jhj) FROM SPDA WHERE sybz = 1 AND name = 'N3'")).toString();
+    byDatabase.clearFilters();
+    byDatabase.setSortKeys({});
+    byDatabase.setGroupColumns({1});
+    QModelIndex g;
+    for (int r = 0; r < byDatabase.rowCount(); ++r)
+        if (byDatabase.index(r, 0).data().toString().startsWith(QStringLiteral("货品名称 : N3 ")))
+            g = byDatabase.index(r, 0);
+    QVERIFY(g.isValid());
+    QCOMPARE(g.data().toString(),
+             QStringLiteral("货品名称 : N3 (合计=%1)").arg(Decimal::parse(n3)->rounded(2).toString(2)));
+    const int last = byDatabase.rowCount(g) - 1;
+    QVERIFY(byDatabase.isGroupFooter(byDatabase.index(last, 0, g)));
+    QCOMPARE(byDatabase.index(last, 2, g).data().toString(), Decimal::parse(n3)->rounded(2).toString(2));
+    byDatabase.setGroupColumns({4});
+    const QModelIndex all = byDatabase.index(0, 0);
+    QCOMPARE(byDatabase.rowCount(all), GridProxyModel::MemberBatch + 1);
+    QVERIFY(byDatabase.canFetchMore(all));
+    byDatabase.fetchMore(all);
+    QCOMPARE(byDatabase.rowCount(all), 2 * GridProxyModel::MemberBatch + 1);
+    // A source row maps to its place in its group once shown.
+    const QModelIndex at = byDatabase.index(300, 1, all);
+    QCOMPARE(byDatabase.mapFromSource(byDatabase.mapToSource(at)), at);
+    byDatabase.setGroupColumns({});
+    QCOMPARE(byDatabase.rowCount(), plain.rowCount());
 }
 
 QTEST_MAIN(TestBlockModel)
