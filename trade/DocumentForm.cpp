@@ -78,7 +78,6 @@ DocumentForm::DocumentForm(const DocumentKind &kind, const WindowContext &contex
 {
     setObjectName(kind.window);
     setWindowTitle(kind.caption);
-    setMinimumSize(567, 350);
     resize(567, 388);
     m_controller = std::make_unique<DocumentController>(kind, context);
 
@@ -87,6 +86,10 @@ DocumentForm::DocumentForm(const DocumentKind &kind, const WindowContext &contex
     buildHeader(outer);
     buildGrid(outer);
     buildCommands();
+    // Never narrower than 567 by 350, nor than the header's editors, labels
+    // and buttons need side by side in this font: they are not squeezed over
+    // each other.
+    setMinimumSize(QSize(567, 350).expandedTo(outer->minimumSize()));
 
     connect(m_controller.get(), &DocumentController::changed, this, &DocumentForm::refreshView);
     m_controller->open();
@@ -289,12 +292,15 @@ void DocumentForm::buildHeader(QVBoxLayout *outer)
         previous = w;
         ++slot;
     }
+    // The state stands beside the editor rows only, however many there are:
+    // the button row below them is the whole width's.
+    const int editorRows = qMax(1, (slot + 2) / 3);
     m_state = new QLabel(panel);
     m_state->setObjectName(QStringLiteral("DBText1"));
     m_state->setAlignment(Qt::AlignCenter);
     m_state->setMinimumWidth(80);
     m_state->setStyleSheet(QStringLiteral("color: red; border: 2px solid red; border-radius: 12px; padding: 2px 8px;"));
-    grid->addWidget(m_state, 0, 6, 2, 1);
+    grid->addWidget(m_state, 0, 6, editorRows, 1);
 
     auto *buttons = new QHBoxLayout;
     const QList<std::pair<const char *, const char *>> defs = {
@@ -309,7 +315,7 @@ void DocumentForm::buildHeader(QVBoxLayout *outer)
         m_buttons.insert(QLatin1String(name), b);
         buttons->addWidget(b);
     }
-    grid->addLayout(buttons, (slot + 2) / 3, 0, 1, 7);
+    grid->addLayout(buttons, editorRows, 0, 1, 7);
     topRow->addStretch();
     topRow->addWidget(panel);
     topRow->addStretch();

@@ -6,11 +6,14 @@
 #include "ItemPickerDialog.h"
 #include "StockKinds.h"
 #include "StockWindows.h"
+#include "TradeKinds.h"
+#include "TradeWindows.h"
 #include "StocktakeService.h"
 #include "WindowRegistry.h"
 #include "Workstation.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -125,6 +128,7 @@ private Q_SLOTS:
     void scenario();
     void lossDocumentForm();
     void countDocument();
+    void headerPartsNeverOverlap();
 };
 
 void TestStockDocs::lineArithmetic_data()
@@ -489,6 +493,48 @@ void TestStockDocs::countDocument()
     expected["01/A1"] = Decimal(8);
     expected["01/B2"] = Decimal(0);
     QCOMPARE(f.allStock(), expected);
+}
+
+// Every document window, at its narrowest and at the widths a user drags it
+// to: no label, editor, button or the state overlaps another, and none is cut
+// off by the window's edge.
+void TestStockDocs::headerPartsNeverOverlap()
+{
+    Fixture f;
+    QList<std::pair<const DocumentKind *, const Satellites *>> kinds;
+    for (const DocumentKind *k : StockKinds::all())
+        kinds.append({k, &StockWindows::satellites()});
+    for (const DocumentKind *k : {&TradeKinds::purchaseOrder(), &TradeKinds::purchaseReceipt(),
+                                  &TradeKinds::salesReturn(), &TradeKinds::salesCollection()})
+        kinds.append({k, &TradeWindows::satellites()});
+    for (const auto &[kind, satellites] : kinds) {
+        DocumentForm form(*kind, f.context(), *satellites);
+        QVERIFY(test::showActive(form));
+        for (int width : {567, 1100, 1366}) {
+            form.resize(width, 600);
+            QCoreApplication::processEvents();
+            auto *panel = form.findChild<QWidget *>(QStringLiteral("Panel4"));
+            QVERIFY(panel);
+            QList<QWidget *> parts;
+            for (QWidget *w : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible())
+                    parts << w;
+            const QString where = form.windowTitle() + QStringLiteral(" at ") + QString::number(width);
+            auto name = [](QWidget *w) {
+                auto *label = qobject_cast<QLabel *>(w);
+                return w->objectName().isEmpty() && label ? label->text() : w->objectName();
+            };
+            for (int i = 0; i < parts.size(); ++i) {
+                const QRect r = parts[i]->geometry();
+                const QRect inForm(panel->mapTo(&form, r.topLeft()), r.size());
+                QVERIFY2(form.rect().contains(inForm), qPrintable(where + QStringLiteral(": ") + name(parts[i])));
+                for (int j = i + 1; j < parts.size(); ++j)
+                    QVERIFY2(!r.intersects(parts[j]->geometry()),
+                             qPrintable(where + QStringLiteral(": ") + name(parts[i]) + QStringLiteral(" / ")
+                                        + name(parts[j])));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestStockDocs)

@@ -67,7 +67,8 @@ void TestDocumentForm::buttonsFollowTheState()
     Fixture f;
     QVERIFY(f.account.ok());
     QCOMPARE(f.form->windowTitle(), QStringLiteral("采购收货单"));
-    QVERIFY(f.form->minimumSize() == QSize(567, 350));
+    // At least 567 by 350; wider where the header needs it in this font.
+    QVERIFY(f.form->minimumWidth() >= 567 && f.form->minimumHeight() >= 350);
     QVERIFY(!f.form->button("Bit8")->isEnabled());
     QVERIFY(!f.form->button("Bit6")->isEnabled());
     // 删除 has no accelerator of its own: Alt+D is 下单's.
