@@ -8,6 +8,7 @@
 #include "QueryBench.h"
 #include "TextTable.h"
 #include "UserPathBench.h"
+#include "WindowOpenBench.h"
 
 #include <QProcess>
 
@@ -57,7 +58,8 @@ QString BenchCommandLine::usage()
         "  approve   [--receipts N]   approval through the posting trigger against plain SQL (default 200)\n"
         "  query     [--runs N]       report queries through their views against plain queries (default 7)\n"
         "  userpath  [--runs N] [--against SMALLER]   what a user waits for in the windows (default 7 runs),\n"
-        "            each size in a process of its own; with --against, beside the smaller account set\n");
+        "            each size in a process of its own; with --against, beside the smaller account set\n"
+        "  windows   [--runs N]       opening every document window and its find dialog (default 21 rounds; reads only)\n");
 }
 
 int BenchCommandLine::fail(const QString &line)
@@ -227,6 +229,32 @@ int BenchCommandLine::run(const QStringList &arguments)
                        r.sameResult ? QStringLiteral("yes") : QStringLiteral("NO"), goal});
         }
         table.print(m_out);
+        return 0;
+    }
+    if (command == QLatin1String("windows")) {
+        bool ok = true;
+        const int runs = static_cast<int>(number(QStringLiteral("--runs"), 21, &ok));
+        if (!ok || runs < 1)
+            return fail(QStringLiteral("--runs must be a positive number"));
+        QList<WindowOpenResult> results;
+        if (!WindowOpenBench(*name, db, runs).run(&results, &error))
+            return fail(error);
+        m_out << "Opening the document windows on " << engineName(db) << ", account set " << *name << " (median of "
+              << runs << " rounds, every window once a round; MB of resident memory added by the first run)" << Qt::endl;
+        TextTable table({QStringLiteral("window"), QStringLiteral("documents"), QStringLiteral("median ms"),
+                         QStringLiteral("slowest ms"), QStringLiteral("MB added"), QStringLiteral("goal"),
+                         QStringLiteral("")});
+        int missed = 0;
+        for (const WindowOpenResult &r : results) {
+            const bool met = r.ms <= 50;
+            missed += met ? 0 : 1;
+            table.add({r.step, QString::number(r.rows), ms(r.ms), ms(r.maxMs), QString::number(r.addedMb, 'f', 1),
+                       QStringLiteral("<= 50 ms"), met ? QStringLiteral("met") : QStringLiteral("MISSED")});
+        }
+        table.print(m_out);
+        m_out << (missed ? QStringLiteral("%1 of %2 MISSED").arg(missed).arg(results.size())
+                         : QStringLiteral("all %1 met").arg(results.size()))
+              << Qt::endl;
         return 0;
     }
     if (command == QLatin1String("userpath-one")) {

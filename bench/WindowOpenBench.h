@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace tevaro::bench {
+
+// One window opened as a user opens it, measured over the runs.
+struct WindowOpenResult
+{
+    QString step;
+    int rows = 0;         // documents of the window's kind in the account set
+    int runs = 0;
+    double ms = 0;        // median, from the command to the first frame painted
+    double maxMs = 0;     // the slowest run
+    double addedMb = 0;   // resident memory added by the first run
+};
+
+// Opening every document window and its find dialog (offscreen), each one
+// once per round, the rounds repeated, so a change of the machine's load
+// weighs on every window alike. Only reads: the shared account sets serve.
+class WindowOpenBench
+{
+public:
+    WindowOpenBench(const QString &accountSet, QSqlDatabase db, int runs);
+    bool run(QList<WindowOpenResult> *results, QString *error);
+
+private:
+    QString m_accountSet;
+    QSqlDatabase m_db;
+    int m_runs;
+};
+
+} // namespace tevaro::bench
