@@ -2,13 +2,16 @@
 
 #include "BlockQueryModel.h"
 
+#include <QCompleter>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
 #include <QTableView>
+#include <QtMath>
 
 namespace tevaro {
 
@@ -54,6 +57,14 @@ bool sameKey(const QVariant &a, const QVariant &b)
     return a.toString() == b.toString();
 }
 
+// The list's model when it is read in blocks (the database then answers
+// the editor's searches).
+BlockQueryModel *blocksOf(const QAbstractItemModel *proxy)
+{
+    auto *p = qobject_cast<const QIdentityProxyModel *>(proxy);
+    return p ? qobject_cast<BlockQueryModel *>(p->sourceModel()) : nullptr;
+}
+
 } // namespace
 
 LookupEdit::LookupEdit(QWidget *parent)
@@ -83,6 +94,7 @@ LookupEdit::LookupEdit(QWidget *parent)
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, forget);
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, forget);
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, forget);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &LookupEdit::fitCompleter);
     // Connected after the combo box's own handlers, which pick a row of their
     // own when the list changes; the key decides.
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &LookupEdit::showKey);
@@ -97,7 +109,40 @@ LookupEdit::~LookupEdit() = default;
 void LookupEdit::setListModel(QAbstractItemModel *model)
 {
     m_proxy->setSourceModel(model);
+    listChanged();
     showKey();
+}
+
+void LookupEdit::listChanged()
+{
+    // Another list is measured again, as the combo box measures a new model.
+    m_hint = QSize();
+    updateGeometry();
+    fitCompleter();
+}
+
+void LookupEdit::fitCompleter()
+{
+    QCompleter *completer = lineEdit() ? lineEdit()->completer() : nullptr;
+    if (!completer)
+        return;
+    // Completing walks the rows in order until one begins with the text,
+    // and the combo box completes its own text at every change of row. A
+    // long list read in blocks is searched by halves when it is ordered by
+    // the text shown (a few blocks in all), and otherwise not completed: the
+    // typed name is still found by the database when typing ends.
+    const BlockQueryModel *blocks = blocksOf(m_proxy);
+    const bool longList = blocks && blocks->rowCount() > kMeasuredRows;
+    const QList<KeysetOrder::Term> terms = blocks ? blocks->order().terms() : QList<KeysetOrder::Term>();
+    const bool byShownText = !terms.isEmpty() && !terms.first().descending
+                             && terms.first().column.compare(blocks->columns().value(m_displayColumn).field,
+                                                             Qt::CaseInsensitive)
+                                    == 0;
+    QAbstractItemModel *model = longList && !byShownText ? nullptr : m_proxy;
+    if (completer->model() != model)
+        completer->setModel(model);
+    completer->setCompletionColumn(m_displayColumn);
+    completer->setModelSorting(longList ? QCompleter::CaseInsensitivelySortedModel : QCompleter::UnsortedModel);
 }
 
 void LookupEdit::setListRows(const QList<QVariantList> &rows)
@@ -116,6 +161,7 @@ void LookupEdit::setListRows(const QList<QVariantList> &rows)
     }
     if (m_proxy->sourceModel() != m_rows)
         m_proxy->setSourceModel(m_rows);
+    listChanged();
     showKey();
 }
 
@@ -129,6 +175,7 @@ void LookupEdit::setDisplayColumn(int column)
 {
     m_displayColumn = column;
     setModelColumn(column);
+    listChanged();
     showKey();
 }
 
@@ -166,6 +213,7 @@ void LookupEdit::setFreeText(bool freeText)
         line->setReadOnly(m_readOnly);
         connect(line, &QLineEdit::editingFinished, this, &LookupEdit::takeTypedText);
     }
+    fitCompleter();
     showKey();
 }
 
@@ -183,7 +231,7 @@ int LookupEdit::rowOfKey(const QVariant &key) const
     if (known != m_rowOfKey.constEnd())
         return *known;
     int found = -1;
-    auto *blocks = qobject_cast<BlockQueryModel *>(m_proxy->sourceModel());
+    const BlockQueryModel *blocks = blocksOf(m_proxy);
     if (blocks && blocks->source().keyColumns.size() == 1
         && blocks->source().keyColumns.first().compare(blocks->columns().value(m_keyColumn).field, Qt::CaseInsensitive) == 0) {
         // An archive read in blocks: the database finds the key (without
@@ -205,6 +253,13 @@ int LookupEdit::rowOfKey(const QVariant &key) const
 
 int LookupEdit::rowOfDisplay(const QString &text) const
 {
+    if (const BlockQueryModel *blocks = blocksOf(m_proxy)) {
+        // The database finds the name, without regard to case as its columns
+        // compare; what was typed is matched literally, wildcards and all.
+        const QString field = blocks->columns().value(m_displayColumn).field;
+        if (!field.isEmpty())
+            return blocks->locate(field, text);
+    }
     for (int row = 0; row < m_proxy->rowCount(); ++row) {
         if (m_proxy->index(row, m_displayColumn).data().toString().compare(text, Qt::CaseInsensitive) == 0)
             return row;
@@ -263,6 +318,9 @@ void LookupEdit::arrangeListColumns()
             continue; // out of range, or listed twice
         header->moveSection(header->visualIndex(c), position++);
     }
+    // Widths from the first rows, as the closed editor's: fitting a long
+    // list to every row would read it whole.
+    header->setResizeContentsPrecision(kMeasuredRows);
     m_view->resizeColumnsToContents();
     int width = 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < columns; ++c) {
@@ -281,6 +339,40 @@ void LookupEdit::showPopup()
     const int row = rowOfKey(m_key);
     if (row >= 0)
         m_view->selectRow(row);
+}
+
+QSize LookupEdit::sizeHint() const
+{
+    if (m_hint.isValid())
+        return m_hint;
+    // As the combo box measures itself when first shown, but over the first
+    // rows only: it would read every row of a long list to find the widest.
+    const QFontMetrics &fm = fontMetrics();
+    QSize hint;
+    const int rows = std::min(count(), kMeasuredRows);
+    if (rows == 0)
+        hint.setWidth(7 * fm.horizontalAdvance(QLatin1Char('x')));
+    for (int row = 0; row < rows; ++row)
+        hint.setWidth(std::max(hint.width(), fm.boundingRect(itemText(row)).width()));
+    if (!placeholderText().isEmpty())
+        hint.setWidth(std::max(hint.width(), fm.boundingRect(placeholderText()).width()));
+    hint.setHeight(std::max(qCeil(QFontMetricsF(fm).height()), 14) + 2);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    m_hint = style()->sizeFromContents(QStyle::CT_ComboBox, &option, hint, this);
+    return m_hint;
+}
+
+QSize LookupEdit::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void LookupEdit::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_hint = QSize();
+    QComboBox::changeEvent(event);
 }
 
 void LookupEdit::keyPressEvent(QKeyEvent *event)

@@ -31,6 +31,10 @@ class CaptionProxy;
 // the key itself. Free text is for a field that stores the chosen text, where
 // key and display column are the same.
 //
+// However many rows the list has, the editor reads only a few of them itself:
+// its width is measured over the first rows (all of a short list), and over a
+// list read in blocks the database finds a key or a typed name.
+//
 // Fill the list with setListModel() or setListRows(), not QComboBox::setModel().
 class LookupEdit : public QComboBox
 {
@@ -65,6 +69,12 @@ public:
     QTableView *listView() const { return m_view; }
 
     void showPopup() override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The rows the editor's width is measured over: a list this long or
+    // shorter is measured whole.
+    static constexpr int kMeasuredRows = 64;
 
 Q_SIGNALS:
     // The user picked a row (or, with free text, typed a text): its key.
@@ -73,6 +83,7 @@ Q_SIGNALS:
     void returnPressed();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
@@ -84,6 +95,8 @@ private:
     void onActivated(int row);
     void takeTypedText();
     void arrangeListColumns();
+    void listChanged();
+    void fitCompleter();
 
     CaptionProxy *m_proxy = nullptr;
     QStandardItemModel *m_rows = nullptr;
@@ -97,6 +110,7 @@ private:
     bool m_freeText = false;
     bool m_showing = false;
     mutable QHash<QString, int> m_rowOfKey; // lower-cased key -> row (-1: none), until the list changes
+    mutable QSize m_hint;                   // measured once, as the combo box does on first show
 };
 
 } // namespace tevaro

@@ -1,9 +1,11 @@
 #include "BlockQueryModel.h"
 #include "GridProxyModel.h"
+#include "LookupEdit.h"
 #include "TestEnv.h"
 #include "Workstation.h"
 
 #include <QRegularExpression>
+#include <QLineEdit>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -72,6 +74,7 @@ private Q_SLOTS:
     void headerArrangementsByTheDatabase();
     void countInBackground();
     void groupsByTheDatabase();
+    void lookupOverBlocks();
 };
 
 void TestBlockModel::ordersAcrossBlocks_data()
@@ -408,6 +411,63 @@ void TestBlockModel::groupsByTheDatabase()
     QCOMPARE(byDatabase.mapFromSource(byDatabase.mapToSource(at)), at);
     byDatabase.setGroupColumns({});
     QCOMPARE(byDatabase.rowCount(), plain.rowCount());
+}
+
+// A drop-down editor over a long list read in blocks reads only the rows it
+// shows: its width comes from the first rows, and a typed name is found by
+// the database, literally (quotes and wildcards are ordinary characters) and
+// without regard to case.
+void TestBlockModel::lookupOverBlocks()
+{
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    for (const char *sql : {"UPDATE SPDA SET name = 'AzzB' WHERE code = '100001'",
+                            "UPDATE SPDA SET name = 'AXBC' WHERE code = '100002'",
+                            "UPDATE SPDA SET name = 'O''Brien' WHERE code = '100004'",
+                            "UPDATE SPDA SET name = 'C:\\dir' WHERE code = '100005'",
+                            "UPDATE SPDA SET name = 'CXdir' WHERE code = '100006'"})
+        QVERIFY(account.exec(QLatin1String(sql)));
+    // Far beyond the measured rows: a name wider than any before it.
+    QVERIFY(account.exec(QStringLiteral("UPDATE SPDA SET name = '%1' WHERE code = '100900'").arg(QString(50, QLatin1Char('W')))));
+    BlockQueryModel m(goodsColumns());
+    m.setBlockSize(100);
+    m.setMaxBlocks(20); // room for every row, so reading them all would show
+    QVERIFY(m.setSource(account.db(), goodsSource()));
+    LookupEdit edit;
+    edit.setListModel(&m);
+    edit.setKeyColumn(0);
+    edit.setDisplayColumn(1);
+    edit.setFreeText(true);
+    edit.setKey(QStringLiteral("100004"));
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QCOMPARE(edit.currentText(), QStringLiteral("O'Brien"));
+    QVERIFY(edit.sizeHint().width() < edit.fontMetrics().horizontalAdvance(QString(50, QLatin1Char('W'))));
+    edit.showPopup();
+    edit.hidePopup();
+    QVERIFY(m.cachedRows() <= 100);
+
+    struct Case
+    {
+        QString typed;
+        QVariant key; // the typed text itself when it names no row
+    };
+    const QList<Case> cases{
+        {QStringLiteral("a%b"), QStringLiteral("100777")},
+        {QStringLiteral("axb_"), QStringLiteral("100778")},
+        {QStringLiteral("o'brien"), QStringLiteral("100004")},
+        {QStringLiteral("c:\\DIR"), QStringLiteral("100005")},
+        {QStringLiteral("n3"), QStringLiteral("100010")}, // the first in use
+        {QStringLiteral("a_b"), QStringLiteral("a_b")},
+        {QStringLiteral("c:%"), QStringLiteral("c:%")},
+    };
+    for (const Case &c : cases) {
+        edit.setKey(QStringLiteral("100020"));
+        edit.lineEdit()->setText(c.typed);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QCOMPARE(edit.key(), c.key);
+    }
+    QVERIFY(m.cachedRows() <= 200); // the blocks of the rows shown, not all 900
 }
 
 QTEST_MAIN(TestBlockModel)

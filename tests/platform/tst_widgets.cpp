@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -130,6 +131,7 @@ private Q_SLOTS:
     void lookupFreeText();
     void lookupListColumns();
     void waitCursorWhileBusyIsRetried();
+    void lookupWidthOfShortList();
 };
 
 // ---- LineGrid ---------------------------------------------------------------
@@ -779,6 +781,25 @@ void TestWidgets::lookupFreeText()
     QTest::keyClick(&edit, Qt::Key_Return);
     QCOMPARE(chosen.count(), 2);
     QCOMPARE(edit.key(), QVariant(QStringLiteral("VAT")));
+}
+
+// On a short list the editor is as wide as a combo box measuring every row.
+void TestWidgets::lookupWidthOfShortList()
+{
+    QList<QVariantList> rows;
+    QStringList names;
+    for (int i = 0; i < LookupEdit::kMeasuredRows; ++i) {
+        names << QStringLiteral("供货商%1").arg(QString(i % 9, QChar(0x540d)));
+        rows.append({QString::number(i), names.last()});
+    }
+    LookupEdit edit;
+    edit.setListRows(rows);
+    edit.setDisplayColumn(1);
+    QComboBox plain;
+    plain.setStyleSheet(edit.styleSheet());
+    plain.addItems(names);
+    QCOMPARE(edit.sizeHint(), plain.sizeHint());
+    QCOMPARE(edit.minimumSizeHint(), plain.minimumSizeHint());
 }
 
 void TestWidgets::lookupListColumns()
