@@ -63,15 +63,21 @@ void BlockQueryModel::fail(const QString &text) const
     m_error = text;
 }
 
-bool BlockQueryModel::setSource(const QSqlDatabase &db, Source source)
+bool BlockQueryModel::setSource(const QSqlDatabase &db, Source source, bool keepArrangement)
 {
     m_db = db;
     m_source = std::move(source);
     for (QString &k : m_source.keyColumns)
         k = k.toLower();
+    if (!keepArrangement) {
+        m_arrangedOrder.clear();
+        m_headerFilter.clear();
+        m_headerFilterParams.clear();
+    }
+    const QList<KeysetOrder::Term> order = m_arrangedOrder.isEmpty() ? m_source.order : m_arrangedOrder;
     if (!m_source.fields.isEmpty()) {
         // The order columns are read with every row: keyset paging needs them.
-        for (const KeysetOrder::Term &t : m_source.order)
+        for (const KeysetOrder::Term &t : order)
             if (!m_source.fields.contains(t.column, Qt::CaseInsensitive))
                 m_source.fields << t.column;
         for (const QString &k : m_source.keyColumns)
@@ -80,9 +86,7 @@ bool BlockQueryModel::setSource(const QSqlDatabase &db, Source source)
     }
     m_filter.clear();
     m_filterParams.clear();
-    m_headerFilter.clear();
-    m_headerFilterParams.clear();
-    m_order = KeysetOrder(Dialect::of(m_db).backend(), m_source.order, m_source.keyColumns);
+    m_order = KeysetOrder(Dialect::of(m_db).backend(), order, m_source.keyColumns);
     return reload();
 }
 
@@ -455,6 +459,7 @@ bool BlockQueryModel::arrange(const QList<QPair<int, Qt::SortOrder>> &sort, cons
     for (const auto &[column, order] : sort)
         if (column >= 0 && column < m_columns.size())
             terms << KeysetOrder::Term{m_columns[column].field, order == Qt::DescendingOrder};
+    m_arrangedOrder = terms;
     if (terms.isEmpty())
         terms = m_source.order;
     if (!m_source.fields.isEmpty())

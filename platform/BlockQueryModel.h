@@ -85,7 +85,9 @@ public:
     bool waitForCount();
 
     // Sets the source and the default order, drops any filter, counts the rows.
-    bool setSource(const QSqlDatabase &db, Source source);
+    // Keeping the arrangement, the sort and header filters a grid set through
+    // arrange() stay (the same columns over a new condition, say).
+    bool setSource(const QSqlDatabase &db, Source source, bool keepArrangement = false);
     const Source &source() const { return m_source; }
     const QList<Column> &columns() const { return m_columns; }
     // An extra condition (with '?' placeholders, values bound); empty: none.
@@ -166,6 +168,7 @@ private:
     QList<Column> m_columns;
     QString m_filter;
     QVariantList m_filterParams;
+    QList<KeysetOrder::Term> m_arrangedOrder; // from arrange(); empty: the source's
     QString m_headerFilter;              // from arrange()
     QVariantList m_headerFilterParams;
     KeysetOrder m_order;

@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 
+#include "GridFooter.h"
 #include "GridHeader.h"
 #include "GridProxyModel.h"
 #include "GroupPanel.h"
@@ -15,7 +16,7 @@ namespace tevaro {
 
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent), m_proxy(new GridProxyModel(this)), m_groupPanel(new GroupPanel(m_proxy, this)),
-      m_view(new QTreeView(this)), m_header(nullptr)
+      m_view(new QTreeView(this)), m_header(nullptr), m_footer(nullptr)
 {
     m_view->setObjectName(QStringLiteral("gridView"));
     m_view->setModel(m_proxy);
@@ -37,6 +38,8 @@ DataGrid::DataGrid(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(m_groupPanel);
     layout->addWidget(m_view, 1);
+    m_footer = new GridFooter(m_view, m_header, this);
+    layout->addWidget(m_footer);
 
     auto spanGroups = [this] {
         m_view->setRootIsDecorated(!m_proxy->groupColumns().isEmpty());
@@ -51,7 +54,8 @@ DataGrid::DataGrid(QWidget *parent)
         };
         if (!m_proxy->groupColumns().isEmpty()) {
             walk({});
-            m_view->expandAll();
+            if (m_expandOnArrange)
+                m_view->expandAll();
             // The first column holds the indentation of the group levels too.
             m_view->resizeColumnToContents(0);
         }
@@ -161,6 +165,16 @@ void DataGrid::expandAll()
 void DataGrid::collapseAll()
 {
     m_view->collapseAll();
+}
+
+void DataGrid::setFooterText(int column, const QString &text)
+{
+    m_footer->setText(column, text);
+}
+
+QString DataGrid::footerText(int column) const
+{
+    return m_footer->text(column);
 }
 
 int DataGrid::currentSourceRow() const

@@ -10,6 +10,7 @@ class QTreeView;
 
 namespace tevaro {
 
+class GridFooter;
 class GridHeader;
 class GridProxyModel;
 class GroupPanel;
@@ -45,6 +46,13 @@ public:
 
     void expandAll();
     void collapseAll();
+    // On (the default): every group opens whenever the rows are arranged
+    // anew. Off: groups come closed until expandAll() or a click opens them.
+    void setExpandOnArrange(bool on) { m_expandOnArrange = on; }
+
+    // The footer row under the grid: a text per column (sums, say).
+    void setFooterText(int column, const QString &text);
+    QString footerText(int column) const;
 
     int currentSourceRow() const;
     void setCurrentSourceRow(int row);
@@ -65,6 +73,8 @@ private:
     GroupPanel *m_groupPanel;
     QTreeView *m_view;
     GridHeader *m_header;
+    GridFooter *m_footer;
+    bool m_expandOnArrange = true;
 };
 
 } // namespace tevaro

@@ -68,6 +68,10 @@ struct QueryKind
         int scale = 2;
         bool footerSum = false;
         bool footerAverage = false; // the average of the rows' values
+        // Grouped, each group row shows this text with its number pattern
+        // ("0.00") replaced by the group's sum of the column, and each group
+        // ends with a footer row holding that sum. Empty: none.
+        QString groupSummary = {};
     };
 
     // A second page with the rows of another table that belong to the
@@ -79,6 +83,9 @@ struct QueryKind
         QString link;
         QStringList keyColumns;
         QList<Column> columns;
+        // Turning to the detail page while the result has no current row
+        // (or the current row's link is empty) turns back to the first page.
+        bool leavesWithoutCurrent = false;
     };
 
     QString window;
@@ -107,6 +114,9 @@ struct QueryKind
     bool printable = true;   // has 打印
     bool closable = false;   // has 退出 (also the Escape key), which closes the window
     bool exportable = false; // the window's popup menu 输出 writes every row to a file
+    bool groupPanel = false; // column headers dragged onto the panel group the rows (in the database)
+    bool expandButtons = false; // has 全部展开 and 全部缩小 (every group opened / closed)
+    bool expandsAfterQuery = false; // 查询 and the alternates open every group
     Detail detail;
     QList<Column> columns;
     QSize size = QSize(640, 420);

@@ -5,7 +5,8 @@
 #include "DialogRunner.h"
 #include "GridActions.h"
 #include "Clock.h"
-#include "LineGrid.h"
+#include "DataGrid.h"
+#include "GridProxyModel.h"
 #include "Prompt.h"
 #include "Session.h"
 #include "SqlDate.h"
@@ -151,6 +152,16 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         filters->addWidget(b);
         m_alternates << b;
     }
+    if (kind.expandButtons) {
+        m_expand = new QPushButton(QStringLiteral("全部展开"), this);
+        m_expand->setObjectName(QStringLiteral("BitBtn1"));
+        m_expand->setAutoDefault(false);
+        m_collapse = new QPushButton(QStringLiteral("全部缩小"), this);
+        m_collapse->setObjectName(QStringLiteral("BitBtn2"));
+        m_collapse->setAutoDefault(false);
+        filters->addWidget(m_expand);
+        filters->addWidget(m_collapse);
+    }
     if (kind.printable) {
         m_print = new QPushButton(QStringLiteral("打印"), this);
         m_print->setObjectName(QStringLiteral("Button2"));
@@ -173,7 +184,30 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
 
     m_model = new BlockQueryModel(modelColumns(kind.columns), this);
     m_grid = makeGrid(QStringLiteral("dxDBGrid1"), m_model);
+    m_grid->setGroupPanelVisible(kind.groupPanel);
+    QList<GridProxyModel::GroupSummary> summaries;
+    for (int i = 0; i < kind.columns.size(); ++i)
+        if (!kind.columns[i].groupSummary.isEmpty())
+            summaries.append({i, kind.columns[i].groupSummary});
+    m_grid->proxy()->setGroupSummaries(summaries);
+    m_grid->proxy()->setGroupFooters(!summaries.isEmpty());
     showSums(m_kind.columns, *m_model, *m_grid);
+    // A header filter narrows the rows: the footer sums follow it.
+    connect(m_grid->proxy(), &GridProxyModel::arrangementChanged, this, [this] {
+        QHash<int, QString> filters;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (m_grid->proxy()->hasFilter(c))
+                filters.insert(c, m_grid->proxy()->filterText(c));
+        if (filters != m_summedFilters) {
+            m_summedFilters = filters;
+            showSums(m_kind.columns, *m_model, *m_grid);
+        }
+    });
+    if (m_expand) {
+        connect(m_expand, &QPushButton::clicked, m_grid, &DataGrid::expandAll);
+        connect(m_collapse, &QPushButton::clicked, m_grid, &DataGrid::collapseAll);
+        m_expand->click(); // as the window always did on opening (no rows yet)
+    }
 
     auto *outer = new QVBoxLayout(this);
     if (!kind.categoryColumn.isEmpty()) {
@@ -202,11 +236,12 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         summaryLayout->addWidget(m_grid, 1);
         m_detailModel = new BlockQueryModel(modelColumns(kind.detail.columns), this);
         m_detailGrid = makeGrid(QStringLiteral("dxDBGrid2"), m_detailModel);
+        m_detailGrid->setGroupPanelVisible(false);
         m_pages->addTab(summary, QStringLiteral("概要"));
         m_pages->addTab(m_detailGrid, QStringLiteral("明细"));
         outer->addWidget(m_pages);
-        connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this](const QModelIndex &current) { showDetail(current.row()); });
+        connect(m_grid, &DataGrid::currentSourceRowChanged, this, &QueryWindow::showDetail);
+        connect(m_pages, &QTabWidget::currentChanged, this, &QueryWindow::pageTurned);
         showDetail(-1);
     }
     if (kind.exportable) {
@@ -301,15 +336,27 @@ void QueryWindow::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-LineGrid *QueryWindow::makeGrid(const QString &name, BlockQueryModel *model)
+DataGrid *QueryWindow::makeGrid(const QString &name, BlockQueryModel *model)
 {
-    auto *grid = new LineGrid(this);
+    // Read-only; header clicks sort and header filters narrow in the
+    // database. Groups come closed, as a query shows them.
+    auto *grid = new DataGrid(this);
     grid->setObjectName(name);
-    grid->setModel(model);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSortingEnabled(true);
+    grid->setExpandOnArrange(false);
+    grid->setSourceModel(model);
     return grid;
+}
+
+void QueryWindow::pageTurned(int page)
+{
+    // The lines page without a sale to show them for turns back, once a
+    // query has run (before it, the empty page stays).
+    if (page == 0 || !m_kind.detail.leavesWithoutCurrent || m_model->source().from.isEmpty())
+        return;
+    const int row = m_grid->currentSourceRow();
+    const QVariant link = row < 0 ? QVariant() : m_model->value(row, m_kind.detail.link);
+    if (link.isNull() || link.toString().isEmpty())
+        m_pages->setCurrentIndex(0);
 }
 
 void QueryWindow::showDetail(int row)
@@ -437,19 +484,22 @@ void QueryWindow::run(const QString &condition, const QVariantList &params)
 {
     const BlockQueryModel::Source source = rowSource({m_kind.from, m_kind.select, m_kind.groupBy, m_kind.keyColumns},
                                                      m_kind.order, m_kind.columns, condition, params);
-    if (!m_model->setSource(m_context.session.db(), source))
+    // The grid's sort, header filters and groups stay over the new rows.
+    if (!m_model->setSource(m_context.session.db(), source, true))
         m_context.prompt.error(this, m_model->lastError());
     showSums(m_kind.columns, *m_model, *m_grid);
+    if (m_kind.expandsAfterQuery)
+        m_grid->expandAll();
     if (m_detailModel) {
         // The first row is current, as after opening any list.
         if (m_model->rowCount() > 0)
-            m_grid->setCurrentIndex(m_model->index(0, 0));
+            m_grid->setCurrentSourceRow(0);
         else
             showDetail(-1);
     }
 }
 
-void QueryWindow::showSums(const QList<QueryKind::Column> &columns, const BlockQueryModel &model, LineGrid &grid)
+void QueryWindow::showSums(const QList<QueryKind::Column> &columns, const BlockQueryModel &model, DataGrid &grid)
 {
     // Over every row of the result, not only the rows read so far.
     for (int i = 0; i < columns.size(); ++i) {

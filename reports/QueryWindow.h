@@ -14,12 +14,14 @@ class QTreeWidget;
 
 namespace tevaro {
 
-class LineGrid;
+class DataGrid;
 class BlockQueryModel;
 
 // A read-only query over one view, configured by a QueryKind: filter boxes,
 // an optional period, 查询 (the default button) and the result grid with its
-// footer sums (summed by the database). Nothing is read until 查询.
+// footer sums (summed by the database). Nothing is read until 查询. With a
+// group panel, headers dragged onto it group the rows in the database: group
+// rows with their summaries, members read as they are shown.
 class QueryWindow : public QWidget
 {
     Q_OBJECT
@@ -31,12 +33,14 @@ public:
     QDateEdit *endPicker() const { return m_end; }
     QPushButton *queryButton() const { return m_query; }
     QPushButton *printButton() const { return m_print; }
-    LineGrid *grid() const { return m_grid; }
+    DataGrid *grid() const { return m_grid; }
     BlockQueryModel *model() const { return m_model; }
     QTabWidget *pages() const { return m_pages; }
     QTreeWidget *categories() const { return m_categories; }
     BlockQueryModel *detailModel() const { return m_detailModel; }
-    LineGrid *detailGrid() const { return m_detailGrid; }
+    DataGrid *detailGrid() const { return m_detailGrid; }
+    QPushButton *expandButton() const { return m_expand; }
+    QPushButton *collapseButton() const { return m_collapse; }
 
     // The LIKE pattern of a typed text in the given style.
     static QString pattern(const QString &typed, QueryKind::Match match);
@@ -65,9 +69,10 @@ private:
     void closeWindow();
     void run(const QString &condition, const QVariantList &params);
     void loadCategories();
-    LineGrid *makeGrid(const QString &name, BlockQueryModel *model);
+    DataGrid *makeGrid(const QString &name, BlockQueryModel *model);
     void showDetail(int row);
-    static void showSums(const QList<QueryKind::Column> &columns, const BlockQueryModel &model, LineGrid &grid);
+    void pageTurned(int page);
+    static void showSums(const QList<QueryKind::Column> &columns, const BlockQueryModel &model, DataGrid &grid);
 
     const QueryKind &m_kind;
     WindowContext m_context;
@@ -76,12 +81,15 @@ private:
     QDateEdit *m_end = nullptr;
     QPushButton *m_query = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_expand = nullptr;
+    QPushButton *m_collapse = nullptr;
     QList<QPushButton *> m_alternates;
-    LineGrid *m_grid = nullptr;
+    DataGrid *m_grid = nullptr;
+    QHash<int, QString> m_summedFilters; // header filters the footer sums were taken under
     BlockQueryModel *m_model = nullptr;
     QTabWidget *m_pages = nullptr;
     QTreeWidget *m_categories = nullptr;
-    LineGrid *m_detailGrid = nullptr;
+    DataGrid *m_detailGrid = nullptr;
     BlockQueryModel *m_detailModel = nullptr;
 };
 

@@ -33,6 +33,14 @@ QueryKind::Filter box(const char *name, const char *label, Match match, QStringL
     return f;
 }
 
+// The group rows of `field` show `format` with the group's sum in it.
+void summarise(QueryKind &q, const char *field, const char *format)
+{
+    for (QueryKind::Column &c : q.columns)
+        if (c.field == QLatin1String(field))
+            c.groupSummary = QString::fromUtf8(format);
+}
+
 QueryKind base(const char *window, const char *caption, const char *printTitle, const char *from)
 {
     QueryKind q;
@@ -70,6 +78,8 @@ QueryKind stockReport(const char *window, const char *caption, const char *from)
     q.order = {{QStringLiteral("ckcode")}, {QStringLiteral("spcode")}};
     q.exportable = true;
     q.closable = true;
+    q.groupPanel = true;
+    q.expandButtons = true;
     // Goods codes and store codes are never NULL in these views.
     q.filters = {box("Edit1", "商品名称：", Match::AsTyped, {QStringLiteral("spname")}),
                  box("Edit2", "商品编码：", Match::AsTyped, codeOrBarcode, true),
@@ -92,6 +102,8 @@ QueryKind openDocuments(const char *window, const char *caption, const char *pri
                  text(partyName, partyCaption), number("zje", "单据金额", true), number("yfje", "已付金额", true),
                  number("ce", "余额", true), text("kdr", "开单人"), text("fplx", "发票类型"), text("ck", "仓库"),
                  text("ywy", "业务员"), text("ywyname", "业务员"), text("bz", "备注")};
+    q.groupPanel = true;
+    summarise(q, "ce", "(余额=0.00)");
     return q;
 }
 
@@ -112,6 +124,8 @@ QueryKind postedDocuments(const char *window, const char *caption, const char *f
                  {partyNameField, QString::fromUtf8(partyName)}, number("zje", amount, true), text("kdr", "开单人"),
                  text("fplx", "发票类型"), text("ck", storeCaption), text("ckname", "仓库名称"), text("ywy", "业务员"),
                  text("ywyname", "业务员"), text("bz", "备注")};
+    q.groupPanel = true;
+    summarise(q, "zje", "(合计=0.00)");
     return q;
 }
 
@@ -127,6 +141,8 @@ QueryKind lineDetails(const char *window, const char *caption, const char *from,
                  number("bzgg", "包装"), number("js", "件数", true), number("ss", "散数", true),
                  number("sl", "数量", true), number("dj", "单价"), number("sui", "税率"), number("je", "金额", true),
                  text("lb", "类别"), text("barcode", "条形码"), text("mainghs", "主供货商"), text("bz", "备注")};
+    q.groupPanel = true;
+    summarise(q, "je", "(金额=0.00)");
     return q;
 }
 
@@ -217,6 +233,7 @@ const QueryKind &tillSales()
         q.detail.columns = {text("spcode", "商品编码"), text("name", "商品名称"), number("dj", "单价"),
                             number("sl", "数量"), number("je", "金额", true), number("zkje", "折扣金额", true),
                             text("lb", "类别"), text("jldw", "单位"), text("barcode", "条形码")};
+        q.detail.leavesWithoutCurrent = true;
         return q;
     }();
     return k;
@@ -234,6 +251,7 @@ const QueryKind &memberPurchases()
                      date("xsrq", "销售日期"), text("code", "商品编码"), text("barcode", "条码"),
                      text("name", "商品名称"), number("dj", "售价"), number("sl", "数量", true),
                      number("je", "金额", true), number("zk", "折扣", true), number("zkje", "折扣金额", true)};
+        q.groupPanel = true;
         return q;
     }();
     return k;
@@ -271,6 +289,7 @@ const QueryKind &tillMargins()
                      number("dj", "零售价"), number("xsje", "销售金额", true), number("jhj", "进货价"),
                      number("jjje", "进价金额", true), number("ml", "毛利", true), text("barcode", "条码"),
                      text("jldw", "单位"), text("lb", "类别"), text("ghscode", "主供货商"), text("mainghs", "主供货商")};
+        q.groupPanel = true;
         return q;
     }();
     return k;
@@ -434,6 +453,7 @@ const QueryKind &currentStock()
         q.columns = {text("ckname", "仓库名称"), text("spcode", "编码"), text("spname", "名称"), text("lb", "类别"),
                      text("jldw", "计量单位"), number("bzgg", "包装规格"), text("barcode", "条形码"),
                      number("kcsl", "库存数", true), number("kcsx", "库存上限"), number("kcxx", "库存下限")};
+        summarise(q, "kcsl", "(合计=0.00)");
         return q;
     }();
     return k;
@@ -448,6 +468,7 @@ const QueryKind &stockValue()
                      number("kcsl", "库存数"), number("jhj", "含税进价"), number("hsjjje", "含税进价金额"),
                      number("wsjj", "无税进价"), number("wsjjje", "无税进价金额"), number("lsj", "零售价"),
                      number("lsje", "零售价金额")};
+        summarise(q, "kcsl", "(合计=0.00)");
         return q;
     }();
     return k;
@@ -464,6 +485,7 @@ const QueryKind &stockWarning()
                      text("bz", "备注")};
         q.alternates = {{QStringLiteral("BitBtn6"), QStringLiteral("负库存"), QStringLiteral("kcsl < 0"),
                          {{QStringLiteral("Edit1"), Match::Prefix}}}};
+        q.expandsAfterQuery = true;
         return q;
     }();
     return k;

@@ -1,5 +1,7 @@
 #include "BlockQueryModel.h"
-#include "LineGrid.h"
+#include "DataGrid.h"
+#include "GridProxyModel.h"
+#include "GroupPanel.h"
 #include "QueryPagesWindow.h"
 #include "QueryWindow.h"
 #include "SqlDate.h"
@@ -194,6 +196,10 @@ private Q_SLOTS:
     void salesPerSlotAndDay();
     void typedTextsAreBound_data();
     void typedTextsAreBound();
+    void groupRowsWithTheirSummaries_data();
+    void groupRowsWithTheirSummaries();
+    void expandAndCollapseAllGroups();
+    void salesLinesPageNeedsACurrentSale();
 };
 
 void TestQueryWindows::listsTheRowsOfTheFilters_data()
@@ -428,7 +434,7 @@ void TestQueryWindows::openOrdersListAtOnceWithTheirLines()
     QCOMPARE(w.detailGrid()->footerText(2), ordered);
     // Moving to another order shows its lines.
     if (w.model()->rowCount() > 1) {
-        w.grid()->setCurrentIndex(w.model()->index(1, 0));
+        w.grid()->setCurrentSourceRow(1);
         QCOMPARE(listed(*w.detailModel(), {QStringLiteral("spcode"), QStringLiteral("#sl")}),
                  QStringList{QStringLiteral("1001/3.00")});
     }
@@ -587,6 +593,145 @@ void TestQueryWindows::typedTextsAreBound()
     QStringList want = names;
     want.sort();
     QCOMPARE(got, want);
+}
+
+void TestQueryWindows::groupRowsWithTheirSummaries_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("column"); // grouped by
+    QTest::addColumn<int>("footer");  // a summed column
+    QTest::addColumn<QStringList>("groups");
+
+    QTest::newRow("receivables by customer: open amounts") << "yskhz" << 2 << 6
+        << QStringList{"客户 : K1 (余额=120.00)"};
+    QTest::newRow("current stock by store") << "kcda" << 0 << 7
+        << QStringList{"仓库名称 : 一号仓 (合计=16.00)", "仓库名称 : 二号仓 (合计=7.00)"};
+    QTest::newRow("stock value by store: no footer sums") << "kcjeb" << 1 << -1
+        << QStringList{"仓库 : 一号仓 (合计=16.00)", "仓库 : 二号仓 (合计=7.00)"};
+    QTest::newRow("sales summary by customer, posted only") << "xschhz" << 2 << 4
+        << QStringList{"客户编码 : K1 (合计=130.00)", "客户编码 : K2 (合计=50.00)"};
+    QTest::newRow("sales lines by goods, rows without a key") << "xschmx" << 1 << 10
+        << QStringList{"商品编码 : 1001 (金额=140.00)", "商品编码 : 2002 (金额=40.00)", "商品编码 : 2004 (金额=40.00)"};
+    QTest::newRow("member purchases: a panel without summaries") << "hyxfcx" << 0 << 9
+        << QStringList{"会员卡号 : 001A (1)", "会员卡号 : X9 (1)"};
+}
+
+// Grouped by a column dropped on the panel: a group row per value with its
+// summary, a footer row with the sum closing each group, members read a
+// block at a time, and the footer sums still those of the whole result.
+void TestQueryWindows::groupRowsWithTheirSummaries()
+{
+    QFETCH(QString, window);
+    QFETCH(int, column);
+    QFETCH(int, footer);
+    QFETCH(QStringList, groups);
+    Workstation &ws = shared();
+    QueryWindow w(*kindOf(window), ws.context());
+    QVERIFY(w.grid()->groupPanel()->isVisibleTo(&w));
+    if (w.startPicker()) {
+        w.startPicker()->setDate(QDate(2026, 12, 1));
+        w.endPicker()->setDate(QDate(2026, 12, 31));
+    }
+    w.model()->setBlockSize(2);
+    QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+    const QString total = footer < 0 ? QString() : w.grid()->footerText(footer);
+    GridProxyModel &p = *w.grid()->proxy();
+    p.addGroupColumn(column);
+    QVERIFY(p.groupsInDatabase());
+    QStringList shown;
+    int members = 0;
+    for (int r = 0; r < p.rowCount(); ++r) {
+        const QModelIndex g = p.index(r, 0);
+        QVERIFY(p.isGroupRow(g));
+        shown << g.data().toString();
+        for (int m = 0; m < p.rowCount(g); ++m) {
+            if (p.isGroupFooter(p.index(m, 0, g)))
+                continue;
+            ++members;
+            QCOMPARE(p.index(m, column, g).data().toString() + QLatin1String(" "),
+                     g.data().toString().section(QLatin1String(" : "), 1).section(QLatin1Char(' '), 0, 0)
+                         + QLatin1String(" "));
+        }
+    }
+    QCOMPARE(shown, groups);
+    QCOMPARE(members, w.model()->rowCount());
+    // The group's footer row holds its sum, in the summed column.
+    const QModelIndex first = p.index(0, 0);
+    const QModelIndex last = p.index(p.rowCount(first) - 1, 0, first);
+    const QList<QueryKind::Column> &columns = kindOf(window)->columns;
+    for (int at = 0; at < columns.size(); ++at)
+        if (!columns[at].groupSummary.isEmpty()) {
+            QVERIFY(p.isGroupFooter(last));
+            QCOMPARE(p.index(last.row(), at, first).data().toString(),
+                     groups.first().section(QLatin1Char('='), 1).chopped(1));
+        }
+    if (footer >= 0)
+        QCOMPARE(w.grid()->footerText(footer), total);
+    // 查询 again keeps the grouping, over the new rows.
+    QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+    QCOMPARE(p.groupColumns(), QList<int>{column});
+    QCOMPARE(p.index(0, 0).data().toString(), groups.first());
+}
+
+// The stock reports' 全部展开 and 全部缩小; the warning report opens every
+// group after 查询 and after 负库存, the others keep them closed.
+void TestQueryWindows::expandAndCollapseAllGroups()
+{
+    Workstation &ws = shared();
+    auto allOpen = [](QueryWindow &w) {
+        GridProxyModel &p = *w.grid()->proxy();
+        QStringList state;
+        for (int r = 0; r < p.rowCount(); ++r)
+            state << (w.grid()->view()->isExpanded(p.index(r, 0)) ? QStringLiteral("open") : QStringLiteral("closed"));
+        return state;
+    };
+    QueryWindow warning(ReportKinds::stockWarning(), ws.context());
+    QCOMPARE(warning.expandButton()->objectName(), QStringLiteral("BitBtn1"));
+    QCOMPARE(warning.collapseButton()->text(), QStringLiteral("全部缩小"));
+    warning.grid()->proxy()->addGroupColumn(0);
+    QTest::mouseClick(warning.queryButton(), Qt::LeftButton);
+    QCOMPARE(allOpen(warning), (QStringList{"open", "open"}));
+    QTest::mouseClick(warning.collapseButton(), Qt::LeftButton);
+    QCOMPARE(allOpen(warning), (QStringList{"closed", "closed"}));
+    QTest::mouseClick(warning.findChild<QPushButton *>(QStringLiteral("BitBtn6")), Qt::LeftButton);
+    QCOMPARE(warning.model()->rowCount(), 1); // 2003 at -1; 2001 has no main supplier
+    QCOMPARE(allOpen(warning), (QStringList{"open"}));
+
+    QueryWindow stock(ReportKinds::currentStock(), ws.context());
+    stock.grid()->proxy()->addGroupColumn(0);
+    QTest::mouseClick(stock.queryButton(), Qt::LeftButton);
+    QCOMPARE(allOpen(stock), (QStringList{"closed", "closed"}));
+    QTest::mouseClick(stock.expandButton(), Qt::LeftButton);
+    QCOMPARE(allOpen(stock), (QStringList{"open", "open"}));
+    QTest::mouseClick(stock.collapseButton(), Qt::LeftButton);
+    QCOMPARE(allOpen(stock), (QStringList{"closed", "closed"}));
+    // Windows without the panel have no such buttons.
+    QueryWindow supplier(ReportKinds::supplierStock(), ws.context());
+    QVERIFY(!supplier.expandButton() && !supplier.grid()->groupPanel()->isVisibleTo(&supplier));
+}
+
+// 明细 of the retail sales query: before any 查询 the empty page stays; once a
+// query ran, turning to it without a current sale turns back to 概要.
+void TestQueryWindows::salesLinesPageNeedsACurrentSale()
+{
+    Workstation &ws = shared();
+    QueryWindow w(ReportKinds::tillSales(), ws.context());
+    w.startPicker()->setDate(QDate(2026, 12, 1));
+    w.endPicker()->setDate(QDate(2026, 12, 31));
+    w.pages()->setCurrentIndex(1);
+    QCOMPARE(w.pages()->currentIndex(), 1);
+    QCOMPARE(w.detailModel()->rowCount(), 0);
+    w.pages()->setCurrentIndex(0);
+    w.filterBox(QStringLiteral("Edit3"))->setText(QStringLiteral("no such sale"));
+    QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+    QCOMPARE(w.model()->rowCount(), 0);
+    w.pages()->setCurrentIndex(1);
+    QCOMPARE(w.pages()->currentIndex(), 0);
+    w.filterBox(QStringLiteral("Edit3"))->setText(QStringLiteral("T1"));
+    QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+    w.pages()->setCurrentIndex(1);
+    QCOMPARE(w.pages()->currentIndex(), 1);
+    QCOMPARE(listed(*w.detailModel(), {QStringLiteral("spcode")}), QStringList{QStringLiteral("1001")});
 }
 
 QTEST_MAIN(TestQueryWindows)

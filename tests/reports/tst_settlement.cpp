@@ -2,6 +2,7 @@
 #include "CashierSettlement.h"
 #include "GridPreviewDialog.h"
 #include "GridTyping.h"
+#include "DataGrid.h"
 #include "LineGrid.h"
 #include "QueryWindow.h"
 #include "ReportKinds.h"

@@ -3,6 +3,7 @@
 #include "CashierLogin.h"
 #include "DataNavigator.h"
 #include "GridTyping.h"
+#include "DataGrid.h"
 #include "LineGrid.h"
 #include "LookupEdit.h"
 #include "PasswordWindow.h"
