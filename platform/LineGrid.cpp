@@ -388,6 +388,13 @@ int LineGrid::valueWidth(int column) const
     const QAbstractItemModel *m = model();
     if (!m)
         return 0;
+    // Nor is the caption: a column squeezed below it could not be told.
+    const QHeaderView *h = horizontalHeader();
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    int caption = QFontMetrics(h->font()).horizontalAdvance(m->headerData(column, Qt::Horizontal).toString());
+    if (caption > 0)
+        caption += 2 * margin + 4
+                   + (isSortingEnabled() ? style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + margin : 0);
     const QFontMetrics fm(font());
     const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
     int widest = 0;
@@ -407,7 +414,7 @@ int LineGrid::valueWidth(int column) const
             continue;
         widest = std::max(widest, fm.horizontalAdvance(index.data(Qt::DisplayRole).toString()));
     }
-    return widest > 0 ? widest + padding : 0;
+    return std::max(caption, widest > 0 ? widest + padding : 0);
 }
 
 void LineGrid::fitColumns(int keepColumn)

@@ -126,7 +126,8 @@ private:
     void keepLastRowClear();
     void paintFooter();
     void fitColumns(int keepColumn = -1);
-    // The width the widest number on screen or footer figure of a column needs (0: none).
+    // The width the caption, the widest number on screen or the footer figure
+    // of a column needs (0: none).
     int valueWidth(int column) const;
     void onSectionResized(int logical, int oldSize, int newSize);
     void adoptEditor(QWidget *editor, const QModelIndex &index);

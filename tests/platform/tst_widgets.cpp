@@ -110,6 +110,7 @@ private Q_SLOTS:
     void footerStaysInLine_data();
     void footerStaysInLine();
     void columnsFitTheGrid();
+    void captionsAreNeverCut();
     void lockedColumns_data();
     void lockedColumns();
     void lockingClosesEditor();
@@ -279,6 +280,33 @@ void TestWidgets::footerStaysInLine()
     grid.scrollToTop();
     grid.scrollTo(model.index(39, 0), QAbstractItemView::PositionAtBottom);
     QVERIFY(lastRowBottom() < footerTop);
+}
+
+// A grid too narrow for its captions scrolls sideways rather than cut them;
+// one wide enough still fits its columns to its width.
+void TestWidgets::captionsAreNeverCut()
+{
+    QStandardItemModel model;
+    fill(model, {{QStringLiteral("XS001"), 1, 2, 3, 4, 5}}, 6);
+    model.setHorizontalHeaderLabels({QStringLiteral("销售单号"), QStringLiteral("开单日期"), QStringLiteral("单据金额"),
+                                     QStringLiteral("已付金额"), QStringLiteral("发票类型"), QStringLiteral("业务员")});
+    LineGrid grid;
+    grid.setModel(&model);
+    grid.setSortingEnabled(true);
+    for (int c = 0; c < 6; ++c)
+        grid.setColumnWidth(c, 40);
+    showGrid(grid, 300, 200);
+    const QFontMetrics fm(grid.horizontalHeader()->font());
+    for (int c = 0; c < 6; ++c)
+        QVERIFY2(grid.columnWidth(c) > fm.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString()),
+                 qPrintable(model.headerData(c, Qt::Horizontal).toString()));
+    QVERIFY(grid.horizontalScrollBar()->maximum() > 0);
+
+    grid.resize(1200, 200);
+    int total = 0;
+    for (int c = 0; c < 6; ++c)
+        total += grid.columnWidth(c);
+    QCOMPARE(total, grid.viewport()->width());
 }
 
 void TestWidgets::columnsFitTheGrid()
