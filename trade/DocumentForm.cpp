@@ -557,8 +557,11 @@ void DocumentForm::refreshView()
             break;
         case HeaderEditorDef::Kind::Text:
             if (auto *e = qobject_cast<QLineEdit *>(w)) {
-                if (e->text() != v.toString())
+                if (e->text() != v.toString()) {
                     e->setText(v.toString());
+                    if (!e->hasFocus())
+                        e->setCursorPosition(0); // a text longer than the box shows its start
+                }
                 e->setReadOnly(!editable);
             }
             break;

@@ -481,6 +481,21 @@ void dropDownsShowCaptionsAndDates(Office &o)
     QCOMPARE(salesman->maxVisibleItems(), 12);
 }
 
+void longTextsShowTheirStart(Office &o)
+{
+    DocumentForm *f = o.receipt(false);
+    QVERIFY(f);
+    const QString remark = QStringLiteral("上海市闵行区莘庄工业区申富路518号主仓库东门卸货,到货前请先电话联系仓库管理员确认卸货时间")
+                               .repeated(3);
+    f->controller().setHeaderValue("bz", remark);
+    QVERIFY(f->controller().save());
+    auto *box = qobject_cast<QLineEdit *>(f->editor("Ed7"));
+    QVERIFY(box);
+    QCOMPARE(box->text(), remark);
+    QVERIFY(box->fontMetrics().horizontalAdvance(remark) > box->width());
+    QCOMPARE(box->cursorPosition(), 0);
+}
+
 void approvalPostedMeanwhileElsewhere(Office &o)
 {
     DocumentForm *f = o.receipt();
@@ -546,6 +561,7 @@ void TestFormFaults::faults_data()
     QTest::newRow("numbers are never cut") << Case(numbersAreNeverCut);
     QTest::newRow("drop-downs show captions and dates") << Case(dropDownsShowCaptionsAndDates);
     QTest::newRow("approval posted meanwhile at another workstation") << Case(approvalPostedMeanwhileElsewhere);
+    QTest::newRow("a long header text shows its start") << Case(longTextsShowTheirStart);
 }
 
 void TestFormFaults::faults()
