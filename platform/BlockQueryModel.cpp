@@ -168,6 +168,13 @@ bool BlockQueryModel::count()
     ++m_countGeneration; // a count still running for what was shown before is dropped
     if (!m_db.isValid() || m_source.from.isEmpty())
         return false;
+    if (m_countFromGroups) {
+        // groups() is asked next and adds up every row: no COUNT of its own.
+        m_countFromGroups = false;
+        m_countKnown = false;
+        m_error.clear();
+        return true;
+    }
     if (m_countLater) {
         // The first block now; fewer rows than a block is the whole count.
         if (!loadBlock(0))
@@ -472,6 +479,14 @@ bool BlockQueryModel::arrange(const QList<QPair<int, Qt::SortOrder>> &sort, cons
     return reload();
 }
 
+bool BlockQueryModel::arrangeForGroups(const SortColumns &sort, const QHash<int, QString> &filters)
+{
+    m_countFromGroups = true;
+    const bool ok = arrange(sort, filters);
+    m_countFromGroups = false;
+    return ok;
+}
+
 QStringList BlockQueryModel::distinctShownTexts(int column, const QHash<int, QString> &filters) const
 {
     QStringList out;
@@ -535,7 +550,10 @@ std::optional<QList<DatabaseArranged::Group>> BlockQueryModel::groups(const Sort
                         + QLatin1String(" ORDER BY ") + groupOrder.orderBy();
     QSqlQuery q(m_db);
     if (!run(q, sql, params)) {
-        fail(errorText(q.lastError()));
+        const QString error = errorText(q.lastError());
+        if (!m_countKnown)
+            waitForCount();
+        fail(error);
         return std::nullopt;
     }
     QList<Group> out;

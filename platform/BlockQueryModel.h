@@ -108,6 +108,7 @@ public:
     // Groups by one GROUP BY over the filtered rows (see DatabaseArranged);
     // the row count becomes known from it.
     bool groupsInDatabase() const override { return true; }
+    bool arrangeForGroups(const SortColumns &sort, const QHash<int, QString> &filters) override;
     std::optional<QList<Group>> groups(const SortColumns &columns, const QList<int> &sumColumns) override;
 
     QString lastError() const { return m_error; }
@@ -174,6 +175,7 @@ private:
     KeysetOrder m_order;
     int m_rowCount = 0;
     bool m_countLater = false;
+    bool m_countFromGroups = false; // the next count comes with groups()
     bool m_countKnown = true;
     int m_countGeneration = 0;
     QList<QThread *> m_countThreads;

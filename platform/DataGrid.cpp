@@ -75,6 +75,8 @@ DataGrid::DataGrid(QWidget *parent)
     };
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, fetchShown);
     connect(m_view, &QTreeView::expanded, this, fetchShown);
+    // Opened members need the first column wide enough for their indentation.
+    connect(m_view, &QTreeView::expanded, this, [this] { m_view->resizeColumnToContents(0); });
     connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) {
         const int r = m_proxy->sourceRow(i);
         if (r >= 0)
@@ -160,6 +162,8 @@ QList<int> DataGrid::visibleColumns() const
 void DataGrid::expandAll()
 {
     m_view->expandAll();
+    if (!m_proxy->groupColumns().isEmpty())
+        m_view->resizeColumnToContents(0);
 }
 
 void DataGrid::collapseAll()

@@ -47,6 +47,13 @@ public:
     // in order.
     virtual QStringList distinctShownTexts(int column, const QHash<int, QString> &filters) const = 0;
 
+    // As arrange(), for rows grouped at once: groups() follows and brings
+    // the row count, so a source may leave counting to it.
+    virtual bool arrangeForGroups(const SortColumns &sort, const QHash<int, QString> &filters)
+    {
+        return arrange(sort, filters);
+    }
+
     // True when groups() answers.
     virtual bool groupsInDatabase() const { return false; }
     // The groups of the rows kept now (the filters of the last arrange()) by

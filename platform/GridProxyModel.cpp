@@ -4,6 +4,7 @@
 #include "Decimal.h"
 
 #include <QCollator>
+#include <QFont>
 #include <QDateTime>
 #include <QSet>
 #include <algorithm>
@@ -216,7 +217,10 @@ bool GridProxyModel::arrangeInDatabase()
     for (const SortKey &k : keys)
         sort.append({k.column, k.order});
     // The source resets itself; its reset arranges this proxy again.
-    m_arranged->arrange(sort, m_filters);
+    if (databaseGroups() && !m_groups.isEmpty())
+        m_arranged->arrangeForGroups(sort, m_filters);
+    else
+        m_arranged->arrange(sort, m_filters);
     Q_EMIT arrangementChanged();
     return true;
 }
@@ -758,6 +762,11 @@ QVariant GridProxyModel::footerData(const Node &n, int column, int role) const
 {
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::FontRole) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
     if (role != Qt::DisplayRole)
         return {};
     // The figure of the column's summary alone, in its decimals.

@@ -341,6 +341,7 @@ void TestBlockModel::groupsByTheDatabase()
     columns << C{QStringLiteral("lb"), QStringLiteral("类别")};
     BlockQueryModel block(columns);
     block.setBlockSize(16);
+    block.setCountInBackground(true); // the groups bring the count
     QVERIFY(block.setSource(account.db(), goodsSource()));
     QueryRowsModel plain(columns);
     QVERIFY(plain.load(account.db(),
@@ -376,6 +377,7 @@ void TestBlockModel::groupsByTheDatabase()
         }
         QVERIFY(byDatabase.groupsInDatabase());
         QCOMPARE(block.cachedRows(), 0); // groups without reading a member
+        QCOMPARE(block.rowCount(), inMemory.dataRowCount());
         const QStringList shown = walk(byDatabase);
         QCOMPARE(shown, walk(inMemory));
         QStringList codes = shown.filter(QRegularExpression(QStringLiteral("^\\d+$")));
@@ -410,7 +412,7 @@ void TestBlockModel::groupsByTheDatabase()
     const QModelIndex at = byDatabase.index(300, 1, all);
     QCOMPARE(byDatabase.mapFromSource(byDatabase.mapToSource(at)), at);
     byDatabase.setGroupColumns({});
-    QCOMPARE(byDatabase.rowCount(), plain.rowCount());
+    QTRY_COMPARE(byDatabase.rowCount(), plain.rowCount());
 }
 
 // A drop-down editor over a long list read in blocks reads only the rows it
