@@ -3,12 +3,14 @@
 -- Approving a document only sets its zt to '审核入账'; the triggers below move
 -- stock, order fulfilment and partner balances. Every trigger is row-level and
 -- posts only when zt really changes to the approved state, so a document posts
--- at most once. Where an effect depends on the order of the lines (an order
--- line's fulfilment caps and closes the order line by line; a payment line
--- records what was settled before it; a transfer or kit moves stock in and
--- out line by line) lines are walked one at a time in id order. A document's
--- plain stock moves are one statement: the lines' quantities summed per goods
--- record, which adds up to the same stock whatever the order. Assigning to a
+-- at most once. Where an effect depends on the order of the lines (a sales
+-- order line's fulfilment closes the order line by line, and so does a
+-- purchase order's when a receipt line is negative; a payment line records
+-- what was settled before it; a transfer or kit moves stock in and out line
+-- by line) lines are walked one at a time in id order. A document's plain
+-- stock moves are one statement: the lines' quantities summed per goods
+-- record, which adds up to the same stock whatever the order; so are a
+-- receipt's order fills while none of its lines is negative. Assigning to a
 -- numeric(p,s) column rounds half away from zero to its scale, so no write
 -- needs an explicit round. Codes are citext and are compared as citext only
 -- (citext = text would compare case-sensitively).
@@ -26,19 +28,57 @@ $$
 -- Purchase receipt: stock in, order lines received, supplier owed the total.
 -- Of the order's lines for the goods, the one with the highest id takes the
 -- whole quantity.
+--
+-- Walked line by line, each received line caps over-received order lines,
+-- recomputes its order's total and closes the order once none of its lines
+-- is short. While no line of the receipt is negative, received quantities
+-- only grow, so these effects do not depend on the walk: adding each order
+-- line's whole quantity at once, capping, and then settling each order
+-- filled (its total, and closing it when no line is short) leaves the same
+-- rows. That is done in one statement per table, with the order lines' own
+-- total and closing triggers kept out (tevaro.cgdd002_posting = 'filling').
+-- A receipt with a negative line (a correction) is walked line by line: a
+-- line filled and then lowered again may have closed its order on the way.
 CREATE FUNCTION cgshsh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
   l record;
+  filled citext[];
+  o citext;
 BEGIN
   UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + v.qty
     FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM CGSH002 WHERE code = NEW.code GROUP BY spcode) v
    WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
-  FOR l IN SELECT spcode, sl, ddcode FROM CGSH002 WHERE code = NEW.code AND ddcode IS NOT NULL ORDER BY id LOOP
-    UPDATE CGDD002 SET shsl = COALESCE(shsl, 0) + COALESCE(l.sl, 0)
-     WHERE code = l.ddcode
-       AND id = (SELECT max(id) FROM CGDD002 WHERE code = l.ddcode AND spcode = l.spcode);
-  END LOOP;
+  IF EXISTS (SELECT 1 FROM CGSH002 WHERE code = NEW.code AND ddcode IS NOT NULL AND sl < 0) THEN
+    FOR l IN SELECT spcode, sl, ddcode FROM CGSH002 WHERE code = NEW.code AND ddcode IS NOT NULL ORDER BY id LOOP
+      UPDATE CGDD002 SET shsl = COALESCE(shsl, 0) + COALESCE(l.sl, 0)
+       WHERE code = l.ddcode
+         AND id = (SELECT max(id) FROM CGDD002 WHERE code = l.ddcode AND spcode = l.spcode);
+    END LOOP;
+  ELSE
+    PERFORM set_config('tevaro.cgdd002_posting', 'filling', true);
+    WITH received AS (
+      UPDATE CGDD002 d SET shsl = COALESCE(d.shsl, 0) + v.qty
+        FROM (SELECT (SELECT max(o.id) FROM CGDD002 o WHERE o.code = r.ddcode AND o.spcode = r.spcode) AS id,
+                     COALESCE(sum(r.sl), 0) AS qty
+                FROM CGSH002 r WHERE r.code = NEW.code AND r.ddcode IS NOT NULL GROUP BY 1) v
+       WHERE d.id = v.id
+      RETURNING d.code)
+    SELECT array_agg(DISTINCT code) INTO filled FROM received;
+    PERFORM set_config('tevaro.cgdd002_posting', '', true);
+    -- Nothing filled (no order line named): no capping, no order touched,
+    -- as when the walk updates no order line.
+    IF filled IS NOT NULL THEN
+      PERFORM cgdd002_cap();
+      FOREACH o IN ARRAY filled LOOP
+        UPDATE CGDD001 h SET zje = t.total, zt = CASE WHEN t.complete THEN '执行完毕' ELSE h.zt END
+          FROM (SELECT round(COALESCE(sum(je), 0), 2) AS total, NOT COALESCE(bool_or(sl > shsl), false) AS complete
+                  FROM CGDD002 WHERE code = o) t
+         WHERE h.code = o
+           AND (h.zje IS DISTINCT FROM t.total OR (t.complete AND h.zt IS DISTINCT FROM '执行完毕'));
+      END LOOP;
+    END IF;
+  END IF;
   UPDATE GHSDA SET ye = COALESCE(ye, 0) + COALESCE(NEW.zje, 0) WHERE code = NEW.ghs;
   RETURN NULL;
 END
@@ -305,7 +345,9 @@ BEGIN
 END
 $$
 --;;
+-- A receipt filling an order sets its total itself, once (see cgshsh_post).
 CREATE TRIGGER upzje AFTER INSERT OR UPDATE ON CGDD002 FOR EACH ROW
+WHEN (current_setting('tevaro.cgdd002_posting', true) IS DISTINCT FROM 'filling')
 EXECUTE FUNCTION upzje_sum()
 --;;
 CREATE FUNCTION upzjexddd_sum() RETURNS trigger
@@ -381,21 +423,29 @@ CREATE INDEX idx_cgdd002_over_received ON CGDD002 (id) WHERE shsl > sl
 -- Purchase order completion. Any line anywhere received beyond its ordered
 -- quantity is capped to it; then the order of the changed line closes once
 -- none of its lines is short. The capping update must not fire this trigger
--- again (it would close other orders); a transaction-local flag, tested in
--- the trigger's WHEN clause, keeps it out while the total trigger still
--- fires.
-CREATE FUNCTION cgupzt_close() RETURNS trigger
+-- again (it would close other orders); a transaction-local setting, tested
+-- in the trigger's WHEN clause, keeps it out while the total trigger still
+-- fires. The same setting keeps it out while a receipt fills order lines and
+-- closes their orders itself.
+CREATE FUNCTION cgdd002_cap() RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
-  -- Almost always no line is over-received: then the flag is not touched.
+  -- Almost always no line is over-received: then the setting is not touched.
   -- Counted, not asked with EXISTS: the planner takes a third of the lines
   -- for over-received and would walk the table for the first one, while the
   -- count reads the partial index on over-received lines, which is empty.
   IF (SELECT count(*) FROM CGDD002 WHERE shsl > sl) > 0 THEN
-    PERFORM set_config('tevaro.capping_cgdd002', 'on', true);
+    PERFORM set_config('tevaro.cgdd002_posting', 'capping', true);
     UPDATE CGDD002 SET shsl = sl WHERE shsl > sl;
-    PERFORM set_config('tevaro.capping_cgdd002', 'off', true);
+    PERFORM set_config('tevaro.cgdd002_posting', '', true);
   END IF;
+END
+$$
+--;;
+CREATE FUNCTION cgupzt_close() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM cgdd002_cap();
   UPDATE CGDD001 SET zt = '执行完毕'
    WHERE code = NEW.code AND zt IS DISTINCT FROM '执行完毕'
      AND NOT EXISTS (SELECT 1 FROM CGDD002 WHERE code = NEW.code AND sl > shsl);
@@ -404,7 +454,7 @@ END
 $$
 --;;
 CREATE TRIGGER cgupzt AFTER UPDATE OF shsl ON CGDD002 FOR EACH ROW
-WHEN (current_setting('tevaro.capping_cgdd002', true) IS DISTINCT FROM 'on')
+WHEN (COALESCE(current_setting('tevaro.cgdd002_posting', true), '') = '')
 EXECUTE FUNCTION cgupzt_close()
 --;;
 -- Sales order completion, once something of the changed line has shipped:

@@ -79,14 +79,41 @@ BEGIN
 END
 --;;
 -- Purchase receipt: stock in, order lines received, supplier owed the total.
+--
+-- Walked line by line, each received line caps over-received order lines,
+-- recomputes its order's total and closes the order once none of its lines
+-- is short. When the receipt fills one order only and none of its lines is
+-- negative, received quantities only grow, so the order's total and closing
+-- come out the same when done once after the last line: post_filling then
+-- names the order, which keeps the order lines' own total and closing
+-- triggers out while the lines are filled (capping still runs per line).
+-- Otherwise (lines filling several orders, or a negative correction line
+-- that may lower a line after it closed its order) the walk does all.
+-- Lines that fill no order line are left out of that choice, as they change
+-- nothing.
+CREATE TABLE post_filling (ddcode TEXT COLLATE NOCASE)
+--;;
 CREATE TRIGGER CGSHSH AFTER UPDATE OF zt ON CGSH001 FOR EACH ROW
 WHEN NEW.zt = '审核入账' AND OLD.zt IS NOT '审核入账'
 BEGIN
   INSERT INTO post_stock_move(ckcode, spcode, qty)
     SELECT NEW.ck, spcode, sl FROM CGSH002 WHERE code = NEW.code ORDER BY id;
+  INSERT INTO post_filling (ddcode)
+    SELECT first FROM (SELECT COUNT(*) AS n, MIN(r.ddcode) AS first, MAX(r.ddcode) AS last, MIN(r.sl) AS least
+                         FROM CGSH002 r
+                        WHERE r.code = NEW.code AND r.ddcode IS NOT NULL
+                          AND EXISTS (SELECT 1 FROM CGDD002 o WHERE o.code = r.ddcode AND o.spcode = r.spcode))
+     WHERE n > 0 AND first = last COLLATE NOCASE AND COALESCE(least, 0) >= 0;
   INSERT INTO post_order_fill(kind, ddcode, spcode, qty)
     SELECT 'CGDD', ddcode, spcode, sl FROM CGSH002
      WHERE code = NEW.code AND ddcode IS NOT NULL ORDER BY id;
+  UPDATE CGDD001 SET zje = ROUND(COALESCE((SELECT SUM(je) FROM CGDD002 WHERE code = CGDD001.code), 0), 2)
+   WHERE code = (SELECT ddcode FROM post_filling)
+     AND zje IS NOT ROUND(COALESCE((SELECT SUM(je) FROM CGDD002 WHERE code = CGDD001.code), 0), 2);
+  UPDATE CGDD001 SET zt = '执行完毕'
+   WHERE code = (SELECT ddcode FROM post_filling) AND zt IS NOT '执行完毕'
+     AND NOT EXISTS (SELECT 1 FROM CGDD002 WHERE code = CGDD001.code AND sl > shsl);
+  DELETE FROM post_filling;
   UPDATE GHSDA SET ye = ROUND(COALESCE(ye, 0) + ROUND(COALESCE(NEW.zje, 0), 2), 4) WHERE code = NEW.ghs;
 END
 --;;
@@ -253,7 +280,10 @@ BEGIN
    WHERE code = NEW.code;
 END
 --;;
+-- While a receipt fills an order (post_filling) the receipt's trigger sets
+-- that order's total once; order lines capped meanwhile still count here.
 CREATE TRIGGER upzje_upd AFTER UPDATE ON CGDD002 FOR EACH ROW
+WHEN NOT EXISTS (SELECT 1 FROM post_filling) OR EXISTS (SELECT 1 FROM post_capping)
 BEGIN
   UPDATE CGDD001 SET zje = ROUND(COALESCE((SELECT SUM(je) FROM CGDD002 WHERE code = NEW.code), 0), 2)
    WHERE code = NEW.code AND zje IS NOT ROUND(COALESCE((SELECT SUM(je) FROM CGDD002 WHERE code = NEW.code), 0), 2);
@@ -346,8 +376,9 @@ BEGIN
   DELETE FROM post_capping;
 END
 --;;
+-- Kept out too while a receipt fills an order and closes it itself.
 CREATE TRIGGER cgupzt AFTER UPDATE OF shsl ON CGDD002 FOR EACH ROW
-WHEN NOT EXISTS (SELECT 1 FROM post_capping)
+WHEN NOT EXISTS (SELECT 1 FROM post_filling) AND NOT EXISTS (SELECT 1 FROM post_capping)
 BEGIN
   UPDATE CGDD001 SET zt = '执行完毕'
    WHERE code = NEW.code AND zt IS NOT '执行完毕'

@@ -148,6 +148,145 @@ void TestTriggers::posting_data()
         << Checks{{"SELECT code, zt FROM CGDD001 ORDER BY code", "D1=执行完毕 D2=执行完毕"},
                   {"SELECT shsl FROM CGDD002 ORDER BY id", "3 3"}};
 
+    // Order fulfilment as the walk of the receipt's lines in id order leaves
+    // it: each line adds to its order line, then over-received lines are
+    // capped and the order closes once no line is short. Totals of the
+    // orders are left stale by a deleted line, so a recomputed one shows.
+    QTest::newRow("receipt lines for one order line add up, capped at the ordered quantity")
+        << QStringList{
+               "INSERT INTO CGDD001 (code, ghs) VALUES ('D1', 'G1')",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D1', 'A', 5, 50)",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D1', 'B', 2.5, 25)",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D1', 'KIT', 1, 9)",
+               "DELETE FROM CGDD002 WHERE spcode = 'KIT'",
+               "INSERT INTO CGSH001 (code, ghs, ck) VALUES ('R1', 'G1', 'W1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'A', 3, 30, 'D1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'B', 1.25, 12.5, 'D1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'a', 4, 40, 'd1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'B', 1.25, 12.5, 'D1')",
+           }
+        << QStringList{approve("CGSH001", "R1")}
+        << Checks{{lines("CGDD002", "shsl", "D1"), "5 2.5"},
+                  {"SELECT code, zt, zje FROM CGDD001", "D1=执行完毕=75"},
+                  {stock("W1"), "A=17 B=12.5 KIT=10"}};
+
+    QTest::newRow("receipt short of the order by a fraction leaves it open")
+        << QStringList{
+               "INSERT INTO CGDD001 (code, ghs) VALUES ('D1', 'G1')",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D1', 'A', 5, 50)",
+               "INSERT INTO CGSH001 (code, ghs, ck) VALUES ('R1', 'G1', 'W1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'A', 2.5, 25, 'D1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'A', 2.49, 24.9, 'D1')",
+           }
+        << QStringList{approve("CGSH001", "R1")}
+        << Checks{{lines("CGDD002", "shsl", "D1"), "4.99"}, {value("CGDD001", "zt", "D1"), "正在执行"}};
+
+    // D1 is met exactly, D2 stays short; a line naming no order and one whose
+    // goods the order lacks change nothing.
+    QTest::newRow("receipt filling two orders closes the one it completes")
+        << QStringList{
+               "INSERT INTO CGDD001 (code, ghs) VALUES ('D1', 'G1')",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D1', 'A', 2, 20)",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D1', 'B', 3, 5)",
+               "DELETE FROM CGDD002 WHERE code = 'D1' AND spcode = 'B'",
+               "INSERT INTO CGDD001 (code, ghs) VALUES ('D2', 'G1')",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D2', 'A', 4, 40)",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D2', 'B', 1, 7)",
+               "DELETE FROM CGDD002 WHERE code = 'D2' AND spcode = 'B'",
+               "INSERT INTO CGSH001 (code, ghs, ck) VALUES ('R1', 'G1', 'W1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'A', 2, 20, 'D1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'A', 3, 30, 'D2')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'KIT', 1, 10, 'D1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'A', 1, 10, 'D9')",
+           }
+        << QStringList{approve("CGSH001", "R1")}
+        << Checks{{"SELECT code, zt, zje FROM CGDD001 ORDER BY code", "D1=执行完毕=20 D2=正在执行=40"},
+                  {"SELECT code, shsl FROM CGDD002 ORDER BY id", "D1=2 D2=3"},
+                  {stock("W1"), "A=16 B=10 KIT=11"}};
+
+    // A negative line corrects an earlier one. In line order D1's line is
+    // met first, which closes D1, and then lowered again; D2's line is
+    // capped at 5 first and then lowered to 3, short when its last line comes.
+    QTest::newRow("a negative receipt line lowers an order line after it closed its order")
+        << QStringList{
+               "INSERT INTO CGDD001 (code, ghs) VALUES ('D1', 'G1')",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D1', 'A', 5, 50)",
+               "INSERT INTO CGDD001 (code, ghs) VALUES ('D2', 'G1')",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D2', 'B', 5, 50)",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D2', 'KIT', 1, 10)",
+               "INSERT INTO CGSH001 (code, ghs, ck) VALUES ('R1', 'G1', 'W1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'A', 5, 50, 'D1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'B', 8, 80, 'D2')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'A', -2, -20, 'D1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'B', -2, -20, 'D2')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'KIT', 1, 10, 'D2')",
+           }
+        << QStringList{approve("CGSH001", "R1")}
+        << Checks{{"SELECT code, zt FROM CGDD001 ORDER BY code", "D1=执行完毕 D2=正在执行"},
+                  {"SELECT code, shsl FROM CGDD002 ORDER BY id", "D1=3 D2=3 D2=1"},
+                  {stock("W1"), "A=13 B=16 KIT=11"}};
+
+    // The same within one order: A is over-received and capped at 5, B then
+    // completes the order, and the correction lowers A to 3 afterwards.
+    QTest::newRow("a negative line of a receipt for one order lowers the capped line")
+        << QStringList{
+               "INSERT INTO CGDD001 (code, ghs) VALUES ('D1', 'G1')",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D1', 'A', 5, 50)",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D1', 'B', 1, 10)",
+               "INSERT INTO CGSH001 (code, ghs, ck) VALUES ('R1', 'G1', 'W1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'A', 8, 80, 'D1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'B', 1, 10, 'D1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'A', -2, -20, 'D1')",
+           }
+        << QStringList{approve("CGSH001", "R1")}
+        << Checks{{lines("CGDD002", "shsl", "D1"), "3 1"}, {value("CGDD001", "zt", "D1"), "执行完毕"}};
+
+    // D1 is complete yet open and its total stale (rows written directly);
+    // D2's line is over-received. A receipt line naming D1 with goods D1
+    // lacks updates no order line: nothing is capped, closed or recomputed.
+    QTest::newRow("only a receipt line that reaches an order line settles its order")
+        << QStringList{
+               "INSERT INTO CGDD001 (code, ghs) VALUES ('D1', 'G1')",
+               "INSERT INTO CGDD002 (code, spcode, sl, shsl, je) VALUES ('D1', 'A', 2, 2, 20)",
+               "UPDATE CGDD001 SET zje = 99 WHERE code = 'D1'",
+               "INSERT INTO CGDD001 (code, ghs) VALUES ('D2', 'G1')",
+               "INSERT INTO CGDD002 (code, spcode, sl, shsl, je) VALUES ('D2', 'A', 2, 4, 20)",
+               "INSERT INTO CGSH001 (code, ghs, ck) VALUES ('R1', 'G1', 'W1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'B', 1, 10, 'D1')",
+           }
+        << QStringList{approve("CGSH001", "R1")}
+        << Checks{{"SELECT code, zt, zje FROM CGDD001 ORDER BY code", "D1=正在执行=99 D2=正在执行=20"},
+                  {"SELECT code, shsl FROM CGDD002 ORDER BY id", "D1=2 D2=4"}};
+
+    // The same orders; a zero line for goods D1 has does update a line.
+    QTest::newRow("a zero receipt line still settles the order it reaches")
+        << QStringList{
+               "INSERT INTO CGDD001 (code, ghs) VALUES ('D1', 'G1')",
+               "INSERT INTO CGDD002 (code, spcode, sl, shsl, je) VALUES ('D1', 'A', 2, 2, 20)",
+               "UPDATE CGDD001 SET zje = 99 WHERE code = 'D1'",
+               "INSERT INTO CGDD001 (code, ghs) VALUES ('D2', 'G1')",
+               "INSERT INTO CGDD002 (code, spcode, sl, shsl, je) VALUES ('D2', 'A', 2, 4, 20)",
+               "INSERT INTO CGSH001 (code, ghs, ck) VALUES ('R2', 'G1', 'W1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R2', 'A', 0, 0, 'D1')",
+           }
+        << QStringList{approve("CGSH001", "R2")}
+        << Checks{{"SELECT code, zt, zje FROM CGDD001 ORDER BY code", "D1=执行完毕=20 D2=正在执行=20"},
+                  {"SELECT code, shsl FROM CGDD002 ORDER BY id", "D1=2 D2=2"}};
+
+    QTest::newRow("one statement approving two receipts of one order fills it from both")
+        << QStringList{
+               "INSERT INTO CGDD001 (code, ghs) VALUES ('D1', 'G1')",
+               "INSERT INTO CGDD002 (code, spcode, sl, je) VALUES ('D1', 'A', 5, 50)",
+               "INSERT INTO CGSH001 (code, ghs, ck) VALUES ('R1', 'G1', 'W1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R1', 'A', 2, 20, 'D1')",
+               "INSERT INTO CGSH001 (code, ghs, ck) VALUES ('R2', 'G1', 'W1')",
+               "INSERT INTO CGSH002 (code, spcode, sl, je, ddcode) VALUES ('R2', 'A', 4, 40, 'D1')",
+           }
+        << QStringList{"UPDATE CGSH001 SET zt = '审核入账'"}
+        << Checks{{lines("CGDD002", "shsl", "D1"), "5"},
+                  {value("CGDD001", "zt", "D1"), "执行完毕"},
+                  {value("GHSDA", "ye", "G1"), "60"}};
+
     QTest::newRow("purchase return: stock out, supplier owed less")
         << QStringList{
                "UPDATE GHSDA SET ye = 100",
