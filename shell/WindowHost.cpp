@@ -1,5 +1,7 @@
 #include "WindowHost.h"
 
+#include <optional>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -38,14 +40,21 @@ QWidget *WindowHost::openOrRaise(const QString &name, const std::function<QWidge
         return nullptr;
     if (w->objectName().isEmpty())
         w->setObjectName(name);
+    // The size a window gave itself is the one it opens at (the frame would
+    // otherwise follow the size hint), as far as the work area holds it.
+    const std::optional<QSize> own = w->testAttribute(Qt::WA_Resized) ? std::optional<QSize>(w->size()) : std::nullopt;
     QMdiSubWindow *sub = m_area->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(w->windowTitle());
     connect(w, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     w->show();
+    const QSize room = m_area->viewport()->size();
+    if (own) {
+        const QSize framed = sub->size() - w->size() + *own;
+        sub->resize(room.isEmpty() ? framed : framed.boundedTo(room));
+    }
     // A new window opens at the centre of the work area (the top left when
     // it is larger than the area).
-    const QSize room = m_area->viewport()->size();
     sub->move(std::max(0, (room.width() - sub->width()) / 2), std::max(0, (room.height() - sub->height()) / 2));
     sub->show();
     m_area->setActiveSubWindow(sub);

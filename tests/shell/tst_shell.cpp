@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -798,7 +799,8 @@ void periodStartAfterEndIsRefused(const ShellCase &)
     QCOMPARE(session.periodStart().date(), QDate(2026, 12, 1));
 }
 
-// A child window opens at the centre of the work area.
+// A child window opens at the centre of the work area, at the size it gave
+// itself (not its smaller size hint), and never larger than the area.
 void windowsOpenCentred(const ShellCase &)
 {
     Session session;
@@ -809,16 +811,22 @@ void windowsOpenCentred(const ShellCase &)
     MainForm main(session, p, d, clock, registry);
     main.resize(1200, 800);
     QVERIFY(test::showActive(main));
-    QWidget *w = main.host().openOrRaise(QStringLiteral("probe"), [] {
-        auto *probe = new QWidget;
-        probe->resize(400, 300);
-        return probe;
-    });
+    auto probe = [](const QSize &size) {
+        auto *w = new QWidget;
+        (new QVBoxLayout(w))->addWidget(new QLabel(QStringLiteral("货品库存数量表"), w));
+        w->resize(size);
+        return w;
+    };
+    QWidget *w = main.host().openOrRaise(QStringLiteral("probe"), [&] { return probe(QSize(634, 403)); });
     QVERIFY(w);
+    QCOMPARE(w->size(), QSize(634, 403));
     auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     const QPoint centre = main.mdiArea()->viewport()->rect().center();
     QVERIFY2((sub->geometry().center() - centre).manhattanLength() <= 2,
              qPrintable(QStringLiteral("%1,%2").arg(sub->geometry().center().x()).arg(sub->geometry().center().y())));
+    QWidget *big = main.host().openOrRaise(QStringLiteral("big"), [&] { return probe(QSize(3000, 2000)); });
+    QVERIFY(big);
+    QVERIFY(main.mdiArea()->viewport()->rect().contains(big->parentWidget()->geometry()));
 }
 
 } // namespace
