@@ -64,6 +64,7 @@ QueryKind stocktakeReport(const char *window, const char *caption, const char *p
     QueryKind q = base(window, caption, printTitle, from);
     q.keyColumns = {QStringLiteral("ckcode"), QStringLiteral("spcode")};
     q.filters = {box("Edit1", "商品名称：", Match::Prefix, {QStringLiteral("spname")})};
+    q.closable = true;
     return q;
 }
 

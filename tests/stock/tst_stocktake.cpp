@@ -389,6 +389,15 @@ void TestStocktake::countSheetAndGainLossQuery()
     // The gain/loss query opens empty and lists the result at cost price (A: 2.5).
     QueryWindow query(ReportKinds::stocktakeGainLoss(), ws.context());
     QCOMPARE(query.model()->rowCount(), 0);
+    // Both stocktake queries offer 查询, 打印 and 退出, in that order.
+    const auto buttons = [](const QWidget &w) {
+        QStringList texts;
+        for (const QPushButton *b : w.findChildren<QPushButton *>())
+            texts << b->text();
+        return texts;
+    };
+    QCOMPARE(buttons(query), (QStringList{"查询", "打印", "退出"}));
+    QCOMPARE(buttons(QueryWindow(ReportKinds::countSheet(), ws.context())), (QStringList{"查询", "打印", "退出"}));
     query.filterBox(QStringLiteral("Edit1"))->setText(QStringLiteral("甲"));
     QTest::mouseClick(query.queryButton(), Qt::LeftButton);
     QCOMPARE(listed(*query.model(), {"ckcode", "#zcsl", "#spsl", "#yksl", "#ykje"}),
