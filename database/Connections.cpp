@@ -1,5 +1,6 @@
 #include "Connections.h"
 
+#include "CachedStatement.h"
 #include "Dialect.h"
 
 #include <QSqlError>
@@ -11,8 +12,10 @@ QSqlDatabase Connections::open(const ServerConfig &config, const QString &databa
                                QString *error)
 {
     const Dialect &dialect = Dialect::of(config.backend);
-    if (QSqlDatabase::contains(connectionName))
+    if (QSqlDatabase::contains(connectionName)) {
+        CachedStatement::forget(connectionName);
         QSqlDatabase::removeDatabase(connectionName);
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(dialect.driverName(), connectionName);
     db.setDatabaseName(database);
     if (config.backend == Backend::Sqlite) {
@@ -51,6 +54,8 @@ void Connections::close(const QString &connectionName)
 {
     if (!QSqlDatabase::contains(connectionName))
         return;
+    // Kept statements go before the connection they were prepared on.
+    CachedStatement::forget(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         db.close();

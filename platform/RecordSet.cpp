@@ -1,5 +1,6 @@
 #include "RecordSet.h"
 
+#include "CachedStatement.h"
 #include "Decimal.h"
 #include "Dialect.h"
 #include "SchemaSource.h"
@@ -189,11 +190,10 @@ bool RecordSet::readAll()
     m_cache.clear();
     if (m_masterValue.isNull())
         return true; // no master row: no detail rows
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!run(q, sql, params)) {
+    CachedStatement st(m_db, sql, true);
+    if (!run(st, params))
         return false;
-    }
+    QSqlQuery &q = st.query();
     while (q.next()) {
         Row row(m_columns.size());
         for (int i = 0; i < m_columns.size(); ++i)
@@ -211,11 +211,10 @@ bool RecordSet::readKeys()
         columns << m_columns[i];
     QVariantList params;
     const QString sql = selectFrom(columns.join(QLatin1String(", ")), &params) + QLatin1String(" ORDER BY ") + m_order.orderBy();
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!run(q, sql, params)) {
+    CachedStatement st(m_db, sql, true);
+    if (!run(st, params))
         return false;
-    }
+    QSqlQuery &q = st.query();
     QVector<QVariantList> keys;
     while (q.next()) {
         QVariantList order;
@@ -246,12 +245,13 @@ bool RecordSet::readRow(const QVariantList &keyValues, Row *row, bool ownConditi
         conditions << k + QLatin1String(" = ?");
     for (int i = 0; i < keyValues.size() && i < m_config.keyColumns.size(); ++i)
         params << bindValue(m_config.keyColumns[i], keyValues[i]);
-    QSqlQuery q(m_db);
-    if (!run(q, sql + conditions.join(QLatin1String(" AND ")), params)) {
+    CachedStatement st(m_db, sql + conditions.join(QLatin1String(" AND ")));
+    if (!run(st, params)) {
         if (error)
             *error = true;
         return false;
     }
+    QSqlQuery &q = st.query();
     if (!q.next())
         return false;
     row->resize(m_columns.size());
@@ -274,12 +274,13 @@ void RecordSet::readRows(const QList<QVariantList> &keys) const
         }
         alternatives << QLatin1Char('(') + conditions.join(QLatin1String(" AND ")) + QLatin1Char(')');
     }
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!run(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                  .arg(m_columns.join(QLatin1String(", ")), m_config.table, alternatives.join(QLatin1String(" OR "))), params)) {
+    CachedStatement st(m_db,
+                       QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                           .arg(m_columns.join(QLatin1String(", ")), m_config.table, alternatives.join(QLatin1String(" OR "))),
+                       true);
+    if (!run(st, params))
         return;
-    }
+    QSqlQuery &q = st.query();
     while (q.next()) {
         Row row(m_columns.size());
         for (int i = 0; i < m_columns.size(); ++i)
@@ -582,9 +583,14 @@ bool RecordSet::locate(const QString &field, const QString &text, bool prefix)
         pattern += QLatin1Char('%');
     sql += m_columns[col] + (pg ? QLatin1String(" ILIKE ?") : QLatin1String(" LIKE ?")) + QLatin1String(" ESCAPE '\\'");
     params << pattern;
+    // Prepared afresh: a typed pattern is planned for what it is.
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!run(q, sql, params)) {
+    q.prepare(sql);
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec()) {
+        fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
         return false;
     }
     QSet<QString> found;
@@ -694,7 +700,6 @@ bool RecordSet::post(const Guard &guard)
             cols << c;
             params << bindValue(c, m_buffer[columnIndex(c)]);
         }
-    QSqlQuery q(m_db);
     QVariantList key;
     const bool inserting = m_state == State::Insert;
     if (inserting) {
@@ -723,13 +728,10 @@ bool RecordSet::post(const Guard &guard)
         const bool returning = ident && backend == Backend::Postgres;
         if (returning)
             sql += QLatin1String(" RETURNING ") + ident->name;
-        q.prepare(sql);
-        for (const QVariant &p : params)
-            q.addBindValue(p);
-        if (!q.exec()) {
-            fail(errorText(q.lastError()), classifyError(q.lastError(), backend));
+        CachedStatement st(m_db, sql);
+        if (!run(st, params))
             return false;
-        }
+        QSqlQuery &q = st.query();
         if (!guard.condition.isEmpty() && q.numRowsAffected() == 0) {
             m_stale = true;
             fail(QStringLiteral("stale"));
@@ -819,20 +821,15 @@ bool RecordSet::writeByKey(const QString &statement, const QVariantList &params,
         conditions << k + QLatin1String(" = ?");
     if (!guard.condition.isEmpty())
         conditions << QLatin1Char('(') + guard.condition + QLatin1Char(')');
-    QSqlQuery q(m_db);
-    q.prepare(statement + QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND ")));
-    for (const QVariant &p : params)
-        q.addBindValue(p);
+    QVariantList values = params;
     for (int i = 0; i < key.size(); ++i)
-        q.addBindValue(bindValue(m_config.keyColumns[i], key[i]));
-    for (const QVariant &p : guard.params)
-        q.addBindValue(p);
-    if (!q.exec()) {
-        fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
+        values << bindValue(m_config.keyColumns[i], key[i]);
+    values += guard.params;
+    CachedStatement st(m_db, statement + QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND ")));
+    if (!run(st, values))
         return false;
-    }
     // No row met key and guard: someone else changed (or posted) it first.
-    if (q.numRowsAffected() == 0) {
+    if (st.query().numRowsAffected() == 0) {
         m_stale = true;
         fail(QStringLiteral("stale"), DbErrorKind::Other);
         return false;
@@ -840,42 +837,34 @@ bool RecordSet::writeByKey(const QString &statement, const QVariantList &params,
     return true;
 }
 
-// Prepares, binds and runs `sql` on `q`; a refusal becomes the set's error.
-bool RecordSet::run(QSqlQuery &q, const QString &sql, const QVariantList &params) const
+// Binds and runs a kept statement; a refusal becomes the set's error.
+bool RecordSet::run(CachedStatement &st, const QVariantList &params) const
 {
-    q.prepare(sql);
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (q.exec())
+    if (st.exec(params))
         return true;
-    const_cast<RecordSet *>(this)->fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
+    const QSqlError e = st.query().lastError();
+    fail(errorText(e), classifyError(e, Dialect::of(m_db).backend()));
     return false;
 }
 
 QVariant RecordSet::scalar(const QString &sql, const QVariantList &params, bool *ok) const
 {
-    QSqlQuery q(m_db);
-    q.prepare(sql);
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    const bool done = q.exec();
+    CachedStatement st(m_db, sql);
+    const bool done = run(st, params);
     if (ok)
         *ok = done;
-    if (!done) {
-        const_cast<RecordSet *>(this)->fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
+    if (!done)
         return QVariant();
-    }
-    return q.next() ? q.value(0) : QVariant();
+    return st.query().next() ? st.query().value(0) : QVariant();
 }
 
 bool RecordSet::exec(const QString &sql, const QVariantList &params, int *rowsAffected)
 {
-    QSqlQuery q(m_db);
-    if (!run(q, sql, params)) {
+    CachedStatement st(m_db, sql);
+    if (!run(st, params))
         return false;
-    }
     if (rowsAffected)
-        *rowsAffected = q.numRowsAffected();
+        *rowsAffected = st.query().numRowsAffected();
     return true;
 }
 

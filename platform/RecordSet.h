@@ -13,6 +13,10 @@
 #include <QVector>
 
 class QSqlQuery;
+
+namespace tevaro {
+class CachedStatement;
+}
 #include <functional>
 
 namespace tevaro {
@@ -134,7 +138,7 @@ Q_SIGNALS:
     void rowsReset();             // rows read, appended, removed
 
 private:
-    bool run(QSqlQuery &q, const QString &sql, const QVariantList &params) const;
+    bool run(CachedStatement &st, const QVariantList &params) const;
     using Row = QVector<QVariant>;
     QVariant normalise(const ColumnDef *col, const QVariant &v) const;
     // SELECT … FROM the table, with the set's own conditions (master, where).

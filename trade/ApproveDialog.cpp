@@ -1,5 +1,6 @@
 #include "ApproveDialog.h"
 
+#include "CachedStatement.h"
 #include "CommandRunner.h"
 #include "DialogButtons.h"
 #include "Decimal.h"
@@ -48,11 +49,9 @@ ApproveDialog::ApproveDialog(const ApproveDialogKind &kind, DocumentController &
     if (m_method->count() > 0)
         m_method->setCurrentIndex(0);
     // The settlement starts at the document total, as stored now.
-    QSqlQuery total(db);
-    total.prepare(QStringLiteral("SELECT zje FROM %1 WHERE code = ?").arg(document.kind().headerTable));
-    total.addBindValue(document.currentCode());
-    if (total.exec() && total.next())
-        m_total = Decimal::fromVariant(total.value(0)).value_or(Decimal(0)).toString(2);
+    CachedStatement total(db, QStringLiteral("SELECT zje FROM %1 WHERE code = ?").arg(document.kind().headerTable));
+    if (total.exec({document.currentCode()}) && total.query().next())
+        m_total = Decimal::fromVariant(total.query().value(0)).value_or(Decimal(0)).toString(2);
     else
         m_total = Decimal(0).toString(2);
     m_amount->setText(m_total);

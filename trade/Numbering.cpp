@@ -1,5 +1,6 @@
 #include "Numbering.h"
 
+#include "CachedStatement.h"
 #include "SqlDate.h"
 
 #include <QSqlError>
@@ -17,29 +18,25 @@ std::optional<QString> Numbering::next(const QSqlDatabase &db, const QString &he
                                        QString *error)
 {
     // The table name comes from our own descriptors, never from input.
-    QSqlQuery count(db);
-    count.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE kdrq >= ? AND kdrq < ?").arg(headerTable));
-    count.addBindValue(SqlDate::bindDate(workingDate));
-    count.addBindValue(SqlDate::bindDate(workingDate.addDays(1)));
-    if (!count.exec() || !count.next()) {
+    CachedStatement count(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE kdrq >= ? AND kdrq < ?").arg(headerTable));
+    if (!count.exec({SqlDate::bindDate(workingDate), SqlDate::bindDate(workingDate.addDays(1))})
+        || !count.query().next()) {
         if (error)
-            *error = count.lastError().text();
+            *error = count.query().lastError().text();
         return std::nullopt;
     }
-    const qint64 n = count.value(0).toLongLong();
-    QSqlQuery probe(db);
-    probe.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE code = ?").arg(headerTable));
+    const qint64 n = count.query().value(0).toLongLong();
+    CachedStatement probe(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE code = ?").arg(headerTable));
     // Bounded: a day holds far fewer documents than this.
     for (qint64 k = 0; k < 100000; ++k) {
         const QString code = candidate(workingDate, n, k);
-        probe.addBindValue(code);
-        if (!probe.exec() || !probe.next()) {
+        if (!probe.exec({code}) || !probe.query().next()) {
             if (error)
-                *error = probe.lastError().text();
+                *error = probe.query().lastError().text();
             return std::nullopt;
         }
-        const bool taken = probe.value(0).toLongLong() > 0;
-        probe.finish();
+        const bool taken = probe.query().value(0).toLongLong() > 0;
+        probe.query().finish();
         if (!taken)
             return code;
     }

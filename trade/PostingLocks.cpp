@@ -1,5 +1,6 @@
 #include "PostingLocks.h"
 
+#include "CachedStatement.h"
 #include "Dialect.h"
 #include "DocumentKind.h"
 
@@ -35,14 +36,11 @@ Status PostingLocks::lockDocuments(QSqlDatabase db, const QString &table, const 
     const QStringList list = distinct(codes);
     if (d.lockSuffix().isEmpty() || list.isEmpty())
         return Status::success();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT code FROM %1 WHERE code IN (%2) ORDER BY code%3")
-                  .arg(table, marks(list.size()), d.lockSuffix()));
-    for (const QString &c : list)
-        q.addBindValue(c);
-    if (!q.exec())
-        return Status::fromSqlError(q.lastError(), d.backend());
+    CachedStatement q(db, QStringLiteral("SELECT code FROM %1 WHERE code IN (%2) ORDER BY code%3")
+                              .arg(table, marks(list.size()), d.lockSuffix()),
+                      true);
+    if (!q.exec(QVariantList(list.begin(), list.end())))
+        return Status::fromSqlError(q.query().lastError(), d.backend());
     return Status::success();
 }
 
@@ -54,19 +52,17 @@ Status PostingLocks::lockStock(QSqlDatabase db, const DocumentKind &kind, const 
     // The lines' goods and the components of kits among them, in every
     // warehouse: whichever warehouse columns a kind posts to (one, or two for
     // a transfer), its rows are among these.
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
     // One IN over a UNION: two INs joined by OR make the server walk every
     // stock row (most of a second at two million rows); this finds the few by
     // the goods index.
-    q.prepare(QStringLiteral("SELECT ckcode, spcode FROM SPKCDA WHERE spcode IN (SELECT spcode FROM %1 WHERE code = ? "
-                             "UNION SELECT z.spcode FROM ZHSPDA z WHERE z.code IN (SELECT spcode FROM %1 WHERE code = ?)) "
-                             "ORDER BY ckcode, spcode%2")
-                  .arg(kind.lineTable, d.lockSuffix()));
-    q.addBindValue(code);
-    q.addBindValue(code);
-    if (!q.exec())
-        return Status::fromSqlError(q.lastError(), d.backend());
+    CachedStatement q(db,
+                      QStringLiteral("SELECT ckcode, spcode FROM SPKCDA WHERE spcode IN (SELECT spcode FROM %1 WHERE code = ? "
+                                     "UNION SELECT z.spcode FROM ZHSPDA z WHERE z.code IN (SELECT spcode FROM %1 WHERE code = ?)) "
+                                     "ORDER BY ckcode, spcode%2")
+                          .arg(kind.lineTable, d.lockSuffix()),
+                      true);
+    if (!q.exec({code, code}))
+        return Status::fromSqlError(q.query().lastError(), d.backend());
     return Status::success();
 }
 
@@ -77,15 +73,15 @@ Status PostingLocks::openAmounts(QSqlDatabase db, const QString &table, const QS
     const QStringList list = distinct(codes);
     if (list.isEmpty())
         return Status::success();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT code, ROUND(zje - COALESCE(yfje, 0), 2) FROM %1 WHERE code IN (%2) AND zt = ?")
-                  .arg(table, marks(list.size())));
-    for (const QString &c : list)
-        q.addBindValue(c);
-    q.addBindValue(postedState);
-    if (!q.exec())
-        return Status::fromSqlError(q.lastError(), Dialect::of(db).backend());
+    CachedStatement st(db,
+                       QStringLiteral("SELECT code, ROUND(zje - COALESCE(yfje, 0), 2) FROM %1 WHERE code IN (%2) AND zt = ?")
+                           .arg(table, marks(list.size())),
+                       true);
+    QVariantList params(list.begin(), list.end());
+    params << postedState;
+    if (!st.exec(params))
+        return Status::fromSqlError(st.query().lastError(), Dialect::of(db).backend());
+    QSqlQuery &q = st.query();
     while (q.next())
         open->insert(q.value(0).toString().toUpper(), Decimal::fromVariant(q.value(1)).value_or(Decimal(0)));
     return Status::success();

@@ -1,5 +1,6 @@
 #include "SettlementService.h"
 
+#include "CachedStatement.h"
 #include "Dialect.h"
 #include "DocumentKind.h"
 #include "Numbering.h"
@@ -16,20 +17,19 @@ namespace {
 
 Status run(QSqlDatabase db, const QString &sql, const QVariantList &params, int *rows = nullptr)
 {
-    QSqlQuery q(db);
-    bool done = false;
     if (params.isEmpty()) {
-        done = q.exec(sql); // transaction control cannot be prepared on the server
-    } else {
-        q.prepare(sql);
-        for (const QVariant &p : params)
-            q.addBindValue(p);
-        done = q.exec();
+        QSqlQuery q(db);
+        if (!q.exec(sql)) // transaction control cannot be prepared on the server
+            return Status::fromSqlError(q.lastError(), Dialect::of(db).backend());
+        if (rows)
+            *rows = q.numRowsAffected();
+        return Status::success();
     }
-    if (!done)
-        return Status::fromSqlError(q.lastError(), Dialect::of(db).backend());
+    CachedStatement q(db, sql);
+    if (!q.exec(params))
+        return Status::fromSqlError(q.query().lastError(), Dialect::of(db).backend());
     if (rows)
-        *rows = q.numRowsAffected();
+        *rows = q.query().numRowsAffected();
     return Status::success();
 }
 
