@@ -69,7 +69,10 @@ bool BlockQueryModel::setSource(const QSqlDatabase &db, Source source, bool keep
     m_source = std::move(source);
     for (QString &k : m_source.keyColumns)
         k = k.toLower();
-    if (!keepArrangement) {
+    if (keepArrangement) {
+        m_countFromGroups = m_grouped;
+    } else {
+        m_grouped = false;
         m_arrangedOrder.clear();
         m_headerFilter.clear();
         m_headerFilterParams.clear();
@@ -467,6 +470,7 @@ bool BlockQueryModel::arrange(const QList<QPair<int, Qt::SortOrder>> &sort, cons
         if (column >= 0 && column < m_columns.size())
             terms << KeysetOrder::Term{m_columns[column].field, order == Qt::DescendingOrder};
     m_arrangedOrder = terms;
+    m_grouped = false;
     if (terms.isEmpty())
         terms = m_source.order;
     if (!m_source.fields.isEmpty())
@@ -484,6 +488,7 @@ bool BlockQueryModel::arrangeForGroups(const SortColumns &sort, const QHash<int,
     m_countFromGroups = true;
     const bool ok = arrange(sort, filters);
     m_countFromGroups = false;
+    m_grouped = true;
     return ok;
 }
 

@@ -176,6 +176,7 @@ private:
     int m_rowCount = 0;
     bool m_countLater = false;
     bool m_countFromGroups = false; // the next count comes with groups()
+    bool m_grouped = false;         // arranged for groups: a kept arrangement counts by them too
     bool m_countKnown = true;
     int m_countGeneration = 0;
     QList<QThread *> m_countThreads;

@@ -69,8 +69,8 @@ DataGrid::DataGrid(QWidget *parent)
             if (m_view->visualRect(i).top() > bottom)
                 break;
             const QModelIndex parent = i.parent();
-            if (parent.isValid() && i.row() >= m_proxy->rowCount(parent) - 2 && m_proxy->canFetchMore(parent))
-                m_proxy->fetchMore(parent);
+            if (parent.isValid() && i.row() >= m_proxy->rowCount(parent) - 2 && m_proxy->hasMoreMembers(parent))
+                m_proxy->showMoreMembers(parent);
         }
     };
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, fetchShown);

@@ -830,29 +830,34 @@ QVariant GridProxyModel::headerData(int section, Qt::Orientation o, int role) co
 
 bool GridProxyModel::canFetchMore(const QModelIndex &parent) const
 {
-    if (!m_source)
+    return m_source && passThrough() && !parent.isValid() && m_source->canFetchMore({});
+}
+
+void GridProxyModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        m_source->fetchMore({});
+}
+
+bool GridProxyModel::hasMoreMembers(const QModelIndex &group) const
+{
+    if (!m_source || !m_byDatabase || !group.isValid())
         return false;
-    if (passThrough())
-        return !parent.isValid() && m_source->canFetchMore({});
-    const int id = parent.isValid() ? nodeIdOf(parent) : 0;
-    if (id <= 0 || !m_byDatabase)
+    const int id = nodeIdOf(group);
+    if (id <= 0)
         return false;
     const Node &n = m_nodes[id];
     return n.children.isEmpty() && n.shown < n.dataRows;
 }
 
-void GridProxyModel::fetchMore(const QModelIndex &parent)
+void GridProxyModel::showMoreMembers(const QModelIndex &group)
 {
-    if (!canFetchMore(parent))
+    if (!hasMoreMembers(group))
         return;
-    if (passThrough()) {
-        m_source->fetchMore({});
-        return;
-    }
-    // The next batch of a group's members, before its footer.
-    Node &n = m_nodes[nodeIdOf(parent)];
+    // The next batch, before the group's footer.
+    Node &n = m_nodes[nodeIdOf(group)];
     const int more = int(std::min<qint64>(MemberBatch, n.dataRows - n.shown));
-    beginInsertRows(parent, int(n.shown), int(n.shown) + more - 1);
+    beginInsertRows(group, int(n.shown), int(n.shown) + more - 1);
     n.shown += more;
     endInsertRows();
 }

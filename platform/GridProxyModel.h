@@ -26,7 +26,7 @@ class DatabaseArranged;
 // its rows still pass through unless they are grouped. A source that groups
 // in the database too is sorted by the grouping columns first and asked for
 // its groups; no member row is read for that, and a group's members are shown
-// a batch at a time (fetchMore() on the group) as the view reaches them.
+// a batch at a time (showMoreMembers()) as the view reaches them.
 class GridProxyModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -50,7 +50,7 @@ public:
         QString format;
     };
     // Member rows a group of a database-grouped source shows at first and
-    // adds per fetchMore().
+    // adds per showMoreMembers().
     static constexpr int MemberBatch = 256;
 
     explicit GridProxyModel(QObject *parent = nullptr);
@@ -115,6 +115,11 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
+    // A group of a database-grouped source with members not shown yet, and
+    // the next batch of them shown. (Not fetchMore(): a tree view fetches on
+    // every layout of an open group, which would show every member at once.)
+    bool hasMoreMembers(const QModelIndex &group) const;
+    void showMoreMembers(const QModelIndex &group);
 
 Q_SIGNALS:
     // Filters, sort keys or groups changed (headers repaint their marks).

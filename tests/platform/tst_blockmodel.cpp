@@ -1,10 +1,13 @@
 #include "BlockQueryModel.h"
+#include "DataGrid.h"
 #include "GridProxyModel.h"
 #include "LookupEdit.h"
 #include "TestEnv.h"
 #include "Workstation.h"
 
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QSet>
 #include <QSignalSpy>
@@ -311,8 +314,8 @@ namespace {
 QStringList walk(GridProxyModel &m, const QModelIndex &parent = {})
 {
     QStringList out;
-    while (m.canFetchMore(parent))
-        m.fetchMore(parent);
+    while (m.hasMoreMembers(parent))
+        m.showMoreMembers(parent);
     for (int r = 0; r < m.rowCount(parent); ++r) {
         const QModelIndex i = m.index(r, 0, parent);
         if (m.isGroupRow(i)) {
@@ -405,14 +408,33 @@ void TestBlockModel::groupsByTheDatabase()
     byDatabase.setGroupColumns({4});
     const QModelIndex all = byDatabase.index(0, 0);
     QCOMPARE(byDatabase.rowCount(all), GridProxyModel::MemberBatch + 1);
-    QVERIFY(byDatabase.canFetchMore(all));
-    byDatabase.fetchMore(all);
+    QVERIFY(byDatabase.hasMoreMembers(all));
+    byDatabase.showMoreMembers(all);
     QCOMPARE(byDatabase.rowCount(all), 2 * GridProxyModel::MemberBatch + 1);
     // A source row maps to its place in its group once shown.
     const QModelIndex at = byDatabase.index(300, 1, all);
     QCOMPARE(byDatabase.mapFromSource(byDatabase.mapToSource(at)), at);
     byDatabase.setGroupColumns({});
     QTRY_COMPARE(byDatabase.rowCount(), plain.rowCount());
+
+    // In a grid, every group opened shows its first batch of members; the
+    // view scrolled to the last one shown brings the next batch.
+    BlockQueryModel rows(columns);
+    QVERIFY(rows.setSource(account.db(), goodsSource()));
+    DataGrid grid;
+    grid.resize(500, 300);
+    grid.setSourceModel(&rows);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.proxy()->setGroupColumns({4});
+    grid.expandAll();
+    const QModelIndex drinks = grid.proxy()->index(0, 0);
+    QCOMPARE(grid.proxy()->rowCount(drinks), GridProxyModel::MemberBatch);
+    QVERIFY(rows.cachedRows() <= rows.blockSize() * 8);
+    QScrollBar *bar = grid.view()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(grid.proxy()->rowCount(drinks) > GridProxyModel::MemberBatch);
+    QVERIFY(grid.proxy()->rowCount(drinks) <= 900);
 }
 
 // A drop-down editor over a long list read in blocks reads only the rows it
