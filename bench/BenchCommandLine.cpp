@@ -6,6 +6,7 @@
 #include "Dialect.h"
 #include "Generator.h"
 #include "QueryBench.h"
+#include "QueryWindowBench.h"
 #include "TextTable.h"
 #include "UserPathBench.h"
 #include "WindowOpenBench.h"
@@ -27,7 +28,7 @@ const QStringList kOptions = {
     QStringLiteral("--backend"),  QStringLiteral("--server"),     QStringLiteral("--user"),
     QStringLiteral("--account-set"), QStringLiteral("--goods"),   QStringLiteral("--warehouses"),
     QStringLiteral("--document-lines"), QStringLiteral("--till-lines"), QStringLiteral("--receipts"),
-    QStringLiteral("--runs"), QStringLiteral("--against"),
+    QStringLiteral("--runs"), QStringLiteral("--against"), QStringLiteral("--window"), QStringLiteral("--windows"),
 };
 
 QString ms(double v)
@@ -257,6 +258,23 @@ int BenchCommandLine::run(const QStringList &arguments)
               << Qt::endl;
         return 0;
     }
+    if (command == QLatin1String("querywindows")) {
+        const QStringList windows = o.contains(QStringLiteral("--windows"))
+                                        ? o.value(QStringLiteral("--windows")).split(QLatin1Char(','), Qt::SkipEmptyParts)
+                                        : QueryWindowBench::windows();
+        return queryWindows(arguments, engineName(db), windows);
+    }
+    if (command == QLatin1String("querywindows-one")) {
+        bool ok = true;
+        const int runs = static_cast<int>(number(QStringLiteral("--runs"), 5, &ok));
+        if (!ok || runs < 1)
+            return fail(QStringLiteral("--runs must be a positive number"));
+        QueryWindowResult r;
+        if (!QueryWindowBench(*name, db, runs).run(o.value(QStringLiteral("--window")), &r, &error))
+            return fail(error);
+        m_out << r.toLine() << Qt::endl;
+        return 0;
+    }
     if (command == QLatin1String("userpath-one")) {
         bool ok = true;
         const int runs = static_cast<int>(number(QStringLiteral("--runs"), 7, &ok));
@@ -333,6 +351,31 @@ int BenchCommandLine::userPath(const QStringList &arguments, Backend backend, co
                    QString::number(r.residentMb, 'f', 0), goal, met ? QStringLiteral("met") : QStringLiteral("MISSED")});
     }
     table.print(m_out);
+    return 0;
+}
+
+int BenchCommandLine::queryWindows(const QStringList &arguments, const QString &engine, const QStringList &windows)
+{
+    // Each window in a process of its own: the memory one leaves behind
+    // does not weigh on the next.
+    QStringList common;
+    const QStringList args = arguments.mid(2);
+    for (int i = 0; i + 1 < args.size(); i += 2)
+        if (args[i] != QLatin1String("--windows"))
+            common << args[i] << args[i + 1];
+    QList<QueryWindowResult> results;
+    for (const QString &w : windows) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(arguments.first(), QStringList{QStringLiteral("querywindows-one")} + common
+                                       + QStringList{QStringLiteral("--window"), w});
+        QueryWindowResult r;
+        if (!p.waitForFinished(-1) || p.exitCode() != 0
+            || !QueryWindowResult::fromLine(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), &r))
+            return fail(QStringLiteral("the query window %1 failed").arg(w));
+        results << r;
+    }
+    printQueryWindows(m_out, engine, results);
     return 0;
 }
 

@@ -7,7 +7,7 @@
 
 namespace tevaro::bench {
 
-// tevaro-bench generate | approve | query | userpath: see usage().
+// tevaro-bench generate | approve | query | userpath | querywindows: see usage().
 class BenchCommandLine
 {
 public:
@@ -19,6 +19,8 @@ private:
     int fail(const QString &line);
     // Runs the user path on each size in a child process and prints them side by side.
     int userPath(const QStringList &arguments, Backend backend, const QString &name, const QString &against);
+    // Runs each query window in a child process and prints the table.
+    int queryWindows(const QStringList &arguments, const QString &engine, const QStringList &windows);
 
     QTextStream &m_out;
     QTextStream &m_err;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds, generates the large account set on SQLite and on a throwaway
-# PostgreSQL cluster, runs the approval and query benchmarks on both and
+# PostgreSQL cluster, runs the approval, query, query-window and user-path
+# benchmarks on both and
 # prints their tables. Extra arguments go to the generator, e.g.
 #   bash bench/run.sh --goods 20011 --document-lines 200000 --till-lines 100000
 set -euo pipefail
@@ -24,6 +25,8 @@ run_on() {
   "$bench" approve "${target[@]}" --account-set BENCH
   echo
   "$bench" query "${target[@]}" --account-set BENCH
+  echo
+  "$bench" querywindows "${target[@]}" --account-set BENCH
   echo
   # What a user waits for, beside a set a fifth of the size (the growth).
   "$bench" generate "${target[@]}" --account-set SMALL --goods 20011 --warehouses 5 --document-lines 100000 --till-lines 50000 >/dev/null

@@ -110,6 +110,7 @@ bool BlockQueryModel::setOrder(const QList<KeysetOrder::Term> &terms)
     beginResetModel();
     m_blocks.clear();
     m_fields.clear();
+    m_scan.reset();
     endResetModel();
     return true;
 }
@@ -126,6 +127,7 @@ bool BlockQueryModel::reload()
     beginResetModel();
     m_blocks.clear();
     m_fields.clear();
+    m_scan.reset();
     const bool ok = count();
     endResetModel();
     return ok;
@@ -160,14 +162,21 @@ QString BlockQueryModel::fromWhere(QVariantList *params, const QString &extra, c
 QString BlockQueryModel::countSql(QVariantList *params) const
 {
     const bool unfiltered = m_source.where.isEmpty() && m_filter.isEmpty() && m_headerFilter.isEmpty();
-    return unfiltered && !m_source.countFrom.isEmpty() ? QLatin1String("SELECT COUNT(*) FROM ") + m_source.countFrom
-                                                       : QLatin1String("SELECT COUNT(*)") + fromWhere(params);
+    if (unfiltered && !m_source.countFrom.isEmpty() && m_sumFields.isEmpty())
+        return QLatin1String("SELECT COUNT(*) FROM ") + m_source.countFrom;
+    QString select = QStringLiteral("SELECT COUNT(*)");
+    for (const QString &f : m_sumFields)
+        select += QStringLiteral(", SUM(%1)").arg(f);
+    return select + fromWhere(params);
 }
 
 bool BlockQueryModel::count()
 {
     m_rowCount = 0;
     m_countKnown = true;
+    m_sums.clear();
+    m_sumsKnown = m_sumFields.isEmpty();
+    m_scan.reset();
     ++m_countGeneration; // a count still running for what was shown before is dropped
     if (!m_db.isValid() || m_source.from.isEmpty())
         return false;
@@ -188,6 +197,8 @@ bool BlockQueryModel::count()
         if (first == m_blockSize) {
             m_countKnown = false;
             startBackgroundCount();
+        } else if (!m_sumsKnown) {
+            sumRowsInHand();
         }
         return true;
     }
@@ -208,7 +219,46 @@ std::optional<int> BlockQueryModel::countNow()
         fail(errorText(q.lastError()));
         return std::nullopt;
     }
+    m_sums.clear();
+    for (int i = 0; i < m_sumFields.size(); ++i)
+        m_sums.insert(m_sumFields[i], q.value(i + 1));
+    m_sumsKnown = true;
     return q.value(0).toInt();
+}
+
+void BlockQueryModel::sumRowsInHand()
+{
+    // Every row is in the first block: adding them up here spares a query
+    // over the source (which may be a costly grouping).
+    const Block &b = m_blocks[0];
+    for (const QString &f : m_sumFields) {
+        const int i = int(m_fields.indexOf(f));
+        if (i < 0) {
+            countNow(); // a summed column not read with the rows
+            return;
+        }
+        std::optional<Decimal> total;
+        for (const QVariantList &row : b.rows)
+            if (const std::optional<Decimal> v = Decimal::fromVariant(row.value(i)))
+                total = total ? *total + *v : *v;
+        m_sums.insert(f, total ? QVariant::fromValue(*total) : QVariant());
+    }
+    m_sumsKnown = true;
+}
+
+void BlockQueryModel::setSums(const QStringList &fields)
+{
+    m_sumFields.clear();
+    for (const QString &f : fields)
+        m_sumFields << f.toLower();
+    m_sumsKnown = m_sumFields.isEmpty();
+}
+
+std::optional<Decimal> BlockQueryModel::summed(const QString &field, int scale) const
+{
+    if (!m_sumsKnown || !m_sumFields.contains(field.toLower()))
+        return std::nullopt;
+    return Decimal::fromVariant(m_sums.value(field.toLower())).value_or(Decimal(0)).rounded(scale);
 }
 
 void BlockQueryModel::setCountInBackground(bool later)
@@ -228,19 +278,23 @@ void BlockQueryModel::startBackgroundCount()
     QThread *thread = QThread::create([sql, params, connection, generation, self] {
         const QString name = QStringLiteral("%1/count/%2").arg(connection).arg(quintptr(QThread::currentThreadId()));
         qint64 rows = -1;
+        QVariantList sums;
         {
             QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
             QString error;
             if (db.open() && Dialect::of(db).configure(db, &error)) {
                 QSqlQuery q(db);
-                if (run(q, sql, params) && q.next())
+                if (run(q, sql, params) && q.next()) {
                     rows = q.value(0).toLongLong();
+                    for (int i = 1; i < q.record().count(); ++i)
+                        sums << q.value(i);
+                }
             }
         }
         QSqlDatabase::removeDatabase(name);
         if (self)
             QMetaObject::invokeMethod(self, "countArrived", Qt::QueuedConnection, Q_ARG(int, generation),
-                                      Q_ARG(qint64, rows));
+                                      Q_ARG(qint64, rows), Q_ARG(QVariantList, sums));
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     m_countThreads << thread;
@@ -248,23 +302,32 @@ void BlockQueryModel::startBackgroundCount()
     thread->start(QThread::LowPriority);
 }
 
-void BlockQueryModel::countArrived(int generation, qint64 rows)
+void BlockQueryModel::countArrived(int generation, qint64 rows, const QVariantList &sums)
 {
-    if (generation != m_countGeneration || m_countKnown)
+    if (generation != m_countGeneration)
         return;
-    m_countKnown = true;
-    if (rows > m_rowCount) {
-        beginInsertRows({}, m_rowCount, int(rows) - 1);
-        m_rowCount = int(rows);
-        endInsertRows();
+    if (!m_countKnown) {
+        m_countKnown = true;
+        if (rows > m_rowCount) {
+            beginInsertRows({}, m_rowCount, int(rows) - 1);
+            m_rowCount = int(rows);
+            endInsertRows();
+        }
+        Q_EMIT countKnown(m_rowCount);
     }
-    Q_EMIT countKnown(m_rowCount);
+    if (!m_sumsKnown && rows >= 0 && sums.size() == m_sumFields.size()) {
+        for (int i = 0; i < m_sumFields.size(); ++i)
+            m_sums.insert(m_sumFields[i], sums[i]);
+        m_sumsKnown = true;
+        Q_EMIT sumsKnown();
+    }
 }
 
 bool BlockQueryModel::waitForCount()
 {
-    if (m_countKnown)
+    if (m_countKnown && m_sumsKnown)
         return true;
+    const bool countWasKnown = m_countKnown;
     const std::optional<int> counted = countNow();
     if (!counted)
         return false;
@@ -276,7 +339,10 @@ bool BlockQueryModel::waitForCount()
         m_rowCount = rows;
         endInsertRows();
     }
-    Q_EMIT countKnown(m_rowCount);
+    if (!countWasKnown)
+        Q_EMIT countKnown(m_rowCount);
+    if (!m_sumFields.isEmpty())
+        Q_EMIT sumsKnown();
     return true;
 }
 
@@ -299,10 +365,61 @@ void BlockQueryModel::fetchMore(const QModelIndex &parent)
         endInsertRows();
     }
     if (more < m_blockSize) {
-        ++m_countGeneration;
+        // The sums still come from the count under way.
+        if (m_sumsKnown)
+            ++m_countGeneration;
         m_countKnown = true;
         Q_EMIT countKnown(m_rowCount);
     }
+}
+
+bool BlockQueryModel::readFromScan(int index, QVector<QVariantList> *rows) const
+{
+    QSqlQuery &q = *m_scan;
+    // Rows of blocks the reader did not ask for (held already) are passed over.
+    for (qint64 skip = qint64(index - m_scanNext) * m_blockSize; skip > 0; --skip)
+        if (!q.next())
+            break;
+    const int n = int(m_fields.size());
+    rows->reserve(m_blockSize);
+    while (rows->size() < m_blockSize && q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        *rows << row;
+    }
+    m_scanNext = index + 1;
+    // Ended before the rows counted (another statement on the connection
+    // may have closed it): the rest is read block by block.
+    if (rows->size() < m_blockSize && qint64(index) * m_blockSize + rows->size() < m_rowCount) {
+        m_scan.reset();
+        return false;
+    }
+    return true;
+}
+
+BlockQueryModel::SequentialRead::SequentialRead(const BlockQueryModel &model) : m_model(model)
+{
+    if (!model.m_db.isValid() || model.m_source.from.isEmpty())
+        return;
+    model.fieldIndex(QString()); // the field names first: the rows come in that order
+    const QString select =
+        model.m_source.fields.isEmpty() ? QStringLiteral("*") : model.m_source.fields.join(QLatin1String(", "));
+    QVariantList params;
+    const QString sql = QLatin1String("SELECT ") + select + model.fromWhere(&params) + QLatin1String(" ORDER BY ")
+                        + model.m_order.orderBy();
+    auto q = std::make_unique<QSqlQuery>(model.m_db);
+    if (!run(*q, sql, params) || q->record().count() != model.m_fields.size())
+        return;
+    model.m_scan = std::move(q);
+    model.m_scanNext = 0;
+}
+
+BlockQueryModel::SequentialRead::~SequentialRead()
+{
+    m_model.m_scan.reset();
+    m_model.m_scanNext = -1;
 }
 
 BlockQueryModel::~BlockQueryModel()
@@ -325,6 +442,17 @@ const BlockQueryModel::Block *BlockQueryModel::block(int index) const
 
 bool BlockQueryModel::loadBlock(int index) const
 {
+    if (m_scan && index >= m_scanNext) {
+        QVector<QVariantList> rows;
+        if (readFromScan(index, &rows)) {
+            Block b;
+            b.used = ++m_tick;
+            b.rows = std::move(rows);
+            m_blocks.insert(index, std::move(b));
+            evict();
+            return true;
+        }
+    }
     const QString select = m_source.fields.isEmpty() ? QStringLiteral("*") : m_source.fields.join(QLatin1String(", "));
     QVariantList params;
     QString sql;
@@ -578,9 +706,11 @@ std::optional<QList<DatabaseArranged::Group>> BlockQueryModel::groups(const Sort
         total += g.rows;
         out << g;
     }
-    // Every row is in a group: a count still running is not needed.
+    // Every row is in a group: a count still running is not needed (but
+    // for the sums it brings).
     if (!m_countKnown) {
-        ++m_countGeneration;
+        if (m_sumsKnown)
+            ++m_countGeneration;
         m_countKnown = true;
         if (total > m_rowCount) {
             beginInsertRows({}, m_rowCount, int(total) - 1);

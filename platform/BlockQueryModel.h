@@ -12,8 +12,10 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
+#include <memory>
 #include <optional>
 
+class QSqlQuery;
 class QThread;
 
 namespace tevaro {
@@ -84,6 +86,30 @@ public:
     // The count now, on this thread, when it is not known yet.
     bool waitForCount();
 
+    // Columns whose SUM comes with the count, in the same aggregate query
+    // (in the background too): summed() answers from it. Set before setSource().
+    void setSums(const QStringList &fields);
+    bool areSumsKnown() const { return m_sumsKnown; }
+    // The SUM of a column set by setSums(), rounded to `scale`; nullopt while
+    // it has not arrived (or on error).
+    std::optional<Decimal> summed(const QString &field, int scale = 4) const;
+
+    // Reads the rows in order through one forward-only query while it lives,
+    // instead of a query per block, for a reader going through every row
+    // (export, printing): blocks are still kept as few as before. A block
+    // asked for out of turn, or after the query ends early, is read as usual.
+    class SequentialRead
+    {
+    public:
+        explicit SequentialRead(const BlockQueryModel &model);
+        ~SequentialRead();
+        SequentialRead(const SequentialRead &) = delete;
+        SequentialRead &operator=(const SequentialRead &) = delete;
+
+    private:
+        const BlockQueryModel &m_model;
+    };
+
     // Sets the source and the default order, drops any filter, counts the rows.
     // Keeping the arrangement, the sort and header filters a grid set through
     // arrange() stay (the same columns over a new condition, say).
@@ -140,9 +166,11 @@ public:
 
 Q_SIGNALS:
     void countKnown(int rows);
+    // The sums of setSums() arrived (with or after the count).
+    void sumsKnown();
 
 private Q_SLOTS:
-    void countArrived(int generation, qint64 rows);
+    void countArrived(int generation, qint64 rows, const QVariantList &sums);
 
 private:
     struct Block
@@ -157,8 +185,11 @@ private:
     void evict() const;
     bool count();
     QString countSql(QVariantList *params) const;
-    // The count of the source's rows, read now on the model's connection.
+    // The count of the source's rows (and the sums), read now on the model's connection.
     std::optional<int> countNow();
+    // The sums taken from the rows in hand when the first block holds them all.
+    void sumRowsInHand();
+    bool readFromScan(int index, QVector<QVariantList> *rows) const;
     void startBackgroundCount();
     void fail(const QString &text) const;
     // The condition of the header filters (without the one of `skipColumn`).
@@ -180,6 +211,11 @@ private:
     bool m_countKnown = true;
     int m_countGeneration = 0;
     QList<QThread *> m_countThreads;
+    QStringList m_sumFields;
+    QHash<QString, QVariant> m_sums; // by lower-case field
+    bool m_sumsKnown = true;
+    mutable std::unique_ptr<QSqlQuery> m_scan; // of a SequentialRead
+    mutable int m_scanNext = -1;               // the block the scan reads next
     int m_blockSize = 256;
     int m_maxBlocks = 8;
     mutable QStringList m_fields;       // lower case, as read

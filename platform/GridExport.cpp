@@ -147,21 +147,33 @@ bool writeExcel(const QString &path, const GridTable &t, const QString &title, Q
     const QByteArray tmpName = QFile::encodeName(tmp.fileName());
     tmp.close();
 
-    lxw_workbook *wb = workbook_new(tmpName.constData());
+    // Rows go to the file as they are written (constant memory): a large
+    // result is never held whole, neither here nor in the writer.
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(tmpName.constData(), &options);
     if (!wb) {
         *error = QStringLiteral("文件不能写入: %1").arg(QDir::toNativeSeparators(path));
         return false;
     }
-    QString sheetName = title.isEmpty() ? QStringLiteral("Sheet1") : title.left(31);
+    QString sheetName = title.isEmpty() ? QStringLiteral("Sheet1") : title.left(26);
     for (QChar bad : QStringLiteral("[]:*?/\\"))
         sheetName.replace(bad, QLatin1Char('_'));
-    lxw_worksheet *ws = workbook_add_worksheet(wb, sheetName.toUtf8().constData());
-    if (!ws)
-        ws = workbook_add_worksheet(wb, nullptr);
     lxw_format *bold = workbook_add_format(wb);
     format_set_bold(bold);
-    for (int c = 0; c < t.columnCount(); ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), t.caption(c).toUtf8().constData(), bold);
+    // A sheet holds at most LXW_ROW_MAX rows: more rows go on to further
+    // sheets, each under the captions, rather than being dropped.
+    const int rowsPerSheet = LXW_ROW_MAX - 1;
+    lxw_worksheet *ws = nullptr;
+    auto addSheet = [&](int number) {
+        const QString name = number == 0 ? sheetName : QStringLiteral("%1 (%2)").arg(sheetName).arg(number + 1);
+        ws = workbook_add_worksheet(wb, name.toUtf8().constData());
+        if (!ws)
+            ws = workbook_add_worksheet(wb, nullptr);
+        for (int c = 0; c < t.columnCount(); ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c), t.caption(c).toUtf8().constData(), bold);
+    };
+    addSheet(0);
     QHash<int, lxw_format *> numberFormats; // by decimals shown
     auto numberFormat = [&](int scale) {
         if (!numberFormats.contains(scale)) {
@@ -173,7 +185,9 @@ bool writeExcel(const QString &path, const GridTable &t, const QString &title, Q
         return numberFormats.value(scale);
     };
     for (int r = 0; r < t.rowCount(); ++r) {
-        const lxw_row_t row = lxw_row_t(r + 1);
+        if (r > 0 && r % rowsPerSheet == 0)
+            addSheet(r / rowsPerSheet);
+        const lxw_row_t row = lxw_row_t(r % rowsPerSheet + 1);
         for (int c = 0; c < t.columnCount(); ++c) {
             const QVariant v = t.value(r, c);
             const QString shown = t.text(r, c);

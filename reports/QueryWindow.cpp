@@ -42,6 +42,16 @@ QList<QueryRowsModel::Column> modelColumns(const QList<QueryKind::Column> &colum
     return out;
 }
 
+// The columns whose footer needs their sum.
+QStringList summedFields(const QList<QueryKind::Column> &columns)
+{
+    QStringList out;
+    for (const QueryKind::Column &c : columns)
+        if (c.footerSum || c.footerAverage)
+            out << c.field;
+    return out;
+}
+
 struct RowsOf
 {
     QString from;
@@ -169,6 +179,7 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         connect(m_print, &QPushButton::clicked, this, [this] {
             GridPrintSettings settings;
             settings.title = m_kind.printTitle;
+            m_model->waitForCount(); // every row, not only those shown before the count came
             previewTable(*m_model, settings, m_context.dialogs, m_context.prompt, this);
         });
         filters->addWidget(m_print);
@@ -183,6 +194,10 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
     filters->addStretch();
 
     m_model = new BlockQueryModel(modelColumns(kind.columns), this);
+    // The first rows are shown at once; a large result's count and footer
+    // sums follow from one aggregate query run meanwhile.
+    m_model->setCountInBackground(true);
+    m_model->setSums(summedFields(kind.columns));
     m_grid = makeGrid(QStringLiteral("dxDBGrid1"), m_model);
     m_grid->setGroupPanelVisible(kind.groupPanel);
     QList<GridProxyModel::GroupSummary> summaries;
@@ -191,6 +206,7 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
             summaries.append({i, kind.columns[i].groupSummary});
     m_grid->proxy()->setGroupSummaries(summaries);
     m_grid->proxy()->setGroupFooters(!summaries.isEmpty());
+    connect(m_model, &BlockQueryModel::sumsKnown, this, [this] { showSums(m_kind.columns, *m_model, *m_grid); });
     showSums(m_kind.columns, *m_model, *m_grid);
     // A header filter narrows the rows: the footer sums follow it.
     connect(m_grid->proxy(), &GridProxyModel::arrangementChanged, this, [this] {
@@ -235,6 +251,7 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         summaryLayout->addLayout(filters);
         summaryLayout->addWidget(m_grid, 1);
         m_detailModel = new BlockQueryModel(modelColumns(kind.detail.columns), this);
+        m_detailModel->setSums(summedFields(kind.detail.columns));
         m_detailGrid = makeGrid(QStringLiteral("dxDBGrid2"), m_detailModel);
         m_detailGrid->setGroupPanelVisible(false);
         m_pages->addTab(summary, QStringLiteral("概要"));
@@ -307,8 +324,9 @@ void QueryWindow::exportRows(GridExport::Format format)
     dialog.setNameFilter(GridActions::fileFilter(format));
     if (m_context.dialogs.run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    // Every row, read block by block as it is written.
+    // Every row, read in order as it is written; a few blocks held at a time.
     m_model->waitForCount();
+    const BlockQueryModel::SequentialRead inOrder(*m_model);
     QList<int> columns;
     for (int c = 0; c < m_model->columnCount(); ++c)
         columns << c;
@@ -506,8 +524,9 @@ void QueryWindow::showSums(const QList<QueryKind::Column> &columns, const BlockQ
         const QueryKind::Column &c = columns[i];
         if (!c.footerSum && !c.footerAverage)
             continue;
+        // Empty until a large result's sums arrive.
         std::optional<Decimal> value =
-            model.source().from.isEmpty() ? std::optional<Decimal>(Decimal(0)) : model.sum(c.field, c.scale);
+            model.source().from.isEmpty() ? std::optional<Decimal>(Decimal(0)) : model.summed(c.field, c.scale);
         if (value && c.footerAverage)
             value = model.rowCount() == 0 ? Decimal(0) : value->dividedBy(Decimal(model.rowCount()), c.scale);
         grid.setFooterText(i, value ? value->toString(c.scale) : QString());

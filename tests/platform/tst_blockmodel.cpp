@@ -78,6 +78,7 @@ private Q_SLOTS:
     void countInBackground();
     void groupsByTheDatabase();
     void lookupOverBlocks();
+    void sequentialReadEqualsPlainQuery();
 };
 
 void TestBlockModel::ordersAcrossBlocks_data()
@@ -141,6 +142,14 @@ void TestBlockModel::countsAndSumsMatchPlainQueries()
     BlockQueryModel m(goodsColumns());
     m.setBlockSize(16);
     QVERIFY(m.setSource(account.db(), goodsSource()));
+    // The sums taken with the count, at once and from a connection of its own.
+    BlockQueryModel together(goodsColumns()), later(goodsColumns());
+    for (BlockQueryModel *other : {&together, &later}) {
+        other->setBlockSize(16);
+        other->setSums({QStringLiteral("jhj"), QStringLiteral("cxj")});
+        other->setCountInBackground(other == &later);
+        QVERIFY(other->setSource(account.db(), goodsSource()));
+    }
 
     struct Case
     {
@@ -153,6 +162,8 @@ void TestBlockModel::countsAndSumsMatchPlainQueries()
         {QStringLiteral("name LIKE ?"), {QStringLiteral("n3")}, QStringLiteral("sybz = 1 AND name = 'N3'")},
         {QStringLiteral("cxj IS NULL"), {}, QStringLiteral("sybz = 1 AND cxj IS NULL")},
         {QStringLiteral("code = ?"), {QStringLiteral("nothing")}, QStringLiteral("1 = 0")},
+        // Fewer rows than a block: summed from the rows read.
+        {QStringLiteral("code < ?"), {QStringLiteral("100010")}, QStringLiteral("sybz = 1 AND code < '100010'")},
     };
     for (const Case &c : cases) {
         QVERIFY(m.setFilter(c.filter, c.params));
@@ -168,6 +179,13 @@ void TestBlockModel::countsAndSumsMatchPlainQueries()
         QCOMPARE(m.rowCount(), rows);
         QCOMPARE(m.sum(QStringLiteral("jhj"), 2)->toString(2), jhj.toString(2));
         QCOMPARE(m.sum(QStringLiteral("cxj"), 2)->toString(2), cxj.toString(2));
+        for (BlockQueryModel *other : {&together, &later}) {
+            QVERIFY(other->setFilter(c.filter, c.params));
+            QTRY_VERIFY(other->areSumsKnown());
+            QTRY_COMPARE(other->rowCount(), rows);
+            QCOMPARE(other->summed(QStringLiteral("jhj"), 2)->toString(2), jhj.toString(2));
+            QCOMPARE(other->summed(QStringLiteral("cxj"), 2)->toString(2), cxj.toString(2));
+        }
         // What the grid shows sums to the same.
         Decimal shown(0);
         for (int r = 0; r < m.rowCount(); ++r)
@@ -492,6 +510,39 @@ void TestBlockModel::lookupOverBlocks()
         QCOMPARE(edit.key(), c.key);
     }
     QVERIFY(m.cachedRows() <= 200); // the blocks of the rows shown, not all 900
+}
+
+// A reader going through every row (export, printing) reads them through
+// one query: in order, each row once, the rows held still bounded, also when
+// it jumps or another statement runs on the connection meanwhile.
+void TestBlockModel::sequentialReadEqualsPlainQuery()
+{
+    TEVARO_REQUIRE_BACKEND();
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    const QStringList expected = plainCodes(account.db(), QStringLiteral("sybz = 1"), QStringLiteral("name DESC, code"));
+    BlockQueryModel m(goodsColumns());
+    m.setBlockSize(16);
+    m.setMaxBlocks(2);
+    QVERIFY(m.setSource(account.db(), goodsSource()));
+    m.sort(1, Qt::DescendingOrder);
+    QCOMPARE(m.rowCount(), expected.size());
+    for (const bool interrupted : {false, true}) {
+        const BlockQueryModel::SequentialRead inOrder(m);
+        QStringList read;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            read << m.value(r, QStringLiteral("code")).toString();
+            if (interrupted && r % 16 == 15) {
+                QSqlQuery other(account.db());
+                QVERIFY(other.exec(QStringLiteral("SELECT COUNT(*) FROM SPDA")) && other.next());
+            }
+            QVERIFY(m.cachedRows() <= 2 * 16);
+        }
+        QCOMPARE(read, expected);
+    }
+    const BlockQueryModel::SequentialRead jumping(m);
+    for (const int r : {0, 1, 40, 500, 501, 17, int(expected.size()) - 1, 3})
+        QCOMPARE(m.value(r, QStringLiteral("code")).toString(), expected[r]);
 }
 
 QTEST_MAIN(TestBlockModel)

@@ -2,6 +2,7 @@
 #include "DataGrid.h"
 #include "GridProxyModel.h"
 #include "GroupPanel.h"
+#include "GridPreviewDialog.h"
 #include "QueryPagesWindow.h"
 #include "QueryWindow.h"
 #include "SqlDate.h"
@@ -17,6 +18,7 @@
 #include <QTabWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTest>
@@ -349,7 +351,11 @@ void TestQueryWindows::footerSumsEveryRowOfTheResult()
     w.endPicker()->setDate(QDate(2026, 12, 31));
     w.model()->setBlockSize(1); // more rows than one block
     QTest::mouseClick(w.queryButton(), Qt::LeftButton);
-    QCOMPARE(w.model()->rowCount(), 2);
+    // The first rows at once; the count and the sums come after, from one
+    // aggregate query on a connection of its own.
+    QVERIFY(w.model()->rowCount() >= 1);
+    QTRY_COMPARE(w.model()->rowCount(), 2);
+    QTRY_VERIFY(w.model()->areSumsKnown());
     QCOMPARE(w.grid()->footerText(4), QStringLiteral("130.00"));
     QCOMPARE(w.grid()->footerText(5), QStringLiteral("10.00"));
     QCOMPARE(w.grid()->footerText(6), QStringLiteral("120.00"));
@@ -362,6 +368,7 @@ void TestQueryWindows::footerSumsEveryRowOfTheResult()
     // 输出 writes every row once, read block by block.
     QueryWindow stock(ReportKinds::currentStock(), ws.context());
     stock.model()->setBlockSize(2);
+    stock.model()->setMaxBlocks(2);
     QTest::mouseClick(stock.queryButton(), Qt::LeftButton);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stock.txt"));
@@ -382,6 +389,23 @@ void TestQueryWindows::footerSumsEveryRowOfTheResult()
     codes.sort();
     QCOMPARE(codes, QStringList({"一号仓,1001", "一号仓,10011", "一号仓,2001", "一号仓,2002", "一号仓,2003",
                                  "一号仓,2004", "二号仓,1001"}));
+    QVERIFY(stock.model()->cachedRows() <= 4); // two blocks of two rows held at most
+
+    // 打印: every page of the preview written, the rows held still bounded.
+    const QString pdf = dir.filePath(QStringLiteral("stock.pdf"));
+    int pages = 0;
+    ws.dialogs.scripts << [&](QDialog &dlg) {
+        auto &preview = static_cast<GridPreviewDialog &>(dlg);
+        QString error;
+        if (preview.writePdf(pdf, &error))
+            pages = preview.layout().pageCount();
+        return int(QDialog::Rejected);
+    };
+    stock.model()->reload();
+    QTest::mouseClick(stock.findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
+    QCOMPARE(pages, 1);
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QVERIFY(stock.model()->cachedRows() <= 4);
 
     // 退出 and Escape close the window.
     QVERIFY(test::showActive(stock));
@@ -394,6 +418,7 @@ void TestQueryWindows::footerSumsEveryRowOfTheResult()
     d.endPicker()->setDate(QDate(2026, 12, 31));
     d.model()->setBlockSize(1);
     QTest::mouseClick(d.queryButton(), Qt::LeftButton);
+    QTRY_VERIFY(d.model()->areSumsKnown());
     QCOMPARE(listed(*d.model(), {QStringLiteral("spcode"), QStringLiteral("#je")}),
              QStringList({"1001/30.00", "1001/50.00", "1001/60.00", "2002/40.00", "2004/40.00"}));
     QCOMPARE(d.grid()->footerText(10), QStringLiteral("220.00"));

@@ -1,0 +1,532 @@
+#include "QueryWindowBench.h"
+
+#include "BlockQueryModel.h"
+#include "Clock.h"
+#include "CommandRunner.h"
+#include "DialogRunner.h"
+#include "DataGrid.h"
+#include "GridProxyModel.h"
+#include "Prompt.h"
+#include "QueryPagesWindow.h"
+#include "QueryWindow.h"
+#include "ReportKinds.h"
+#include "Session.h"
+#include "SqlDate.h"
+#include "TextTable.h"
+#include "Timing.h"
+#include "UserPathBench.h"
+#include "WindowContext.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+
+namespace tevaro::bench {
+
+namespace {
+
+class QuietPrompt final : public Prompt
+{
+public:
+    void message(QWidget *, const QString &, Icon icon, const QString &text) override
+    {
+        if (icon == Icon::Error || icon == Icon::Warning)
+            lastError = text;
+        lastText = text;
+    }
+    bool question(QWidget *, const QString &, const QString &) override { return true; }
+    QString lastText;
+    QString lastError;
+};
+
+class ScriptedDialogs final : public DialogRunner
+{
+public:
+    int run(QDialog &dialog) override { return script ? script(dialog) : int(QDialog::Rejected); }
+    std::function<int(QDialog &)> script;
+};
+
+class NoCommands final : public CommandRunner
+{
+public:
+    QWidget *runCommand(const QString &) override { return nullptr; }
+};
+
+// The measured windows: every query window of the reports but the cashier
+// settlement and the stocktake lists (their own benches' business), the
+// pages of a paged window each on their own.
+struct Target
+{
+    QString name;
+    const QueryKind *kind = nullptr;
+    const QueryPagesKind *pages = nullptr;
+    int page = -1;
+};
+
+QList<Target> targets()
+{
+    QList<Target> out;
+    for (const QueryKind *k : ReportKinds::all()) {
+        if (k == &ReportKinds::settlementQuery() || k == &ReportKinds::countSheet()
+            || k == &ReportKinds::stocktakeGainLoss())
+            continue;
+        out << Target{k->window, k};
+    }
+    const QueryPagesKind &paged = ReportKinds::slotSales();
+    for (int i = 0; i < paged.pages.size(); ++i)
+        out << Target{paged.window + QLatin1Char('/') + paged.pages[i].second->window, paged.pages[i].second, &paged, i};
+    return out;
+}
+
+double peakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The column a user sorts by: the first summed column (largest first), else
+// the first number, else the second column.
+int sortColumn(const QueryKind &k)
+{
+    for (int i = 0; i < k.columns.size(); ++i)
+        if (k.columns[i].footerSum)
+            return i;
+    for (int i = 0; i < k.columns.size(); ++i)
+        if (k.columns[i].kind == QueryRowsModel::Column::Kind::Number)
+            return i;
+    return qMin(1, int(k.columns.size()) - 1);
+}
+
+// The column a user groups by: one with few values (category, store,
+// party), else the first column.
+int groupColumn(const QueryKind &k)
+{
+    const QStringList preferred = {QStringLiteral("lb"),      QStringLiteral("ckname"),  QStringLiteral("ck"),
+                                   QStringLiteral("ghscode"), QStringLiteral("khcode"),  QStringLiteral("kh"),
+                                   QStringLiteral("ghs"),     QStringLiteral("ywy"),     QStringLiteral("skyid"),
+                                   QStringLiteral("hyid"),    QStringLiteral("code")};
+    for (const QString &p : preferred)
+        for (int i = 0; i < k.columns.size(); ++i)
+            if (k.columns[i].field.compare(p, Qt::CaseInsensitive) == 0)
+                return i;
+    return 0;
+}
+
+QString selectList(const BlockQueryModel::Source &s)
+{
+    return s.fields.isEmpty() ? QStringLiteral("*") : s.fields.join(QLatin1String(", "));
+}
+
+QString fromWhere(const BlockQueryModel::Source &s, QVariantList *params)
+{
+    QString sql = QLatin1String(" FROM ") + s.from;
+    *params += s.fromParams;
+    if (!s.where.isEmpty()) {
+        sql += QLatin1String(" WHERE ") + s.where;
+        *params += s.whereParams;
+    }
+    return sql;
+}
+
+// Runs a query and reads every row; the rows read.
+qint64 readAll(QSqlDatabase db, const QString &sql, const QVariantList &params, QString *error,
+               const std::function<void(const QSqlQuery &)> &each = {})
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec()) {
+        *error = q.lastError().text() + QStringLiteral("\n  in: ") + sql;
+        return -1;
+    }
+    qint64 n = 0;
+    const int fields = q.record().count();
+    while (q.next()) {
+        for (int i = 0; i < fields; ++i)
+            q.value(i);
+        if (each)
+            each(q);
+        ++n;
+    }
+    return n;
+}
+
+void paint(QWidget &w)
+{
+    QCoreApplication::processEvents();
+    w.grab();
+}
+
+} // namespace
+
+QString QueryWindowResult::toLine() const
+{
+    QStringList f = {window, filter, QString::number(rows), QString::number(largestRows), QString::number(firstMs),
+                     QString::number(sumsMs), QString::number(plainFirstMs), QString::number(largestFirstMs),
+                     QString::number(largestSumsMs), QString::number(plainLargestMs), sortColumn,
+                     QString::number(sortMs), QString::number(plainSortMs), groupColumn, QString::number(groupMs),
+                     QString::number(plainGroupMs), QString::number(openMb), QString::number(exportMs),
+                     QString::number(plainExportMs), QString::number(exportPeakMb)};
+    return f.join(QLatin1Char('\t'));
+}
+
+bool QueryWindowResult::fromLine(const QString &line, QueryWindowResult *out)
+{
+    const QStringList f = line.split(QLatin1Char('\t'));
+    if (f.size() != 20)
+        return false;
+    *out = {f[0],           f[1],           f[2].toLongLong(), f[3].toLongLong(), f[4].toDouble(),
+            f[5].toDouble(), f[6].toDouble(), f[7].toDouble(),   f[8].toDouble(),   f[9].toDouble(),
+            f[10],          f[11].toDouble(), f[12].toDouble(), f[13],             f[14].toDouble(),
+            f[15].toDouble(), f[16].toDouble(), f[17].toDouble(), f[18].toDouble(),  f[19].toDouble()};
+    return true;
+}
+
+QueryWindowBench::QueryWindowBench(const QString &accountSet, QSqlDatabase db, int runs)
+    : m_accountSet(accountSet), m_db(std::move(db)), m_runs(qMax(1, runs))
+{
+}
+
+QStringList QueryWindowBench::windows()
+{
+    QStringList out;
+    for (const Target &t : targets())
+        out << t.name;
+    return out;
+}
+
+bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QString *error)
+{
+    Target target;
+    for (const Target &t : targets())
+        if (t.name == window)
+            target = t;
+    if (!target.kind) {
+        *error = QStringLiteral("no query window %1").arg(window);
+        return false;
+    }
+    const QueryKind &kind = *target.kind;
+    out->window = window;
+
+    // The working range a user keeps: the 30 days up to the last day with
+    // sales; the largest result: the whole of the books up to that day.
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT MIN(kdrq), MAX(kdrq) FROM XSCH001")) || !q.next() || q.value(1).isNull()) {
+        *error = QStringLiteral("no sales shipment in the account set");
+        return false;
+    }
+    const QDate firstDay = SqlDate::read(q.value(0)).date();
+    const QDate lastDay = SqlDate::read(q.value(1)).date();
+    const QDate rangeStart = lastDay.addDays(-29);
+
+    Session session;
+    session.setConnection(m_accountSet, m_db.connectionName());
+    session.setOperatorId(q.exec(QStringLiteral("SELECT MIN(czyid) FROM CZYDA")) && q.next() ? q.value(0).toString()
+                                                                                         : QStringLiteral("SYSTEM"));
+    session.setPeriodEndDate(lastDay);
+    session.setPeriodStartDate(rangeStart);
+    QuietPrompt prompt;
+    ScriptedDialogs dialogs;
+    NoCommands commands;
+    SystemClock clock;
+    const WindowContext context{session, prompt, dialogs, clock, commands};
+
+    std::unique_ptr<QWidget> shown;
+    QueryWindow *w = nullptr;
+    if (target.pages) {
+        auto *pages = new QueryPagesWindow(*target.pages, context);
+        pages->tabs()->setCurrentIndex(target.page);
+        w = pages->page(target.page);
+        shown.reset(pages);
+    } else {
+        w = new QueryWindow(kind, context);
+        shown.reset(w);
+    }
+    shown->resize(kind.size);
+    shown->show();
+    paint(*shown);
+    BlockQueryModel *model = w->model();
+    DataGrid *grid = w->grid();
+
+    // What the query keeps besides the period.
+    QStringList said;
+    if (w->categories() && w->categories()->currentItem())
+        said << QStringLiteral("category %1 and below").arg(w->categories()->currentItem()->text(0));
+    if (!kind.filters.isEmpty())
+        said << QStringLiteral("boxes empty");
+    QPushButton *button = w->queryButton() ? w->queryButton() : w->alternateButton(int(kind.alternates.size()) - 1);
+    if (!w->queryButton() && button)
+        said << button->text();
+
+    auto setPeriod = [&](bool largest) {
+        if (!w->startPicker())
+            return;
+        if (kind.period == QueryKind::Period::WorkingDate) {
+            w->startPicker()->setDate(lastDay);
+        } else {
+            w->startPicker()->setDate(largest ? firstDay : rangeStart);
+            w->endPicker()->setDate(lastDay);
+        }
+    };
+    QElapsedTimer timer;
+    timer.start();
+    auto nowMs = [&] { return timer.nsecsElapsed() / 1e6; };
+    // 查询 to the rows painted, and to the count and sums shown.
+    auto query = [&](double *firstMs, double *sumsMs) {
+        prompt.lastError.clear();
+        const double t0 = nowMs();
+        button->click();
+        paint(*shown);
+        *firstMs = nowMs() - t0;
+        while (!model->isCountKnown())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        paint(*shown);
+        *sumsMs = nowMs() - t0;
+        return prompt.lastError.isEmpty();
+    };
+    // The first block and one aggregate of the count and the summed columns.
+    auto plainFirst = [&](double *ms) {
+        const BlockQueryModel::Source s = model->source();
+        QStringList aggregates = {QStringLiteral("COUNT(*)")};
+        for (const QueryKind::Column &c : kind.columns)
+            if (c.footerSum || c.footerAverage)
+                aggregates << QStringLiteral("SUM(%1)").arg(c.field);
+        QList<double> times;
+        for (int i = 0; i < m_runs; ++i) {
+            const double t0 = nowMs();
+            QVariantList p1, p2;
+            const QString fw1 = fromWhere(s, &p1);
+            if (readAll(m_db, QLatin1String("SELECT ") + selectList(s) + fw1 + QLatin1String(" ORDER BY ")
+                                  + model->order().orderBy() + QStringLiteral(" LIMIT %1").arg(model->blockSize()),
+                        p1, error) < 0)
+                return false;
+            const QString fw2 = fromWhere(s, &p2);
+            if (readAll(m_db, QLatin1String("SELECT ") + aggregates.join(QLatin1String(", ")) + fw2, p2, error) < 0)
+                return false;
+            times << nowMs() - t0;
+        }
+        *ms = median(times);
+        return true;
+    };
+
+    QList<double> firsts, sums;
+    setPeriod(false);
+    for (int i = 0; i < m_runs; ++i) {
+        double f = 0, s = 0;
+        if (!query(&f, &s)) {
+            *error = prompt.lastError;
+            return false;
+        }
+        firsts << f;
+        sums << s;
+    }
+    out->firstMs = median(firsts);
+    out->sumsMs = median(sums);
+    out->rows = model->rowCount();
+    if (!plainFirst(&out->plainFirstMs))
+        return false;
+    if (kind.period == QueryKind::Period::WorkingRange)
+        out->filter = QStringLiteral("%1..%2").arg(rangeStart.toString(Qt::ISODate), lastDay.toString(Qt::ISODate));
+    else if (kind.period == QueryKind::Period::WorkingDate)
+        out->filter = lastDay.toString(Qt::ISODate);
+    if (!said.isEmpty())
+        out->filter += (out->filter.isEmpty() ? QString() : QStringLiteral(", ")) + said.join(QLatin1String(", "));
+
+    // The largest result: the whole period.
+    firsts.clear();
+    sums.clear();
+    setPeriod(true);
+    for (int i = 0; i < m_runs; ++i) {
+        double f = 0, s = 0;
+        if (!query(&f, &s)) {
+            *error = prompt.lastError;
+            return false;
+        }
+        firsts << f;
+        sums << s;
+    }
+    out->largestFirstMs = median(firsts);
+    out->largestSumsMs = median(sums);
+    out->largestRows = model->rowCount();
+    if (!plainFirst(&out->plainLargestMs))
+        return false;
+    if (kind.period == QueryKind::Period::WorkingRange)
+        out->filter += QStringLiteral("; largest from %1").arg(firstDay.toString(Qt::ISODate));
+
+    // A header click on another column, each run the other direction.
+    {
+        const int column = sortColumn(kind);
+        out->sortColumn = kind.columns[column].field;
+        QList<double> times;
+        for (int i = 0; i < m_runs; ++i) {
+            const double t0 = nowMs();
+            grid->proxy()->sort(column, i % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+            paint(*shown);
+            times << nowMs() - t0;
+        }
+        out->sortMs = median(times);
+        const BlockQueryModel::Source s = model->source();
+        times.clear();
+        for (int i = 0; i < m_runs; ++i) {
+            QVariantList p;
+            const QString fw = fromWhere(s, &p);
+            const double t0 = nowMs();
+            if (readAll(m_db, QLatin1String("SELECT ") + selectList(s) + fw + QLatin1String(" ORDER BY ")
+                                  + model->order().orderBy() + QStringLiteral(" LIMIT %1").arg(model->blockSize()),
+                        p, error) < 0)
+                return false;
+            times << nowMs() - t0;
+        }
+        out->plainSortMs = median(times);
+    }
+
+    // Grouping by one column: the group rows with their sums, plain.
+    {
+        const int column = groupColumn(kind);
+        out->groupColumn = kind.columns[column].field;
+        QStringList aggregates = {out->groupColumn, QStringLiteral("COUNT(*)")};
+        for (const QueryKind::Column &c : kind.columns)
+            if (c.footerSum)
+                aggregates << QStringLiteral("SUM(%1)").arg(c.field);
+        const BlockQueryModel::Source s = model->source();
+        QList<double> times;
+        for (int i = 0; i < m_runs; ++i) {
+            QVariantList p;
+            const QString fw = fromWhere(s, &p);
+            const double t0 = nowMs();
+            if (readAll(m_db, QLatin1String("SELECT ") + aggregates.join(QLatin1String(", ")) + fw
+                                  + QLatin1String(" GROUP BY ") + out->groupColumn + QLatin1String(" ORDER BY ")
+                                  + out->groupColumn,
+                        p, error) < 0)
+                return false;
+            times << nowMs() - t0;
+        }
+        out->plainGroupMs = median(times);
+        // The grid's grouping: the group rows with their sums from the
+        // database, painted (the groups open, their first members shown).
+        grid->proxy()->sort(-1);
+        paint(*shown);
+        times.clear();
+        for (int i = 0; i < m_runs; ++i) {
+            const double t0 = nowMs();
+            grid->proxy()->setGroupColumns({column});
+            paint(*shown);
+            times << nowMs() - t0;
+            grid->proxy()->setGroupColumns({});
+            paint(*shown);
+        }
+        out->groupMs = median(times);
+    }
+
+    // Memory with the largest result open, scrolled to its last row.
+    grid->view()->scrollToBottom();
+    paint(*shown);
+    grid->view()->scrollToTop();
+    paint(*shown);
+    out->openMb = UserPathBench::residentMb();
+
+    // 输出 as text: every row of the largest result written once.
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("export.txt"));
+        dialogs.script = [&](QDialog &d) {
+            static_cast<QFileDialog &>(d).selectFile(path);
+            return int(QDialog::Accepted);
+        };
+        prompt.lastError.clear();
+        const double t0 = nowMs();
+        w->exportRows(GridExport::Format::Text);
+        out->exportMs = nowMs() - t0;
+        dialogs.script = nullptr;
+        if (!prompt.lastError.isEmpty()) {
+            *error = prompt.lastError;
+            return false;
+        }
+        out->exportPeakMb = peakMb();
+        // Plain: every row read and written as text lines.
+        const BlockQueryModel::Source s = model->source();
+        QVariantList p;
+        const QString fw = fromWhere(s, &p);
+        QFile plain(dir.filePath(QStringLiteral("plain.txt")));
+        if (!plain.open(QIODevice::WriteOnly)) {
+            *error = plain.errorString();
+            return false;
+        }
+        const double t1 = nowMs();
+        if (readAll(m_db, QLatin1String("SELECT ") + selectList(s) + fw + QLatin1String(" ORDER BY ")
+                              + model->order().orderBy(),
+                    p, error, [&, fields = -1](const QSqlQuery &row) mutable {
+                        if (fields < 0)
+                            fields = row.record().count();
+                        QStringList values;
+                        for (int i = 0; i < fields; ++i)
+                            values << row.value(i).toString();
+                        plain.write(values.join(QLatin1Char(',')).toUtf8() + "\r\n");
+                    })
+            < 0)
+            return false;
+        out->plainExportMs = nowMs() - t1;
+    }
+    return true;
+}
+
+void printQueryWindows(QTextStream &out, const QString &engine, const QList<QueryWindowResult> &results)
+{
+    auto ms = [](double v) { return v < 0 ? QStringLiteral("-") : QString::number(v, 'f', v < 10 ? 2 : 0); };
+    auto ratio = [](double a, double b) { return a < 0 || b <= 0 ? QStringLiteral("-") : QString::number(a / b, 'f', 2); };
+    auto goal = [](bool met) { return met ? QStringLiteral("met") : QStringLiteral("MISSED"); };
+    out << "Query windows on " << engine
+        << " (offscreen, real windows, each in a process of its own; median ms; plain = the same rows read by one\n"
+           "query without a window: the first block and one COUNT/SUM aggregate, the sorted first block, the GROUP BY,\n"
+           "every row written as text)" << Qt::endl;
+    out << "Queries: the working range is the 30 days up to the last day with sales, boxes empty; \"largest\" is the\n"
+           "whole period of the books. Order windows list with 全部; category windows with the first category current."
+        << Qt::endl;
+    TextTable first({QStringLiteral("window"), QStringLiteral("query"), QStringLiteral("rows"),
+                     QStringLiteral("rows shown"), QStringLiteral("with sums"), QStringLiteral("plain"),
+                     QStringLiteral("ratio"), QStringLiteral("< 200 ms")});
+    for (const QueryWindowResult &r : results) {
+        first.add({r.window, r.filter.section(QLatin1Char(';'), 0, 0), QString::number(r.rows), ms(r.firstMs),
+                   ms(r.sumsMs), ms(r.plainFirstMs), ratio(r.sumsMs, r.plainFirstMs), goal(r.sumsMs < 200)});
+        first.add({QString(), QStringLiteral("largest") + r.filter.section(QLatin1Char(';'), 1).remove(QStringLiteral(" largest")),
+                   QString::number(r.largestRows), ms(r.largestFirstMs), ms(r.largestSumsMs), ms(r.plainLargestMs),
+                   ratio(r.largestSumsMs, r.plainLargestMs), goal(r.largestSumsMs < 200)});
+    }
+    first.print(out);
+    out << Qt::endl << "The largest result: sort by a header click, group by one column, resident MB with it open"
+                       " (scrolled to its end), 输出 as text (peak MB: the process's peak)" << Qt::endl;
+    TextTable largest({QStringLiteral("window"), QStringLiteral("sort by"), QStringLiteral("ms"),
+                       QStringLiteral("plain"), QStringLiteral("ratio"), QStringLiteral("< 1 s"),
+                       QStringLiteral("group by"), QStringLiteral("ms"), QStringLiteral("plain"),
+                       QStringLiteral("< 1 s"), QStringLiteral("MB open"), QStringLiteral("< 150 MB"),
+                       QStringLiteral("export ms"), QStringLiteral("plain"), QStringLiteral("ratio"),
+                       QStringLiteral("peak MB")});
+    for (const QueryWindowResult &r : results)
+        largest.add({r.window, r.sortColumn, ms(r.sortMs), ms(r.plainSortMs), ratio(r.sortMs, r.plainSortMs),
+                     goal(r.sortMs < 1000), r.groupColumn, r.groupMs < 0 ? QStringLiteral("no grouping") : ms(r.groupMs),
+                     ms(r.plainGroupMs), r.groupMs < 0 ? QStringLiteral("-") : goal(r.groupMs < 1000),
+                     QString::number(r.openMb, 'f', 0), goal(r.openMb < 150), ms(r.exportMs), ms(r.plainExportMs),
+                     ratio(r.exportMs, r.plainExportMs), QString::number(r.exportPeakMb, 'f', 0)});
+    largest.print(out);
+}
+
+} // namespace tevaro::bench
