@@ -140,7 +140,8 @@ void TestGrid::exportFormats()
     const QString xlsx = dir.filePath(QStringLiteral("a.xlsx"));
     QVERIFY2(GridExport::write(GridExport::Format::Excel, xlsx, table, QStringLiteral("客户档案表"), &error), qPrintable(error));
     const QString sheet = QString::fromUtf8(unzip(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
-    const QString strings = QString::fromUtf8(unzip(xlsx, QStringLiteral("xl/sharedStrings.xml")));
+    // Texts are written in the sheet's rows (inline) or in the shared table.
+    const QString strings = QString::fromUtf8(unzip(xlsx, QStringLiteral("xl/sharedStrings.xml"))) + sheet;
     QVERIFY(sheet.contains(QStringLiteral("<v>1234.5</v>")));   // a number stays a number
     QVERIFY(sheet.contains(QStringLiteral("<v>-0.25</v>")));
     QVERIFY(!sheet.contains(QStringLiteral("<f>")));             // no formula
