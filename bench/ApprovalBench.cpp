@@ -19,7 +19,7 @@ namespace {
 
 const QString kApproved = QStringLiteral("审核入账");
 constexpr int kLines = 10;
-constexpr int kRounds = 10;
+constexpr int kRounds = 20;
 
 QString tagOf(ApprovalBench::Variant v)
 {
@@ -416,7 +416,7 @@ bool ApprovalBench::run(const QList<Variant> &variants, QList<ApprovalResult> *o
         // touch the same stock rows and suppliers: each path must have moved
         // them by the same amounts.
         const int rounds = std::min<int>(kRounds, int(byTrigger.size()));
-        QList<double> triggerMs, floorMs;
+        QList<double> triggerMs, floorMs, roundRatios;
         bool same = true;
         Statements st;
         bool ok = prepareTrigger(st) && prepareFloor(st, withOrders);
@@ -435,8 +435,11 @@ bool ApprovalBench::run(const QList<Variant> &variants, QList<ApprovalResult> *o
                 return true;
             };
             auto floorPath = [&] {
+                // The posting triggers go; the embedded engine's column and
+                // key guards stay, as the server's typed columns and keys
+                // stay for its floor.
                 TriggerSwitch triggers(m_db);
-                if (!triggers.suspend(floorTables, &m_error) || !touch(st, true, withOrders))
+                if (!triggers.suspend(floorTables, &m_error, TriggerSwitch::Guards::Keep) || !touch(st, true, withOrders))
                     return false;
                 for (const Receipt &r : twinsF)
                     if (!warm(r) || !approveByPlainSql(st, r, withOrders, &floorMs))
@@ -444,6 +447,7 @@ bool ApprovalBench::run(const QList<Variant> &variants, QList<ApprovalResult> *o
                 return triggers.resume(&m_error);
             };
             const bool triggerFirst = round % 2 == 0;
+            const qsizetype triggerFrom = triggerMs.size(), floorFrom = floorMs.size();
             ok = snapshot(twinsT, &s0) && (triggerFirst ? triggerPath() : floorPath()) && snapshot(twinsT, &s1)
                  && (triggerFirst ? floorPath() : triggerPath()) && snapshot(twinsT, &s2);
             same = same && s0.size() == s1.size() && s1.size() == s2.size();
@@ -453,6 +457,9 @@ bool ApprovalBench::run(const QList<Variant> &variants, QList<ApprovalResult> *o
                 const Decimal c = Decimal::parse(s2.at(i)).value_or(Decimal());
                 same = (b - a) == (c - b);
             }
+            const double roundFloor = median(floorMs.mid(floorFrom));
+            if (ok && roundFloor > 0)
+                roundRatios << median(triggerMs.mid(triggerFrom)) / roundFloor;
         }
         if (!ok) {
             *error = m_error;
@@ -468,6 +475,10 @@ bool ApprovalBench::run(const QList<Variant> &variants, QList<ApprovalResult> *o
         r.triggerMs = median(triggerMs);
         r.floorMs = median(floorMs);
         r.sameChanges = same;
+        r.roundLow = quantile(roundRatios, 0);
+        r.roundQ1 = quantile(roundRatios, 0.25);
+        r.roundQ3 = quantile(roundRatios, 0.75);
+        r.roundHigh = quantile(roundRatios, 1);
         out->append(r);
     }
     return true;

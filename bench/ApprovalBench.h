@@ -18,6 +18,9 @@ struct ApprovalResult
     double floorMs = 0;    // median of: the same row changes as plain statements in one transaction
                            // (on the server one statement per table, so both paths pay like round trips)
     bool sameChanges = false; // both paths changed stock, balances and orders alike
+    // The spread: each round's ratio (its trigger median over its floor
+    // median), lower and upper quartile and extremes over the rounds.
+    double roundLow = 0, roundQ1 = 0, roundQ3 = 0, roundHigh = 0;
     double ratio() const { return floorMs > 0 ? triggerMs / floorMs : 0; }
 };
 

@@ -194,11 +194,15 @@ int BenchCommandLine::run(const QStringList &arguments)
               << " interleaved rounds)" << Qt::endl;
         TextTable table({QStringLiteral("approving a purchase receipt"), QStringLiteral("heap"), QStringLiteral("n"),
                          QStringLiteral("trigger ms"), QStringLiteral("plain SQL ms"), QStringLiteral("ratio"),
-                         QStringLiteral("goal <= 1.2"), QStringLiteral("same changes")});
+                         QStringLiteral("rounds q1-q3 (min-max)"), QStringLiteral("goal <= 1.2"),
+                         QStringLiteral("same changes")});
+        auto two = [](double v) { return QString::number(v, 'f', 2); };
         for (const Pass &pass : passes)
             for (const ApprovalResult &r : pass.results)
                 table.add({r.variant, pass.heap, QString::number(r.approvals), ms(r.triggerMs), ms(r.floorMs),
-                           QString::number(r.ratio(), 'f', 2),
+                           two(r.ratio()),
+                           QStringLiteral("%1-%2 (%3-%4)").arg(two(r.roundQ1), two(r.roundQ3), two(r.roundLow),
+                                                                two(r.roundHigh)),
                            r.ratio() <= 1.2 ? QStringLiteral("met") : QStringLiteral("MISSED"),
                            r.sameChanges ? QStringLiteral("yes") : QStringLiteral("NO")});
         table.print(m_out);

@@ -1,6 +1,7 @@
 #include "TriggerSwitch.h"
 
 #include "Dialect.h"
+#include "SqliteGuards.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,7 +16,7 @@ TriggerSwitch::~TriggerSwitch()
     resume(&ignored);
 }
 
-bool TriggerSwitch::suspend(const QStringList &tables, QString *error)
+bool TriggerSwitch::suspend(const QStringList &tables, QString *error, Guards guards)
 {
     QSqlQuery q(m_db);
     if (Dialect::of(m_db).backend() == Backend::Postgres) {
@@ -39,7 +40,8 @@ bool TriggerSwitch::suspend(const QStringList &tables, QString *error)
         }
         QList<QPair<QString, QString>> found;
         while (q.next())
-            found << qMakePair(q.value(0).toString(), q.value(1).toString());
+            if (guards == Guards::Suspend || !SqliteGuards::isGuard(q.value(0).toString()))
+                found << qMakePair(q.value(0).toString(), q.value(1).toString());
         q.finish();
         for (const auto &[name, sql] : found) {
             if (!q.exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(name))) {

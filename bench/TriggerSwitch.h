@@ -17,12 +17,17 @@ namespace tevaro::bench {
 class TriggerSwitch
 {
 public:
+    // What stays in play on the embedded engine: every trigger of the tables,
+    // or only the guards that stand in for the server's column types and key
+    // cascades (which any plain write pays there as on the server).
+    enum class Guards { Suspend, Keep };
+
     explicit TriggerSwitch(QSqlDatabase db);
     ~TriggerSwitch();
     TriggerSwitch(const TriggerSwitch &) = delete;
     TriggerSwitch &operator=(const TriggerSwitch &) = delete;
 
-    bool suspend(const QStringList &tables, QString *error);
+    bool suspend(const QStringList &tables, QString *error, Guards guards = Guards::Suspend);
     bool resume(QString *error);
 
 private:

@@ -133,4 +133,13 @@ QStringList SqliteGuards::statements(const SchemaSource &source)
     return out;
 }
 
+bool SqliteGuards::isGuard(const QString &triggerName)
+{
+    // The prefixes the statements above give their triggers.
+    for (const char *prefix : {"norm_", "cascade_", "ref_"})
+        if (triggerName.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 } // namespace tevaro

@@ -25,6 +25,8 @@ class SqliteGuards
 {
 public:
     static QStringList statements(const SchemaSource &source);
+    // Whether a trigger of an account set is one of these guards (by name).
+    static bool isGuard(const QString &triggerName);
 };
 
 } // namespace tevaro

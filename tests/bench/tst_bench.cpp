@@ -2,6 +2,8 @@
 #include "Decimal.h"
 #include "Generator.h"
 #include "QueryBench.h"
+#include "SchemaSource.h"
+#include "SqliteGuards.h"
 #include "TestEnv.h"
 
 #include <QSqlError>
@@ -140,6 +142,22 @@ void TestBench::benchmarksCompareLikeWithLike()
     for (const ApprovalResult &r : approvals)
         QVERIFY2(r.sameChanges, qPrintable(r.variant));
     QCOMPARE(count(a.db(), "SELECT COUNT(*) FROM CGDD001 WHERE code LIKE 'BA%' AND zt <> '执行完毕'"), 0);
+
+    // On the embedded engine the floor keeps the guards that stand in for
+    // column types and keys and drops the rest: every trigger the guards
+    // add must be known by its name as one, and no other trigger.
+    if (test::backend() == Backend::Sqlite) {
+        const QStringList guards = SqliteGuards::statements(SchemaSource::accountSet());
+        QSqlQuery q(a.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'")));
+        int seen = 0;
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            QVERIFY2(SqliteGuards::isGuard(name) == guards.contains(q.value(1).toString()), qPrintable(name));
+            seen += SqliteGuards::isGuard(name) ? 1 : 0;
+        }
+        QCOMPARE(seen, guards.size());
+    }
 
     // Each plain query returns exactly the rows of its view, and none of
     // them is trivially empty.
