@@ -78,7 +78,6 @@ DocumentForm::DocumentForm(const DocumentKind &kind, const WindowContext &contex
 {
     setObjectName(kind.window);
     setWindowTitle(kind.caption);
-    resize(567, 388);
     m_controller = std::make_unique<DocumentController>(kind, context);
 
     auto *outer = new QVBoxLayout(this);
@@ -90,6 +89,8 @@ DocumentForm::DocumentForm(const DocumentKind &kind, const WindowContext &contex
     // and buttons need side by side in this font: they are not squeezed over
     // each other.
     setMinimumSize(QSize(567, 350).expandedTo(outer->minimumSize()));
+    // Opened wide enough for every editor at its natural width.
+    resize(QSize(567, 388).expandedTo(sizeHint()));
 
     connect(m_controller.get(), &DocumentController::changed, this, &DocumentForm::refreshView);
     m_controller->open();
@@ -110,6 +111,8 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
         auto *edit = new QLineEdit(box);
         edit->setObjectName(def.name + QLatin1String("Text"));
         edit->setReadOnly(true);
+        // A day's number (date and sequence) is never cut, however narrow the window.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("20261212001")) + 16);
         auto *find = new QToolButton(box);
         find->setText(QStringLiteral("…"));
         find->setObjectName(def.name + QLatin1String("Button"));
@@ -518,8 +521,10 @@ void DocumentForm::refreshView()
         const QVariant v = c.hasDocument() ? h.value(def.field) : QVariant();
         switch (def.kind) {
         case HeaderEditorDef::Kind::Number:
-            if (auto *e = w->findChild<QLineEdit *>())
+            if (auto *e = w->findChild<QLineEdit *>()) {
                 e->setText(v.toString());
+                e->setCursorPosition(0);
+            }
             break;
         case HeaderEditorDef::Kind::Date:
             if (auto *e = qobject_cast<QDateEdit *>(w)) {

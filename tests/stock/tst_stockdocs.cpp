@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -520,6 +521,10 @@ void TestStockDocs::headerPartsNeverOverlap()
                 if (w->isVisible())
                     parts << w;
             const QString where = form.windowTitle() + QStringLiteral(" at ") + QString::number(width);
+            // The document number box holds a whole number of the day.
+            auto *number = form.findChild<QLineEdit *>(QStringLiteral("Ed1Text"));
+            QVERIFY2(number && number->width() > number->fontMetrics().horizontalAdvance(QStringLiteral("20261212001")) + 8,
+                     qPrintable(where));
             auto name = [](QWidget *w) {
                 auto *label = qobject_cast<QLabel *>(w);
                 return w->objectName().isEmpty() && label ? label->text() : w->objectName();
