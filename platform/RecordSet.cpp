@@ -36,6 +36,10 @@ RecordSet::RecordSet(QSqlDatabase db, Config config, QObject *parent)
     for (const QString &k : m_config.keyColumns)
         m_keyInOrder << int(orderColumns.indexOf(k));
     m_orderIsKey = orderColumns.size() == m_config.keyColumns.size();
+    QList<KeysetOrder::Term> turned;
+    for (const KeysetOrder::Term &t : m_order.terms())
+        turned << KeysetOrder::Term{t.column, !t.descending};
+    m_reverse = KeysetOrder(Dialect::of(m_db).backend(), turned, m_config.keyColumns);
 }
 
 int RecordSet::columnIndex(const QString &field) const
@@ -114,10 +118,20 @@ namespace {
 // them reads them again in blocks as it scrolls.
 constexpr int kCacheRows = 1024;
 constexpr int kReadBlock = 64;
+// Keys are read a page at a time around the rows asked for; a set of up to
+// kWholeKeys rows has all its keys read at once.
+constexpr int kKeyPage = 64;
+constexpr int kWholeKeys = 256;
 
 } // namespace
 
 QString RecordSet::selectFrom(const QString &columns, QVariantList *params) const
+{
+    return selectWhere(columns, QString(), {}, params);
+}
+
+QString RecordSet::selectWhere(const QString &columns, const QString &condition, const QVariantList &conditionParams,
+                               QVariantList *params) const
 {
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns, m_config.table);
     QStringList conditions;
@@ -128,6 +142,10 @@ QString RecordSet::selectFrom(const QString &columns, QVariantList *params) cons
     if (!m_config.where.isEmpty()) {
         conditions << QLatin1Char('(') + m_config.where + QLatin1Char(')');
         *params += m_config.whereParams;
+    }
+    if (!condition.isEmpty()) {
+        conditions << QLatin1Char('(') + condition + QLatin1Char(')');
+        *params += conditionParams;
     }
     if (!conditions.isEmpty())
         sql += QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
@@ -204,27 +222,128 @@ bool RecordSet::readAll()
     return true;
 }
 
-bool RecordSet::readKeys()
+bool RecordSet::readOrders(const QString &condition, const QVariantList &conditionParams, bool reverse, int limit,
+                           QVector<QVariantList> *out, int offset, bool typed) const
 {
     QStringList columns;
     for (int i : m_orderColumns)
         columns << m_columns[i];
     QVariantList params;
-    const QString sql = selectFrom(columns.join(QLatin1String(", ")), &params) + QLatin1String(" ORDER BY ") + m_order.orderBy();
+    QString sql = selectWhere(columns.join(QLatin1String(", ")), condition, conditionParams, &params)
+                  + QLatin1String(" ORDER BY ") + (reverse ? m_reverse : m_order).orderBy();
+    // Bound, so that one statement serves every page.
+    if (limit >= 0) {
+        sql += QLatin1String(" LIMIT ?");
+        params << limit;
+    }
+    if (offset > 0) {
+        sql += QLatin1String(" OFFSET ?");
+        params << offset;
+    }
+    auto read = [&](QSqlQuery &q) {
+        const int n = int(m_orderColumns.size());
+        while (q.next()) {
+            QVariantList order;
+            order.reserve(n);
+            for (int i = 0; i < n; ++i)
+                order << normalise(&m_table->columns[m_orderColumns[i]], q.value(i));
+            out->append(order);
+        }
+    };
+    if (typed) {
+        // Prepared afresh: a typed pattern is planned for what it is.
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        if (!q.exec()) {
+            fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
+            return false;
+        }
+        read(q);
+        return true;
+    }
     CachedStatement st(m_db, sql, true);
     if (!run(st, params))
         return false;
-    QSqlQuery &q = st.query();
-    QVector<QVariantList> keys;
-    while (q.next()) {
-        QVariantList order;
-        order.reserve(m_orderColumns.size());
-        for (int i = 0; i < m_orderColumns.size(); ++i)
-            order << normalise(&m_table->columns[m_orderColumns[i]], q.value(i));
-        keys << order;
-    }
-    m_keys = std::move(keys);
+    read(st.query());
+    return true;
+}
+
+std::optional<int> RecordSet::countRows(const QString &condition, const QVariantList &conditionParams) const
+{
+    QVariantList params;
+    CachedStatement st(m_db, selectWhere(QStringLiteral("COUNT(*)"), condition, conditionParams, &params));
+    if (!run(st, params) || !st.query().next())
+        return std::nullopt;
+    return st.query().value(0).toInt();
+}
+
+QVariantList RecordSet::bindableOrder(const QVariantList &order) const
+{
+    QVariantList out;
+    for (int i = 0; i < m_orderColumns.size(); ++i)
+        out << bindValue(m_columns[m_orderColumns[i]], order.value(i));
+    return out;
+}
+
+bool RecordSet::readKeys(const QVariantList &order, bool exists, Start at)
+{
     m_cache.clear();
+    m_insertAt = -1;
+    const std::optional<int> all = countRows(QString(), {});
+    if (!all)
+        return false;
+    if (*all <= kWholeKeys) {
+        // A small set: every key at once.
+        QVector<QVariantList> keys;
+        if (!readOrders(QString(), {}, false, -1, &keys))
+            return false;
+        m_keys = std::move(keys);
+        if (m_keys.isEmpty()) {
+            m_current = -1;
+        } else if (!order.isEmpty()) {
+            const Bracket b = bracket(order);
+            m_current = std::min(b.above, int(m_keys.size()) - 1);
+        } else {
+            m_current = at == Start::Last ? int(m_keys.size()) - 1 : 0;
+        }
+        return true;
+    }
+    m_keys = QVector<QVariantList>(*all);
+    if (order.isEmpty()) {
+        // A page from the first or the last row.
+        QVector<QVariantList> page;
+        const bool fromEnd = at == Start::Last;
+        if (!readOrders(QString(), {}, fromEnd, kKeyPage, &page))
+            return false;
+        for (int i = 0; i < page.size() && i < *all; ++i)
+            m_keys[fromEnd ? *all - 1 - i : i] = page[i];
+        m_current = fromEnd ? *all - 1 : 0;
+        return true;
+    }
+    // A page around the place of the current key: the rows before it
+    // counted, the neighbours on each side read by keyset.
+    const QVariantList bound = bindableOrder(order);
+    QVariantList beforeParams, afterParams;
+    const QString before = m_order.before(bound, &beforeParams);
+    const QString after = m_order.after(bound, &afterParams);
+    const std::optional<int> place = countRows(before, beforeParams);
+    QVector<QVariantList> below, above;
+    if (!place || !readOrders(before, beforeParams, true, kKeyPage / 2, &below)
+        || !readOrders(after, afterParams, false, kKeyPage / 2, &above))
+        return false;
+    const int p = *place;
+    for (int i = 0; i < below.size(); ++i)
+        if (p - 1 - i >= 0 && p - 1 - i < *all)
+            m_keys[p - 1 - i] = below[i];
+    if (exists && p < *all)
+        m_keys[p] = order;
+    const int next = exists ? p + 1 : p;
+    for (int i = 0; i < above.size() && next + i < *all; ++i)
+        m_keys[next + i] = above[i];
+    m_current = std::clamp(p, 0, *all - 1);
     return true;
 }
 
@@ -305,7 +424,10 @@ void RecordSet::trimCache() const
 const RecordSet::Row &RecordSet::rowAt(int index) const
 {
     static const Row none;
-    if (index < 0 || index >= m_keys.size() || m_keys[index].isEmpty())
+    if (index < 0 || index >= m_keys.size() || index == m_insertAt)
+        return none;
+    ensureRead(&index);
+    if (!isRead(index))
         return none;
     const QString text = keyText(keyAt(index));
     auto it = m_cache.constFind(text);
@@ -353,28 +475,233 @@ int RecordSet::compareOrder(const QVariantList &a, const QVariantList &b) const
     return 0;
 }
 
-int RecordSet::sortedPosition(const QVariantList &order) const
+RecordSet::Bracket RecordSet::bracket(const QVariantList &order) const
 {
-    // Binary search over the ordered keys; a row being inserted (no key yet)
-    // sorts last.
-    int lo = 0, hi = int(m_keys.size());
+    // A binary search over the keys held, stepping over those not read yet:
+    // the held keys before `lo` sort before the tuple, those from `hi` on do not.
+    const int end = rowsEnd();
+    int lo = 0, hi = end;
     while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (!m_keys[mid].isEmpty() && compareOrder(m_keys[mid], order) < 0)
-            lo = mid + 1;
+        const int mid = lo + (hi - lo) / 2;
+        int m = mid;
+        while (m < hi && !isRead(m))
+            ++m;
+        if (m == hi) {
+            hi = mid; // nothing held in [mid, hi)
+            continue;
+        }
+        if (compareOrder(m_keys[m], order) < 0)
+            lo = m + 1;
         else
-            hi = mid;
+            hi = m;
     }
-    return lo;
+    Bracket b;
+    b.above = lo;
+    while (b.above < end && !isRead(b.above))
+        ++b.above;
+    b.below = lo - 1;
+    while (b.below >= 0 && !isRead(b.below))
+        --b.below;
+    return b;
 }
 
-int RecordSet::place(const Row &row)
+int RecordSet::placeOrder(const QVariantList &order, bool ownSlot)
 {
-    const QVariantList order = orderOf(row);
+    const Bracket b = bracket(order);
+    if (b.above < rowsEnd() && compareOrder(m_keys[b.above], order) == 0) {
+        m_keys[b.above] = order;
+        return b.above;
+    }
+    if (b.above - b.below <= 1) {
+        // Between neighbouring keys.
+        insertSlots(b.above, 1, nullptr);
+        m_keys[b.above] = order;
+        return b.above;
+    }
+    // Among keys not read yet: the database counts the rows before it.
+    QVariantList params;
+    const QString before = m_order.before(bindableOrder(order), &params);
+    const std::optional<int> counted = countRows(before, params);
+    const int at = std::clamp(counted.value_or(b.below + 1), b.below + 1, ownSlot ? b.above - 1 : b.above);
+    if (!ownSlot)
+        insertSlots(at, 1, nullptr);
+    m_keys[at] = order;
+    return at;
+}
+
+int RecordSet::place(const Row &row, bool ownSlot)
+{
     m_cache.insert(keyText(keyOf(row)), row);
-    const int index = sortedPosition(order);
-    m_keys.insert(index, order);
-    return index;
+    return placeOrder(orderOf(row), ownSlot);
+}
+
+void RecordSet::insertSlots(int at, int n, int *tracked)
+{
+    if (n <= 0)
+        return;
+    m_keys.insert(at, n, QVariantList());
+    if (m_current >= at)
+        m_current += n;
+    if (m_insertAt >= at)
+        m_insertAt += n;
+    if (tracked && *tracked >= at)
+        *tracked += n;
+}
+
+void RecordSet::removeSlots(int at, int n, int *tracked)
+{
+    if (n <= 0)
+        return;
+    // Only slots not read yet are removed this way.
+    m_keys.remove(at, n);
+    auto follow = [at, n](int &index) {
+        if (index >= at + n)
+            index -= n;
+        else if (index >= at)
+            index = at; // the row that now stands there
+    };
+    follow(m_current);
+    if (m_insertAt >= 0)
+        follow(m_insertAt);
+    if (tracked)
+        follow(*tracked);
+}
+
+void RecordSet::ensureRead(int *index) const
+{
+    if (m_hasMaster || *index < 0 || *index >= rowsEnd() || isRead(*index))
+        return;
+    auto *self = const_cast<RecordSet *>(this);
+    const qsizetype before = m_keys.size();
+    self->fill(index);
+    *index = std::min(*index, rowsEnd() - 1);
+    if (m_keys.size() != before && !m_resetPending) {
+        // Rows added or removed elsewhere were found while reading: a view
+        // showing the set counts again once this read is over.
+        self->m_resetPending = true;
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                self->m_resetPending = false;
+                Q_EMIT self->rowsReset();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void RecordSet::fill(int *index)
+{
+    const int end = rowsEnd();
+    const int i = *index;
+    int from = i, to = i + 1; // the run of keys not read yet around i
+    while (from > 0 && !isRead(from - 1))
+        --from;
+    while (to < end && !isRead(to))
+        ++to;
+    const int half = kKeyPage / 2;
+    if (i - from < kKeyPage)
+        fillForward(from, to, std::min(to - 1, i + half), index);
+    else if (to - 1 - i < kKeyPage)
+        fillBackward(from, to, std::max(from, i - half), index);
+    else if (!fillAt(from, to, std::max(from, i - half), std::min(to, i + half), index))
+        readWholeKeys(index);
+}
+
+void RecordSet::fillForward(int from, int to, int upTo, int *tracked)
+{
+    // The rows after the key held before the run (or the first rows), one
+    // more than asked for to see where the held keys go on.
+    QVariantList params;
+    const QString after = from > 0 ? m_order.after(bindableOrder(m_keys[from - 1]), &params) : QString();
+    const int want = upTo - from + 2;
+    QVector<QVariantList> rows;
+    if (!readOrders(after, params, false, want, &rows))
+        return;
+    int end = to;
+    const bool bounded = end < rowsEnd();
+    int j = from;
+    for (const QVariantList &r : rows) {
+        if (bounded && compareOrder(r, m_keys[end]) >= 0) {
+            // The held keys go on here: the slots left were rows gone meanwhile.
+            removeSlots(j, end - j, tracked);
+            return;
+        }
+        if (j == end) {
+            insertSlots(j, 1, tracked); // a row added meanwhile
+            ++end;
+        }
+        m_keys[j++] = r;
+    }
+    if (rows.size() < want)
+        removeSlots(j, end - j, tracked); // no row after the last one read
+}
+
+void RecordSet::fillBackward(int from, int to, int downTo, int *tracked)
+{
+    // The mirror of fillForward: rows before the key held after the run (or
+    // the last rows), nearest first.
+    QVariantList params;
+    const QString before = to < rowsEnd() ? m_order.before(bindableOrder(m_keys[to]), &params) : QString();
+    const int want = to - 1 - downTo + 2;
+    QVector<QVariantList> rows;
+    if (!readOrders(before, params, true, want, &rows))
+        return;
+    const bool bounded = from > 0;
+    int j = to - 1;
+    for (const QVariantList &r : rows) {
+        if (bounded && compareOrder(r, m_keys[from - 1]) <= 0) {
+            removeSlots(from, j - from + 1, tracked);
+            return;
+        }
+        if (j < from) {
+            insertSlots(from, 1, tracked); // a row added meanwhile, before those placed
+            m_keys[from] = r;
+            continue;
+        }
+        m_keys[j--] = r;
+    }
+    if (rows.size() < want)
+        removeSlots(from, j - from + 1, tracked);
+}
+
+bool RecordSet::fillAt(int gapFrom, int gapTo, int from, int to, int *tracked)
+{
+    // Far from any key held: the page by its place in the order. It must fit
+    // between the keys held around it; rows added or removed elsewhere since
+    // the count may have moved it, and then every key is read again.
+    Q_UNUSED(tracked);
+    QVector<QVariantList> rows;
+    if (!readOrders(QString(), {}, false, to - from, &rows, from) || rows.size() != to - from)
+        return false;
+    if (gapFrom > 0 && compareOrder(rows.first(), m_keys[gapFrom - 1]) <= 0)
+        return false;
+    if (gapTo < rowsEnd() && compareOrder(rows.last(), m_keys[gapTo]) >= 0)
+        return false;
+    for (int k = 0; k < rows.size(); ++k)
+        m_keys[from + k] = rows[k];
+    return true;
+}
+
+void RecordSet::readWholeKeys(int *tracked)
+{
+    const QVariantList current = currentKey();
+    QVector<QVariantList> keys;
+    if (!readOrders(QString(), {}, false, -1, &keys))
+        return;
+    const bool inserting = m_insertAt >= 0;
+    const int old = m_current;
+    m_keys = std::move(keys);
+    m_insertAt = -1;
+    if (inserting) {
+        m_keys.append(QVariantList());
+        m_insertAt = int(m_keys.size()) - 1;
+        m_current = m_insertAt;
+    } else if (!current.isEmpty()) {
+        m_current = findKey(current, m_current);
+        if (m_current < 0 && !m_keys.isEmpty())
+            m_current = std::clamp(old, 0, int(m_keys.size()) - 1);
+    }
+    *tracked = std::clamp(*tracked, 0, std::max(0, rowsEnd() - 1));
 }
 
 bool RecordSet::sameKey(int index, const QVariantList &key) const
@@ -397,11 +724,8 @@ int RecordSet::findKey(const QVariantList &key, int hint) const
         QVariantList order(m_keyInOrder.size());
         for (int i = 0; i < m_keyInOrder.size(); ++i)
             order[m_keyInOrder[i]] = key.value(i);
-        const int at = sortedPosition(order);
-        for (int i : {at, at - 1, at + 1}) // a row being inserted may sit in between
-            if (sameKey(i, key))
-                return i;
-        return -1;
+        const int at = bracket(order).above;
+        return sameKey(at, key) ? at : -1;
     }
     for (int i = 0; i < m_keys.size(); ++i)
         if (sameKey(i, key))
@@ -416,13 +740,25 @@ void RecordSet::dropAt(int index)
     if (!m_keys[index].isEmpty())
         m_cache.remove(keyText(keyAt(index)));
     m_keys.removeAt(index);
+    if (m_insertAt == index)
+        m_insertAt = -1;
+    else if (m_insertAt > index)
+        --m_insertAt;
 }
 
 void RecordSet::readCurrent()
 {
     if (m_hasMaster)
         return; // read whole with the master
-    while (m_current >= 0 && m_current < m_keys.size() && !m_keys[m_current].isEmpty()) {
+    while (m_current >= 0 && m_current < rowsEnd()) {
+        if (!isRead(m_current)) {
+            int at = m_current;
+            m_current = -1; // not held while the keys around it are read
+            ensureRead(&at);
+            m_current = at;
+            if (!isRead(m_current))
+                return; // not read (an error), or no row is left
+        }
         Row fresh;
         bool error = false;
         if (readRow(keyAt(m_current), &fresh, false, &error)) {
@@ -438,12 +774,13 @@ void RecordSet::readCurrent()
     }
 }
 
-bool RecordSet::open()
+bool RecordSet::open(Start at)
 {
-    // A first read is a refresh that has no row to keep: it starts at the first.
+    // A first read is a refresh that has no row to keep: it starts at the
+    // first (or the last) row.
     const int previous = m_current;
     m_current = -1;
-    if (refresh())
+    if (refreshAt(at))
         return true;
     m_current = previous;
     return false;
@@ -451,17 +788,40 @@ bool RecordSet::open()
 
 bool RecordSet::refresh()
 {
-    const QVariantList key = currentKey();
+    return refreshAt(Start::First);
+}
+
+bool RecordSet::refreshAt(Start at)
+{
+    const QVariantList key = m_state == State::Insert ? QVariantList() : currentKey();
+    const QVariantList oldOrder = isRead(m_current) ? m_keys[m_current] : QVariantList();
     const int oldIndex = m_current;
     m_error.clear();
     m_errorKind = DbErrorKind::None;
-    if (!(m_hasMaster ? readAll() : readKeys()))
-        return false;
+    if (m_hasMaster) {
+        if (!readAll())
+            return false;
+        m_insertAt = -1;
+        m_current = key.isEmpty() ? -1 : findKey(key, oldIndex);
+        if (m_current < 0 && !m_keys.isEmpty())
+            m_current = std::clamp(oldIndex, 0, int(m_keys.size()) - 1);
+    } else {
+        // The current row's place now (or where it stood, when it is gone).
+        Row fresh;
+        bool exists = false;
+        if (!key.isEmpty()) {
+            bool error = false;
+            exists = readRow(key, &fresh, true, &error);
+            if (error)
+                return false;
+        }
+        if (!readKeys(exists ? orderOf(fresh) : oldOrder, exists, at))
+            return false;
+        if (exists)
+            m_cache.insert(keyText(key), fresh);
+    }
     m_state = State::Browse;
     m_dirty.clear();
-    m_current = key.isEmpty() ? -1 : findKey(key, oldIndex);
-    if (m_current < 0 && !m_keys.isEmpty())
-        m_current = std::clamp(oldIndex, 0, int(m_keys.size()) - 1);
     readCurrent();
     Q_EMIT rowsReset();
     Q_EMIT stateChanged();
@@ -499,8 +859,9 @@ bool RecordSet::reread(const QVariantList &key)
         m_cache.insert(keyText(key), fresh);
     } else {
         dropAt(oldAt);
+        // A key not held may be one of those counted and not read yet.
         if (exists)
-            newAt = place(fresh);
+            newAt = place(fresh, oldAt < 0);
     }
     m_current = current.isEmpty() ? -1 : findKey(current, oldIndex);
     if (m_current < 0 && !m_keys.isEmpty())
@@ -521,6 +882,7 @@ bool RecordSet::reread(const QVariantList &key)
 void RecordSet::close()
 {
     m_keys.clear();
+    m_insertAt = -1;
     m_cache.clear();
     m_current = -1;
     m_state = State::Inactive;
@@ -537,7 +899,13 @@ void RecordSet::moveTo(int index)
     index = std::clamp(index, 0, int(m_keys.size()) - 1);
     if (isEditing())
         cancel();
+    if (m_keys.isEmpty())
+        return;
+    index = std::clamp(index, 0, int(m_keys.size()) - 1);
     if (index == m_current)
+        return;
+    ensureRead(&index);
+    if (index < 0 || index == m_current)
         return;
     m_current = index;
     // The row shown is read again: another workstation may have changed it.
@@ -550,12 +918,18 @@ bool RecordSet::locate(const QString &field, const QString &text, bool prefix)
     const int col = columnIndex(field);
     if (col < 0)
         return false;
-    auto hit = [&](const QString &v) {
-        return prefix ? v.startsWith(text, Qt::CaseInsensitive) : v.compare(text, Qt::CaseInsensitive) == 0;
-    };
     const int inOrder = int(m_orderColumns.indexOf(col));
-    if (inOrder >= 0 || m_hasMaster) {
-        // On the keys (or the detail rows held whole).
+    bool whole = m_hasMaster;
+    if (inOrder >= 0 && !whole) {
+        whole = true;
+        for (int i = 0; i < rowsEnd() && whole; ++i)
+            whole = isRead(i);
+    }
+    if (whole) {
+        // On the keys held whole (or the detail rows).
+        auto hit = [&](const QString &v) {
+            return prefix ? v.startsWith(text, Qt::CaseInsensitive) : v.compare(text, Qt::CaseInsensitive) == 0;
+        };
         for (int i = 0; i < m_keys.size(); ++i) {
             if (m_keys[i].isEmpty())
                 continue;
@@ -565,13 +939,10 @@ bool RecordSet::locate(const QString &field, const QString &text, bool prefix)
                 return true;
             }
         }
-        return false;
+        if (m_hasMaster || inOrder >= 0)
+            return false;
     }
-    // Another column: the database names the keys that match, the first of
-    // them in this set's order is taken.
-    QVariantList params;
-    QString sql = selectFrom(m_config.keyColumns.join(QLatin1String(", ")), &params);
-    sql += sql.contains(QLatin1String(" WHERE ")) ? QLatin1String(" AND ") : QLatin1String(" WHERE ");
+    // The database finds the first row that matches in this set's order.
     const bool pg = Dialect::of(m_db).backend() == Backend::Postgres;
     QString pattern;
     for (const QChar c : text) {
@@ -581,31 +952,21 @@ bool RecordSet::locate(const QString &field, const QString &text, bool prefix)
     }
     if (prefix)
         pattern += QLatin1Char('%');
-    sql += m_columns[col] + (pg ? QLatin1String(" ILIKE ?") : QLatin1String(" LIKE ?")) + QLatin1String(" ESCAPE '\\'");
-    params << pattern;
-    // Prepared afresh: a typed pattern is planned for what it is.
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec()) {
-        fail(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
+    const QString condition = m_columns[col] + (pg ? QLatin1String(" ILIKE ?") : QLatin1String(" LIKE ?"))
+                              + QLatin1String(" ESCAPE '\\'");
+    return moveToFirstWhere(condition, {pattern});
+}
+
+bool RecordSet::moveToFirstWhere(const QString &condition, const QVariantList &params)
+{
+    QVector<QVariantList> found;
+    if (!readOrders(condition, params, false, 1, &found, 0, true) || found.isEmpty())
         return false;
-    }
-    QSet<QString> found;
-    while (q.next()) {
-        QVariantList key;
-        for (int i = 0; i < m_config.keyColumns.size(); ++i)
-            key << normalise(m_table->column(m_config.keyColumns[i]), q.value(i));
-        found.insert(keyText(key));
-    }
-    for (int i = 0; i < m_keys.size(); ++i)
-        if (!m_keys[i].isEmpty() && found.contains(keyText(keyAt(i)))) {
-            moveTo(i);
-            return true;
-        }
-    return false;
+    if (isEditing())
+        cancel();
+    // It exists, so a place among the keys not read yet is counted for it.
+    moveTo(placeOrder(found.first(), true));
+    return true;
 }
 
 QVariant RecordSet::value(const QString &field) const
@@ -669,6 +1030,7 @@ bool RecordSet::append(const QVariantMap &values)
     m_dirty.clear();
     m_keys.append(QVariantList()); // no key until it is stored
     m_current = int(m_keys.size()) - 1;
+    m_insertAt = m_current;
     m_state = State::Insert;
     if (m_hasMaster)
         setValue(m_masterField, m_masterValue);
@@ -768,6 +1130,7 @@ bool RecordSet::post(const Guard &guard)
     if (m_hasMaster) {
         m_keys.insert(at, orderOf(fresh));
         m_cache.insert(keyText(key), fresh);
+        m_current = at;
     } else {
         m_current = place(fresh);
     }
@@ -789,7 +1152,10 @@ void RecordSet::cancel()
     m_buffer.clear();
     if (inserting) {
         m_keys.removeAt(m_current);
+        m_insertAt = -1;
         m_current = m_keys.isEmpty() ? -1 : std::min(m_current, int(m_keys.size()) - 1);
+        if (m_current >= 0 && !isRead(m_current))
+            readCurrent(); // the row now here is not read yet
         Q_EMIT rowsReset();
     }
     Q_EMIT stateChanged();

@@ -18,6 +18,7 @@ namespace tevaro {
 class CachedStatement;
 }
 #include <functional>
+#include <optional>
 
 namespace tevaro {
 
@@ -27,14 +28,18 @@ namespace tevaro {
 // the current key, locate. Writes can carry a guard condition (for example
 // "the document is not posted"): a write that meets no row is refused as stale.
 //
-// It keeps the ordered keys, not the rows: opening reads the keys (with the
-// order columns) and the current row; other rows are read by key when they
-// are asked for (in blocks, for a grid) and only a bounded number is kept.
-// Moving to a row reads it again, so the current row is what the database
-// holds; a row found gone is dropped from the keys. After an act on one row
-// reread(key) reads just that row and puts its key in place or drops it, so
-// no act costs a pass over the table. A detail set (setMaster) reads its few
-// rows whole.
+// It keeps the ordered keys, not the rows, and of a large set only the keys
+// near the rows asked for: opening counts the rows and reads a page of keys
+// (with the order columns) around the current row and that row; more keys
+// are read by keyset from the nearest keys held as other rows are asked for
+// (by OFFSET only for a jump far from any), and rows by key when they are
+// asked for (in blocks, for a grid), only a bounded number of them kept.
+// Keys read later are fitted to those held, so rows added or removed
+// elsewhere meanwhile neither repeat nor leave holes. Moving to a row reads
+// it again, so the current row is what the database holds; a row found gone
+// is dropped from the keys. After an act on one row reread(key) reads just
+// that row and puts its key in place or drops it, so no act costs a pass
+// over the table. A detail set (setMaster) reads its few rows whole.
 class RecordSet : public QObject
 {
     Q_OBJECT
@@ -67,7 +72,8 @@ public:
 
     // Master-detail: only rows whose `field` equals `value` (NULL: none).
     void setMaster(const QString &field, const QVariant &value);
-    bool open();
+    enum class Start { First, Last };
+    bool open(Start at = Start::First);
     // Reads the keys again; the current row stays on the same key when it
     // still exists.
     bool refresh();
@@ -144,7 +150,50 @@ private:
     // SELECT … FROM the table, with the set's own conditions (master, where).
     QString selectFrom(const QString &columns, QVariantList *params) const;
     bool readAll();
-    bool readKeys();
+    // The keys read anew: the rows counted and a page of keys around the
+    // current key's place (`order`, or the first or the last row).
+    bool readKeys(const QVariantList &order, bool exists, Start at);
+    // Order tuples of the set's rows meeting `condition`, in the set's order
+    // or its reverse, at most `limit` (-1: all). `typed`: the condition holds
+    // what a user typed (prepared afresh). False on error.
+    bool readOrders(const QString &condition, const QVariantList &conditionParams, bool reverse, int limit,
+                    QVector<QVariantList> *out, int offset = 0, bool typed = false) const;
+    // Rows of the set meeting `condition`; nullopt on error.
+    std::optional<int> countRows(const QString &condition, const QVariantList &conditionParams) const;
+    // The set's own query text with one more condition.
+    QString selectWhere(const QString &columns, const QString &condition, const QVariantList &conditionParams,
+                        QVariantList *params) const;
+    // An order tuple as bound values.
+    QVariantList bindableOrder(const QVariantList &order) const;
+    bool isRead(int index) const { return index >= 0 && index < m_keys.size() && !m_keys[index].isEmpty(); }
+    // Index past the last stored row (the row being inserted stands after it).
+    int rowsEnd() const { return m_insertAt >= 0 ? m_insertAt : int(m_keys.size()); }
+    // Reads the key at *index (and its neighbours) when it is not held yet;
+    // *index follows the row it named when keys come or go meanwhile.
+    void ensureRead(int *index) const;
+    void fill(int *index);
+    void fillForward(int from, int to, int upTo, int *tracked);
+    void fillBackward(int from, int to, int downTo, int *tracked);
+    bool fillAt(int gapFrom, int gapTo, int from, int to, int *tracked);
+    // Every key read again (the current row kept by its key).
+    void readWholeKeys(int *tracked);
+    bool refreshAt(Start at);
+    void insertSlots(int at, int n, int *tracked);
+    void removeSlots(int at, int n, int *tracked);
+    // The keys held around an order tuple: the last held before it and the
+    // first held at or after it (-1 / rowsEnd() when none).
+    struct Bracket
+    {
+        int below = -1;
+        int above = 0;
+    };
+    Bracket bracket(const QVariantList &order) const;
+    // Puts this order tuple among the keys: where it is held, between
+    // neighbouring keys, or at its counted place among keys not read yet
+    // (`ownSlot`: the row is counted there already). Returns its index.
+    int placeOrder(const QVariantList &order, bool ownSlot);
+    // Moves to the first row (in this set's order) meeting the condition.
+    bool moveToFirstWhere(const QString &condition, const QVariantList &params);
     // The row of this key (with the set's own conditions when asked); false
     // when there is none or on error (*error set).
     bool readRow(const QVariantList &keyValues, Row *row, bool ownConditions = false, bool *error = nullptr) const;
@@ -156,11 +205,9 @@ private:
     QVariantList keyAt(int index) const;
     QVariantList orderOf(const Row &row) const;
     static QString keyText(const QVariantList &key);
-    // Where a row with these order values belongs among the keys.
-    int sortedPosition(const QVariantList &order) const;
     int compareOrder(const QVariantList &a, const QVariantList &b) const;
     // Puts the row (not among the keys) in place and returns its index.
-    int place(const Row &row);
+    int place(const Row &row, bool ownSlot = false);
     bool sameKey(int index, const QVariantList &key) const;
     // Index of a key, looked for at `hint` and its neighbours first.
     int findKey(const QVariantList &key, int hint) const;
@@ -180,13 +227,18 @@ private:
     const TableDef *m_table = nullptr;
     QStringList m_columns;                 // lower-cased names, table order
     KeysetOrder m_order;                   // the config's order, then the key
+    KeysetOrder m_reverse;                 // the same, every term turned
     QVector<int> m_orderColumns;           // column index of each order column
     QVector<int> m_keyInOrder;             // position of each key column in an order tuple
     bool m_orderIsKey = false;             // ordered by the key alone: keys found by binary search
     QString m_masterField;
     QVariant m_masterValue;
     bool m_hasMaster = false;
-    QVector<QVariantList> m_keys;          // order tuples of the rows, in order; empty: a row being inserted
+    // Order tuples of the rows, in order; empty: not read yet, or the row
+    // being inserted (at m_insertAt, always the last).
+    QVector<QVariantList> m_keys;
+    int m_insertAt = -1;
+    bool m_resetPending = false;
     mutable QHash<QString, Row> m_cache;   // rows read, by key text
     int m_current = -1;
     State m_state = State::Inactive;

@@ -82,7 +82,8 @@ DocumentController::~DocumentController() = default;
 
 bool DocumentController::open()
 {
-    if (!m_header->open())
+    // The window shows the last document: only the keys near it are read.
+    if (!m_header->open(RecordSet::Start::Last))
         return false;
     m_header->last();
     loadLines();

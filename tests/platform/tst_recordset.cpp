@@ -42,6 +42,8 @@ private Q_SLOTS:
     void rowsReadByKey();
     void oneRowReadAgain();
     void locateOnAnyColumn();
+    void keysReadInParts_data();
+    void keysReadInParts();
 };
 
 // Every row is read by key as it is asked for; what is shown equals a plain
@@ -142,6 +144,79 @@ void TestRecordSet::locateOnAnyColumn()
         QCOMPARE(rs.locate(c.field, c.text, c.prefix), !c.code.isEmpty());
         QCOMPARE(rs.text(QStringLiteral("code")), c.code.isEmpty() ? QStringLiteral("W3000") : c.code);
     }
+}
+
+void TestRecordSet::keysReadInParts_data()
+{
+    QTest::addColumn<QString>("orderBy");
+    QTest::newRow("by key") << "code";
+    QTest::newRow("by name, key as tie-break") << "name DESC";
+}
+
+// A set opened at its last row holds only the keys near it; the rest are
+// read as the user moves, locates or acts, and rows added or removed
+// elsewhere meanwhile are neither repeated nor skipped.
+void TestRecordSet::keysReadInParts()
+{
+    QFETCH(QString, orderBy);
+    TestAccountSet account(warehouses());
+    QVERIFY(account.ok());
+    auto plain = [&] {
+        QStringList out;
+        QSqlQuery q(account.db());
+        q.exec(QStringLiteral("SELECT code FROM CKDA ORDER BY %1, code").arg(orderBy));
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    const QStringList all = plain();
+    RecordSet rs(account.db(), config(orderBy));
+    QVERIFY(rs.open(RecordSet::Start::Last));
+    QCOMPARE(rs.count(), 3000);
+    QCOMPARE(rs.currentIndex(), 2999);
+    QCOMPARE(rs.text(QStringLiteral("code")), all.last());
+
+    // Back across the first page read, and forward from the first row.
+    for (int i = 2998; i >= 2800; --i) {
+        rs.prior();
+        QCOMPARE(rs.text(QStringLiteral("code")), all[i]);
+    }
+    rs.first();
+    for (int i = 1; i <= 150; ++i) {
+        rs.next();
+        QCOMPARE(rs.text(QStringLiteral("code")), all[i]);
+    }
+    QCOMPARE(rs.currentIndex(), 150);
+
+    // Found in the middle, where no key was read: its neighbours follow.
+    QVERIFY(rs.locate(QStringLiteral("code"), all[1500].toLower()));
+    QCOMPARE(rs.currentIndex(), 1500);
+    rs.prior();
+    QCOMPARE(rs.text(QStringLiteral("code")), all[1499]);
+    rs.next();
+    rs.next();
+    QCOMPARE(rs.text(QStringLiteral("code")), all[1501]);
+
+    // A row not read yet, changed elsewhere and read again by its key.
+    QVERIFY(account.exec(QStringLiteral("UPDATE CKDA SET dz = 'moved' WHERE code = '%1'").arg(all[700])));
+    QVERIFY(rs.reread({all[700]}));
+    QCOMPARE(rs.indexOfKey({all[700]}), 700);
+    QCOMPARE(rs.value(700, QStringLiteral("dz")).toString(), QStringLiteral("moved"));
+    QCOMPARE(rs.text(QStringLiteral("code")), all[1501]);
+
+    // Rows added and removed elsewhere where no key was read yet: walking
+    // the whole set meets each row of the database once, in order.
+    QVERIFY(account.exec(QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('W030A', '库9691a'), ('W260A', '库7391a')")));
+    QVERIFY(account.exec(QStringLiteral("DELETE FROM CKDA WHERE code IN ('%1', 'W2500')").arg(all[1000])));
+    const QStringList now = plain();
+    rs.first();
+    QStringList walked{rs.text(QStringLiteral("code"))};
+    while (!rs.atEnd()) {
+        rs.next();
+        walked << rs.text(QStringLiteral("code"));
+    }
+    QCOMPARE(walked, now);
+    QCOMPARE(rs.count(), int(now.size()));
 }
 
 QTEST_MAIN(TestRecordSet)
