@@ -9,6 +9,10 @@ CREATE INDEX idx_cgdd002_code ON CGDD002 (code, id)
 --;;
 CREATE INDEX idx_xsdd002_code ON XSDD002 (code, id)
 --;;
+-- The order line a receipt line fills: the highest id of the order's lines
+-- for the goods, found by posting for every received line.
+CREATE INDEX idx_cgdd002_goods ON CGDD002 (code, spcode, id)
+--;;
 CREATE INDEX idx_cgsh002_code ON CGSH002 (code, id)
 --;;
 CREATE INDEX idx_cgth002_code ON CGTH002 (code, id)
