@@ -377,6 +377,7 @@ int BenchCommandLine::queryWindows(const QStringList &arguments, const QString &
         if (!p.waitForFinished(-1) || p.exitCode() != 0
             || !QueryWindowResult::fromLine(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), &r))
             return fail(QStringLiteral("the query window %1 failed").arg(w));
+        m_err << "  " << r.toLine() << Qt::endl; // progress: a large account set takes minutes per window
         results << r;
     }
     printQueryWindows(m_out, engine, results);

@@ -181,10 +181,13 @@ bool BlockQueryModel::count()
     if (!m_db.isValid() || m_source.from.isEmpty())
         return false;
     if (m_countFromGroups) {
-        // groups() is asked next and adds up every row: no COUNT of its own.
+        // groups() is asked next and adds up every row: no COUNT of its own
+        // (the footer sums still come from the aggregate query).
         m_countFromGroups = false;
         m_countKnown = false;
         m_error.clear();
+        if (!m_sumsKnown)
+            startBackgroundCount();
         return true;
     }
     if (m_countLater) {
@@ -606,8 +609,22 @@ bool BlockQueryModel::arrange(const QList<QPair<int, Qt::SortOrder>> &sort, cons
             if (!m_source.fields.contains(t.column, Qt::CaseInsensitive))
                 m_source.fields << t.column;
     m_order = KeysetOrder(Dialect::of(m_db).backend(), terms, m_source.keyColumns);
-    m_headerFilterParams.clear();
-    m_headerFilter = columnFilters(filters, -1, &m_headerFilterParams);
+    QVariantList params;
+    const QString filter = columnFilters(filters, -1, &params);
+    if (filter == m_headerFilter && params == m_headerFilterParams && m_db.isValid() && !m_source.from.isEmpty()
+        && m_error.isEmpty()) {
+        // Only the order changed: the count and the sums (taken or under
+        // way) stand; over millions of rows they cost more than the sort.
+        m_countFromGroups = false;
+        beginResetModel();
+        m_blocks.clear();
+        m_fields.clear();
+        m_scan.reset();
+        endResetModel();
+        return true;
+    }
+    m_headerFilter = filter;
+    m_headerFilterParams = params;
     return reload();
 }
 

@@ -364,6 +364,17 @@ void TestQueryWindows::footerSumsEveryRowOfTheResult()
     QCOMPARE(w.model()->value(0, QStringLiteral("code")).toString(), QStringLiteral("XS001"));
     QCOMPARE(w.model()->value(1, QStringLiteral("code")).toString(), QStringLiteral("XS_03"));
     QCOMPARE(w.grid()->footerText(6), QStringLiteral("120.00"));
+    // So do a header click and grouping by the grid, and 查询 again while grouped.
+    w.grid()->proxy()->sort(4, Qt::AscendingOrder);
+    QCOMPARE(w.model()->value(0, QStringLiteral("code")).toString(), QStringLiteral("XS_03"));
+    QCOMPARE(w.grid()->footerText(4), QStringLiteral("130.00"));
+    w.grid()->proxy()->setGroupColumns({2});
+    QTRY_COMPARE(w.grid()->footerText(6), QStringLiteral("120.00"));
+    QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+    QVERIFY(!w.grid()->proxy()->groupColumns().isEmpty());
+    QTRY_COMPARE(w.grid()->footerText(4), QStringLiteral("130.00"));
+    QCOMPARE(w.grid()->footerText(5), QStringLiteral("10.00"));
+    w.grid()->proxy()->setGroupColumns({});
 
     // 输出 writes every row once, read block by block.
     QueryWindow stock(ReportKinds::currentStock(), ws.context());
