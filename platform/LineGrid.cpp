@@ -381,10 +381,27 @@ void LineGrid::setColumnsFitted(bool fitted)
     fitColumns();
 }
 
+namespace {
+
+// A code, date or time: read whole or not at all.
+bool isWhole(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 24)
+        return false;
+    for (const QChar ch : text)
+        if (ch.unicode() <= 0x20 || ch.unicode() >= 0x7f)
+            return false;
+    return true;
+}
+
+} // namespace
+
 int LineGrid::valueWidth(int column) const
 {
-    // Numbers (right-aligned values) and footer figures are never cut: the
-    // column is at least as wide as its widest one. Text may be elided.
+    // Numbers (right-aligned values), footer figures, and codes, dates and
+    // times (short values of Latin letters, digits and signs without a blank)
+    // are never cut: the column is at least as wide as its widest one. Words
+    // (names, addresses, remarks) may be elided.
     const QAbstractItemModel *m = model();
     if (!m)
         return 0;
@@ -410,9 +427,10 @@ int LineGrid::valueWidth(int column) const
     for (int row = top; row <= bottom; ++row) {
         const QModelIndex index = m->index(row, column);
         const QVariant align = index.data(Qt::TextAlignmentRole);
-        if (!align.isValid() || !(Qt::Alignment(align.toInt()) & Qt::AlignRight))
+        const QString shown = index.data(Qt::DisplayRole).toString();
+        if ((!align.isValid() || !(Qt::Alignment(align.toInt()) & Qt::AlignRight)) && !isWhole(shown))
             continue;
-        widest = std::max(widest, fm.horizontalAdvance(index.data(Qt::DisplayRole).toString()));
+        widest = std::max(widest, fm.horizontalAdvance(shown));
     }
     return std::max(caption, widest > 0 ? widest + padding : 0);
 }

@@ -111,6 +111,7 @@ private Q_SLOTS:
     void footerStaysInLine();
     void columnsFitTheGrid();
     void captionsAreNeverCut();
+    void codesAndDatesAreNeverCut();
     void lockedColumns_data();
     void lockedColumns();
     void lockingClosesEditor();
@@ -280,6 +281,23 @@ void TestWidgets::footerStaysInLine()
     grid.scrollToTop();
     grid.scrollTo(model.index(39, 0), QAbstractItemView::PositionAtBottom);
     QVERIFY(lastRowBottom() < footerTop);
+}
+
+// Codes and dates are read whole; a long name may be shortened.
+void TestWidgets::codesAndDatesAreNeverCut()
+{
+    QStandardItemModel model;
+    const QString name = QStringLiteral("上海市闵行区莘庄工业区申富路518号主仓库东门");
+    fill(model, {{QStringLiteral("6938685101016"), name, QStringLiteral("2026-12-12"), QStringLiteral("08:00:00")}}, 4);
+    LineGrid grid;
+    grid.setModel(&model);
+    for (int c = 0; c < 4; ++c)
+        grid.setColumnWidth(c, 40);
+    showGrid(grid, 360, 200);
+    const QFontMetrics fm(grid.font());
+    for (int c : {0, 2, 3})
+        QVERIFY2(grid.columnWidth(c) > fm.horizontalAdvance(cell(model, 0, c)), qPrintable(cell(model, 0, c)));
+    QVERIFY(grid.columnWidth(1) < fm.horizontalAdvance(name));
 }
 
 // A grid too narrow for its captions scrolls sideways rather than cut them;
