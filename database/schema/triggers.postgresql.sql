@@ -43,19 +43,25 @@ CREATE FUNCTION cgshsh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
   l record;
+  ordered boolean;
+  negative boolean;
   filled citext[];
   o citext;
 BEGIN
-  UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + v.qty
-    FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM CGSH002 WHERE code = NEW.code GROUP BY spcode) v
-   WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
-  IF EXISTS (SELECT 1 FROM CGSH002 WHERE code = NEW.code AND ddcode IS NOT NULL AND sl < 0) THEN
+  -- One read of the lines moves the stock and tells how to fill orders.
+  WITH lines AS (SELECT spcode, sl, ddcode FROM CGSH002 WHERE code = NEW.code),
+       stock AS (UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + v.qty
+                   FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM lines GROUP BY spcode) v
+                  WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode)
+  SELECT COALESCE(bool_or(ddcode IS NOT NULL), false), COALESCE(bool_or(ddcode IS NOT NULL AND sl < 0), false)
+    INTO ordered, negative FROM lines;
+  IF negative THEN
     FOR l IN SELECT spcode, sl, ddcode FROM CGSH002 WHERE code = NEW.code AND ddcode IS NOT NULL ORDER BY id LOOP
       UPDATE CGDD002 SET shsl = COALESCE(shsl, 0) + COALESCE(l.sl, 0)
        WHERE code = l.ddcode
          AND id = (SELECT max(id) FROM CGDD002 WHERE code = l.ddcode AND spcode = l.spcode);
     END LOOP;
-  ELSE
+  ELSIF ordered THEN
     PERFORM set_config('tevaro.cgdd002_posting', 'filling', true);
     WITH received AS (
       UPDATE CGDD002 d SET shsl = COALESCE(d.shsl, 0) + v.qty

@@ -113,7 +113,9 @@ BEGIN
   UPDATE CGDD001 SET zt = '执行完毕'
    WHERE code = (SELECT ddcode FROM post_filling) AND zt IS NOT '执行完毕'
      AND NOT EXISTS (SELECT 1 FROM CGDD002 WHERE code = CGDD001.code AND sl > shsl);
-  DELETE FROM post_filling;
+  -- With a WHERE clause: emptying the table outright would write its page
+  -- even when it is empty, on every receipt.
+  DELETE FROM post_filling WHERE ddcode IS NOT NULL;
   UPDATE GHSDA SET ye = ROUND(COALESCE(ye, 0) + ROUND(COALESCE(NEW.zje, 0), 2), 4) WHERE code = NEW.ghs;
 END
 --;;
