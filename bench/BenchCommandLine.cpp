@@ -60,7 +60,8 @@ QString BenchCommandLine::usage()
         "  query     [--runs N]       report queries through their views against plain queries (default 7)\n"
         "  userpath  [--runs N] [--against SMALLER]   what a user waits for in the windows (default 7 runs),\n"
         "            each size in a process of its own; with --against, beside the smaller account set\n"
-        "  windows   [--runs N]       opening every document window and its find dialog (default 21 rounds; reads only)\n");
+        "  windows   [--runs N] [--window NAME]   opening every document window (or the one named) and its\n"
+        "            find dialog (default 21 rounds; reads only)\n");
 }
 
 int BenchCommandLine::fail(const QString &line)
@@ -242,7 +243,7 @@ int BenchCommandLine::run(const QStringList &arguments)
         if (!ok || runs < 1)
             return fail(QStringLiteral("--runs must be a positive number"));
         QList<WindowOpenResult> results;
-        if (!WindowOpenBench(*name, db, runs).run(&results, &error))
+        if (!WindowOpenBench(*name, db, runs, o.value(QStringLiteral("--window"))).run(&results, &error))
             return fail(error);
         m_out << "Opening the document windows on " << engineName(db) << ", account set " << *name << " (median of "
               << runs << " rounds, every window once a round; MB of resident memory added by the first run)" << Qt::endl;

@@ -64,8 +64,8 @@ struct Window
 
 } // namespace
 
-WindowOpenBench::WindowOpenBench(const QString &accountSet, QSqlDatabase db, int runs)
-    : m_accountSet(accountSet), m_db(std::move(db)), m_runs(runs)
+WindowOpenBench::WindowOpenBench(const QString &accountSet, QSqlDatabase db, int runs, const QString &only)
+    : m_accountSet(accountSet), m_db(std::move(db)), m_runs(runs), m_only(only)
 {
 }
 
@@ -90,6 +90,13 @@ bool WindowOpenBench::run(QList<WindowOpenResult> *results, QString *error)
         windows.append({k, &TradeWindows::satellites()});
     for (const DocumentKind *k : StockKinds::all())
         windows.append({k, &StockWindows::satellites()});
+    if (!m_only.isEmpty()) {
+        windows.removeIf([this](const Window &w) { return w.kind->window.compare(m_only, Qt::CaseInsensitive) != 0; });
+        if (windows.isEmpty()) {
+            *error = QStringLiteral("no document window %1").arg(m_only);
+            return false;
+        }
+    }
 
     // Per window: its opening, then its find dialog.
     QList<WindowOpenResult> out;

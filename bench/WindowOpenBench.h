@@ -23,13 +23,15 @@ struct WindowOpenResult
 class WindowOpenBench
 {
 public:
-    WindowOpenBench(const QString &accountSet, QSqlDatabase db, int runs);
+    // `only`: the window of that name alone (empty: every one).
+    WindowOpenBench(const QString &accountSet, QSqlDatabase db, int runs, const QString &only = {});
     bool run(QList<WindowOpenResult> *results, QString *error);
 
 private:
     QString m_accountSet;
     QSqlDatabase m_db;
     int m_runs;
+    QString m_only;
 };
 
 } // namespace tevaro::bench
