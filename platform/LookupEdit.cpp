@@ -238,6 +238,9 @@ int LookupEdit::rowOfKey(const QVariant &key) const
         // regard to case, as the key columns compare) rather than every row
         // being read.
         found = blocks->rowOfKey({wanted});
+    } else if (blocks && !blocks->columns().value(m_keyColumn).field.isEmpty()) {
+        // A list read in blocks by another key: the first row holding it.
+        found = blocks->locate(blocks->columns().value(m_keyColumn).field, wanted);
     } else {
         for (int row = 0; row < m_proxy->rowCount(); ++row) {
             const QVariant value = keyAt(row);

@@ -181,13 +181,19 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
                        values);
             list = rows;
         } else if (def.listInStoredOrder) {
-            // A short list in the order its rows were stored (payment methods).
-            auto *rows = new QueryRowsModel(cols, this);
-            QString sql = QStringLiteral("SELECT %1 FROM %2").arg(def.listColumns.join(QLatin1String(", ")), def.listTable);
-            if (!def.listWhere.isEmpty())
-                sql += QLatin1String(" WHERE ") + def.listWhere;
-            sql += QLatin1String(" ORDER BY ") + Dialect::of(m_context.session.db()).storedOrder();
-            rows->load(m_context.session.db(), sql);
+            // A list in the order its rows were stored (payment methods, a
+            // table without a key of its own): that order is the key the
+            // blocks are read by.
+            auto *rows = new BlockQueryModel(cols, this);
+            BlockQueryModel::Source source;
+            source.from = QStringLiteral("(SELECT %1, %2 AS stored_at FROM %3) q")
+                              .arg(def.listColumns.join(QLatin1String(", ")),
+                                   Dialect::of(m_context.session.db()).storedOrder(), def.listTable);
+            source.fields = def.listColumns;
+            source.keyColumns = {QStringLiteral("stored_at")};
+            source.where = def.listWhere;
+            source.order = {{QStringLiteral("stored_at")}};
+            rows->setSource(m_context.session.db(), source);
             list = rows;
         } else {
             // An archive by its key, read in blocks as the drop-down scrolls,

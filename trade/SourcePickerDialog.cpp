@@ -1,6 +1,7 @@
 #include "DialogButtons.h"
 #include "SourcePickerDialog.h"
 
+#include "BlockQueryModel.h"
 #include "Decimal.h"
 #include "DocumentController.h"
 #include "GoodsLookup.h"
@@ -42,7 +43,7 @@ SourcePickerDialog::SourcePickerDialog(const SourcePickerKind &kind, DocumentCon
     setWindowTitle(kind.caption);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
-    m_orders = new QueryRowsModel(kind.orderColumns, this);
+    m_orders = new BlockQueryModel(kind.orderColumns, this);
     m_lines = new QueryRowsModel(kind.lineColumns, this);
 
     m_orderGrid = new QTableView(this);
@@ -50,6 +51,9 @@ SourcePickerDialog::SourcePickerDialog(const SourcePickerKind &kind, DocumentCon
     m_orderGrid->setModel(m_orders);
     setUpGrid(m_orderGrid);
     m_orderGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Widths from the rows in view and a few more: fitting to every row
+    // would read them all.
+    m_orderGrid->horizontalHeader()->setResizeContentsPrecision(30);
 
     m_lineGrid = new LineGrid(this);
     m_lineGrid->setObjectName(QStringLiteral("dxDBGrid2"));
@@ -76,13 +80,16 @@ SourcePickerDialog::SourcePickerDialog(const SourcePickerKind &kind, DocumentCon
     connect(m_orderGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { loadLines(); });
 
-    QStringList fields;
+    BlockQueryModel::Source source;
+    source.from = kind.orderList;
     for (const QueryRowsModel::Column &c : kind.orderColumns)
-        fields << c.field;
-    fields << kind.orderPartner;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY code")
-                            .arg(fields.join(QLatin1String(", ")), kind.orderList, kind.listWhere);
-    if (!m_orders->load(document.context().session.db(), sql, kind.listParams))
+        source.fields << c.field;
+    source.fields << kind.orderPartner;
+    source.keyColumns = {QStringLiteral("code")};
+    source.where = kind.listWhere;
+    source.whereParams = kind.listParams;
+    source.order = {{QStringLiteral("code")}};
+    if (!m_orders->setSource(document.context().session.db(), source))
         document.context().prompt.error(this, m_orders->lastError());
     if (m_orders->rowCount() > 0)
         m_orderGrid->selectRow(0); // loads its lines

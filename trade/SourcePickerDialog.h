@@ -10,8 +10,10 @@ class QTableView;
 
 namespace tevaro {
 
+class BlockQueryModel;
 class DocumentController;
 class LineGrid;
+class QueryRowsModel;
 
 // 选择订单: lists the open orders (still being executed and not stopped) and
 // the lines of the one selected; 确定 replaces the document's lines with the
@@ -23,6 +25,7 @@ public:
     SourcePickerDialog(const SourcePickerKind &kind, DocumentController &document, QWidget *parent = nullptr);
 
     QTableView *orderGrid() const { return m_orderGrid; }
+    BlockQueryModel *orders() const { return m_orders; }
     LineGrid *lineGrid() const { return m_lineGrid; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -38,8 +41,8 @@ private:
 
     const SourcePickerKind &m_kind;
     DocumentController &m_document;
-    QueryRowsModel *m_orders;
-    QueryRowsModel *m_lines;
+    BlockQueryModel *m_orders; // however many: read in blocks as the grid shows them
+    QueryRowsModel *m_lines;   // the few lines of the selected one
     QTableView *m_orderGrid;
     LineGrid *m_lineGrid;
     QPushButton *m_ok;

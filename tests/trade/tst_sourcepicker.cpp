@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "CommandRunner.h"
+#include "BlockQueryModel.h"
 #include "Decimal.h"
 #include "DocumentForm.h"
 #include "FakePrompt.h"
@@ -201,6 +202,7 @@ private Q_SLOTS:
     void copiesTheOutstandingPart();
     void listsOpenOrdersOnly_data() { kindRows(); }
     void listsOpenOrdersOnly();
+    void manyOrdersReadInBlocks();
     void leavesTheDocument_data();
     void leavesTheDocument();
     void aFailedCopyKeepsTheOldLines_data() { kindRows(); }
@@ -257,6 +259,36 @@ void TestSourcePicker::copiesTheOutstandingPart()
     QCOMPARE(f.doc().lines().count(), 4);
     QCOMPARE(f.doc().header().text(f.kind.partnerField), f.kind.partnerB);
     QVERIFY(f.prompt.shown.isEmpty());
+}
+
+// More open orders than a block: the list reads only the rows it shows, and
+// an order far down is taken like any other.
+void TestSourcePicker::manyOrdersReadInBlocks()
+{
+    Fixture f(0);
+    QVERIFY(f.account.ok());
+    QVERIFY(f.account.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+        "INSERT INTO CGDD001 (code, ghs, zt, zzzx) "
+        "SELECT 'D' || SUBSTR(CAST(10000 + i AS TEXT), 2), CASE WHEN i % 2 = 0 THEN 'G01' ELSE 'G02' END, '正在执行', 0 FROM n")));
+    f.orderLine("D0555", "B2", "雪碧", 0, "10", "4", "1.2", "0", "12");
+
+    int listed = 0, readAtOpen = 0, block = 0;
+    QString partnerShown;
+    f.pickFrom([&](SourcePickerDialog &d) {
+        listed = d.orders()->rowCount();
+        readAtOpen = d.orders()->cachedRows();
+        block = d.orders()->blockSize();
+        const int row = d.orders()->rowOfKey({QStringLiteral("D0555")});
+        d.orderGrid()->selectRow(row);
+        partnerShown = d.orderGrid()->model()->index(row, 2).data().toString();
+        return clickOk(d);
+    });
+    QCOMPARE(listed, 600);
+    QVERIFY(readAtOpen <= block);
+    QCOMPARE(partnerShown, QStringLiteral("供应商乙"));
+    QCOMPARE(f.storedLines(), QStringList{"B2|雪碧|瓶|0|0.00|6.00|6.00|1.20|0.00|7.20|D0555"});
+    QCOMPARE(f.headerValue("ghs"), QStringLiteral("G02"));
 }
 
 void TestSourcePicker::listsOpenOrdersOnly()
