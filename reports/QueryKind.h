@@ -104,6 +104,7 @@ struct QueryKind
     QList<Filter> filters;
     Period period = Period::None;
     QString periodColumn;              // with a period: the dated column, bound start and end
+    QString periodLabel;               // its caption; empty: "日期：" for one day, "时间段：" for a range
     QList<Alternate> alternates;
     // The column holding a category name: the window shows the category
     // tree, and 查询 keeps the rows of the current category and every

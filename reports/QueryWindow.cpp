@@ -137,7 +137,10 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
             return p;
         };
         m_start = makePicker("DateTimePicker1", from);
-        filters->addWidget(new QLabel(today || oneDay ? QStringLiteral("日期：") : QStringLiteral("时间段："), this));
+        const QString label = !kind.periodLabel.isEmpty() ? kind.periodLabel
+                              : today || oneDay          ? QStringLiteral("日期：")
+                                                         : QStringLiteral("时间段：");
+        filters->addWidget(new QLabel(label, this));
         filters->addWidget(m_start);
         if (oneDay) {
             m_end = m_start; // the whole of the one day chosen

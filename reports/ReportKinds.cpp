@@ -248,6 +248,7 @@ const QueryKind &memberPurchases()
         q.filters = {box("Edit1", "会员：", Match::Prefix, {QStringLiteral("hyid"), QStringLiteral("hyname")}, true)};
         q.period = QueryKind::Period::WorkingRange;
         q.periodColumn = QStringLiteral("xsrq");
+        q.periodLabel = QStringLiteral("日期：");
         q.columns = {text("hyid", "会员卡号"), text("hyname", "会员名称"), text("xsid", "销售单号"),
                      date("xsrq", "销售日期"), text("code", "商品编码"), text("barcode", "条码"),
                      text("name", "商品名称"), number("dj", "售价"), number("sl", "数量", true),

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QLabel>
 #include <QTest>
 
 using namespace tevaro;
@@ -196,6 +197,8 @@ private Q_SLOTS:
     void categoryQueriesCoverTheSubtree();
     void salesPerSlotAndDay_data();
     void salesPerSlotAndDay();
+    void filterRowCaptions_data();
+    void filterRowCaptions();
     void typedTextsAreBound_data();
     void typedTextsAreBound();
     void groupRowsWithTheirSummaries_data();
@@ -607,6 +610,32 @@ void TestQueryWindows::typedTextsAreBound_data()
     QTest::newRow("prefix: empty lists all") << prefix << QString()
         << QStringList{QStringLiteral("50%茶"), QStringLiteral("A_B\\C"), QStringLiteral("AXB\\C"),
                        QStringLiteral("O'Neil"), QStringLiteral("停用"), QStringLiteral("苹果"), QStringLiteral("苹果干")};
+}
+
+void TestQueryWindows::filterRowCaptions_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("member purchases: a range under 日期") << "hyxfcx" << QStringList{"会员：", "日期：", "至"};
+    QTest::newRow("till sales") << "xsdcx" << QStringList{"终端号：", "收款员编码：", "销售单号：", "时间段：", "至"};
+    QTest::newRow("till goods sales") << "spxshz" << QStringList{"商品编码：", "商品名称：", "时间段：", "至"};
+    QTest::newRow("receivables") << "yskhz" << QStringList{"单号：", "时间段：", "至"};
+}
+
+// The captions of the boxes and pickers above the grid, in order.
+void TestQueryWindows::filterRowCaptions()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, captions);
+    Workstation &ws = shared();
+    const QueryKind *kind = kindOf(window);
+    QVERIFY(kind);
+    QueryWindow w(*kind, ws.context());
+    QStringList shown;
+    for (const QLabel *l : w.findChildren<QLabel *>())
+        if (l->isVisibleTo(&w) && (l->text().endsWith(QStringLiteral("：")) || l->text() == QStringLiteral("至")))
+            shown << l->text();
+    QCOMPARE(shown, captions);
 }
 
 void TestQueryWindows::typedTextsAreBound()
