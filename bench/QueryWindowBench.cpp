@@ -5,6 +5,7 @@
 #include "CommandRunner.h"
 #include "DialogRunner.h"
 #include "DataGrid.h"
+#include "GridPreviewDialog.h"
 #include "GridProxyModel.h"
 #include "Prompt.h"
 #include "QueryPagesWindow.h"
@@ -185,19 +186,21 @@ QString QueryWindowResult::toLine() const
                      QString::number(largestSumsMs), QString::number(plainLargestMs), sortColumn,
                      QString::number(sortMs), QString::number(plainSortMs), groupColumn, QString::number(groupMs),
                      QString::number(plainGroupMs), QString::number(openMb), QString::number(exportMs),
-                     QString::number(plainExportMs), QString::number(exportPeakMb)};
+                     QString::number(plainExportMs), QString::number(exportPeakMb), QString::number(pdfMs),
+                     QString::number(pdfPages), QString::number(previewMs), QString::number(previewPages)};
     return f.join(QLatin1Char('\t'));
 }
 
 bool QueryWindowResult::fromLine(const QString &line, QueryWindowResult *out)
 {
     const QStringList f = line.split(QLatin1Char('\t'));
-    if (f.size() != 20)
+    if (f.size() != 24)
         return false;
     *out = {f[0],           f[1],           f[2].toLongLong(), f[3].toLongLong(), f[4].toDouble(),
             f[5].toDouble(), f[6].toDouble(), f[7].toDouble(),   f[8].toDouble(),   f[9].toDouble(),
             f[10],          f[11].toDouble(), f[12].toDouble(), f[13],             f[14].toDouble(),
-            f[15].toDouble(), f[16].toDouble(), f[17].toDouble(), f[18].toDouble(),  f[19].toDouble()};
+            f[15].toDouble(), f[16].toDouble(), f[17].toDouble(), f[18].toDouble(),  f[19].toDouble(),
+            f[20].toDouble(), f[21].toInt(),    f[22].toDouble(), f[23].toInt()};
     return true;
 }
 
@@ -344,6 +347,39 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
     out->rows = model->rowCount();
     if (!plainFirst(&out->plainFirstMs))
         return false;
+
+    // 打印: the preview opened, and every page of the typical result written
+    // to PDF (what printing paints), the rows held bounded by the model.
+    QPushButton *print = w->printButton();
+    QTemporaryDir printDir;
+    auto preview = [&](bool pdf, double *ms, int *pages) {
+        const double t0 = nowMs();
+        dialogs.script = [&](QDialog &d) {
+            auto *p = qobject_cast<GridPreviewDialog *>(&d);
+            if (!p)
+                return int(QDialog::Rejected);
+            p->show();
+            paint(*p);
+            *pages = p->layout().pageCount();
+            QString failed;
+            if (pdf && !p->writePdf(printDir.filePath(QStringLiteral("print.pdf")), &failed))
+                *error = failed;
+            *ms = nowMs() - t0;
+            return int(QDialog::Rejected);
+        };
+        print->click();
+        dialogs.script = nullptr;
+        return error->isEmpty();
+    };
+    // Beyond a thousand pages only the preview is measured (pages paint at
+    // some 10 ms each: tens of thousands of pages take minutes).
+    if (kind.printable && print) {
+        double previewMs = 0;
+        if (!preview(false, &previewMs, &out->pdfPages))
+            return false;
+        if (out->pdfPages <= 1000 && !preview(true, &out->pdfMs, &out->pdfPages))
+            return false;
+    }
     if (kind.period == QueryKind::Period::WorkingRange)
         out->filter = QStringLiteral("%1..%2").arg(rangeStart.toString(Qt::ISODate), lastDay.toString(Qt::ISODate));
     else if (kind.period == QueryKind::Period::WorkingDate)
@@ -443,6 +479,8 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
     grid->view()->scrollToTop();
     paint(*shown);
     out->openMb = UserPathBench::residentMb();
+    if (kind.printable && print && !preview(false, &out->previewMs, &out->previewPages))
+        return false;
 
     // 输出 as text: every row of the largest result written once.
     {
@@ -513,20 +551,29 @@ void printQueryWindows(QTextStream &out, const QString &engine, const QList<Quer
     }
     first.print(out);
     out << Qt::endl << "The largest result: sort by a header click, group by one column, resident MB with it open"
-                       " (scrolled to its end), 输出 as text (peak MB: the process's peak)" << Qt::endl;
+                       " (scrolled to its end), 输出 as text (peak MB: the process's peak), 打印 to its first page"
+                       " previewed" << Qt::endl;
     TextTable largest({QStringLiteral("window"), QStringLiteral("sort by"), QStringLiteral("ms"),
                        QStringLiteral("plain"), QStringLiteral("ratio"), QStringLiteral("< 1 s"),
                        QStringLiteral("group by"), QStringLiteral("ms"), QStringLiteral("plain"),
                        QStringLiteral("< 1 s"), QStringLiteral("MB open"), QStringLiteral("< 150 MB"),
                        QStringLiteral("export ms"), QStringLiteral("plain"), QStringLiteral("ratio"),
-                       QStringLiteral("peak MB")});
+                       QStringLiteral("peak MB"), QStringLiteral("preview ms"), QStringLiteral("pages")});
     for (const QueryWindowResult &r : results)
         largest.add({r.window, r.sortColumn, ms(r.sortMs), ms(r.plainSortMs), ratio(r.sortMs, r.plainSortMs),
                      goal(r.sortMs < 1000), r.groupColumn, r.groupMs < 0 ? QStringLiteral("no grouping") : ms(r.groupMs),
                      ms(r.plainGroupMs), r.groupMs < 0 ? QStringLiteral("-") : goal(r.groupMs < 1000),
                      QString::number(r.openMb, 'f', 0), goal(r.openMb < 150), ms(r.exportMs), ms(r.plainExportMs),
-                     ratio(r.exportMs, r.plainExportMs), QString::number(r.exportPeakMb, 'f', 0)});
+                     ratio(r.exportMs, r.plainExportMs), QString::number(r.exportPeakMb, 'f', 0), ms(r.previewMs),
+                     r.previewMs < 0 ? QStringLiteral("-") : QString::number(r.previewPages)});
     largest.print(out);
+    out << Qt::endl << "打印 of the working-range result: every page written to PDF (what printing paints)" << Qt::endl;
+    TextTable printed({QStringLiteral("window"), QStringLiteral("rows"), QStringLiteral("pages"), QStringLiteral("ms")});
+    for (const QueryWindowResult &r : results)
+        if (r.pdfPages > 0)
+            printed.add({r.window, QString::number(r.rows), QString::number(r.pdfPages),
+                         r.pdfMs < 0 ? QStringLiteral("not run (over 1,000 pages)") : ms(r.pdfMs)});
+    printed.print(out);
 }
 
 } // namespace tevaro::bench

@@ -33,6 +33,10 @@ struct QueryWindowResult
     double exportMs = 0;    // 输出 (text) of the largest result; -1 when not offered
     double plainExportMs = 0;
     double exportPeakMb = 0; // the process's peak resident memory at the end
+    double pdfMs = -1;       // 打印 of the typical result: every page to PDF; -1 without 打印
+    int pdfPages = 0;
+    double previewMs = -1;   // 打印 of the largest result to its first page shown
+    int previewPages = 0;
 
     QString toLine() const;
     static bool fromLine(const QString &line, QueryWindowResult *out);

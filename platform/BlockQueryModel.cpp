@@ -330,6 +330,8 @@ bool BlockQueryModel::waitForCount()
 {
     if (m_countKnown && m_sumsKnown)
         return true;
+    if (!m_db.isValid() || m_source.from.isEmpty())
+        return false; // nothing asked yet
     const bool countWasKnown = m_countKnown;
     const std::optional<int> counted = countNow();
     if (!counted)

@@ -1,5 +1,6 @@
 #include "GridExport.h"
 
+#include "BlockQueryModel.h"
 #include "Decimal.h"
 
 #include <QAbstractItemModel>
@@ -237,6 +238,10 @@ bool write(Format format, const QString &path, const GridTable &table, const QSt
     QString dummy;
     if (!error)
         error = &dummy;
+    // A model read in blocks is read once, in order, through one query.
+    std::optional<BlockQueryModel::SequentialRead> inOrder;
+    if (const auto *blocks = qobject_cast<const BlockQueryModel *>(table.model()))
+        inOrder.emplace(*blocks);
     switch (format) {
     case Format::Excel:
         return writeExcel(path, table, title, error);

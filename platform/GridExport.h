@@ -19,6 +19,7 @@ class GridTable
 public:
     GridTable(const QAbstractItemModel *model, QList<int> columns, QVector<int> rows);
 
+    const QAbstractItemModel *model() const { return m_model; }
     int rowCount() const { return m_rows.size(); }
     int columnCount() const { return m_columns.size(); }
     QString caption(int column) const;

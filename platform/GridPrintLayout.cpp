@@ -1,5 +1,7 @@
 #include "GridPrintLayout.h"
 
+#include "BlockQueryModel.h"
+
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -214,6 +216,11 @@ bool GridPrintLayout::render(QPagedPaintDevice &device) const
     QPainter painter;
     if (!painter.begin(&device))
         return false;
+    // Every page in turn: a model read in blocks is read once, in order,
+    // through one query, a few blocks held at a time.
+    std::optional<BlockQueryModel::SequentialRead> inOrder;
+    if (const auto *blocks = qobject_cast<const BlockQueryModel *>(m_table.model()))
+        inOrder.emplace(*blocks);
     for (int page = 0; page < pageCount(); ++page) {
         if (page > 0 && !device.newPage())
             return false;

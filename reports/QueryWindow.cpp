@@ -327,9 +327,8 @@ void QueryWindow::exportRows(GridExport::Format format)
     dialog.setNameFilter(GridActions::fileFilter(format));
     if (m_context.dialogs.run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    // Every row, read in order as it is written; a few blocks held at a time.
+    // Every row (the export reads them in order, a few blocks held at a time).
     m_model->waitForCount();
-    const BlockQueryModel::SequentialRead inOrder(*m_model);
     QList<int> columns;
     for (int c = 0; c < m_model->columnCount(); ++c)
         columns << c;
