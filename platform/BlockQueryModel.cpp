@@ -49,6 +49,9 @@ void BlockQueryModel::setBlockSize(int rows)
     beginResetModel();
     m_blockSize = std::max(1, rows);
     m_blocks.clear();
+    m_spans.clear();
+    m_spanFirst.clear();
+    m_spanBlocks.clear();
     endResetModel();
 }
 
@@ -109,6 +112,9 @@ bool BlockQueryModel::setOrder(const QList<KeysetOrder::Term> &terms)
     m_order = KeysetOrder(Dialect::of(m_db).backend(), terms, m_source.keyColumns);
     beginResetModel();
     m_blocks.clear();
+    m_spans.clear();
+    m_spanFirst.clear();
+    m_spanBlocks.clear();
     m_fields.clear();
     m_scan.reset();
     endResetModel();
@@ -126,6 +132,9 @@ bool BlockQueryModel::reload()
 {
     beginResetModel();
     m_blocks.clear();
+    m_spans.clear();
+    m_spanFirst.clear();
+    m_spanBlocks.clear();
     m_fields.clear();
     m_scan.reset();
     const bool ok = count();
@@ -482,16 +491,7 @@ bool BlockQueryModel::loadBlock(int index) const
         fail(errorText(q.lastError()));
         return false;
     }
-    if (m_fields.isEmpty()) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m_fields << rec.fieldName(i).toLower();
-        m_orderIndex.clear();
-        for (const QString &c : m_order.columns())
-            m_orderIndex << int(m_fields.indexOf(c));
-        if (m_orderIndex.contains(-1))
-            m_orderIndex.clear(); // an order column not read: offsets only
-    }
+    noteFields(q.record());
     Block b;
     b.used = ++m_tick; // the newest: never the one evicted
     b.rows.reserve(m_blockSize);
@@ -508,21 +508,124 @@ bool BlockQueryModel::loadBlock(int index) const
     return true;
 }
 
+void BlockQueryModel::noteFields(const QSqlRecord &rec) const
+{
+    if (!m_fields.isEmpty())
+        return;
+    for (int i = 0; i < rec.count(); ++i)
+        m_fields << rec.fieldName(i).toLower();
+    m_orderIndex.clear();
+    for (const QString &c : m_order.columns())
+        m_orderIndex << int(m_fields.indexOf(c));
+    if (m_orderIndex.contains(-1))
+        m_orderIndex.clear(); // an order column not read: offsets only
+}
+
 void BlockQueryModel::evict() const
 {
-    while (m_blocks.size() > m_maxBlocks) {
+    // Blocks of the result and of groups share the limit; the least
+    // recently used goes first.
+    while (m_blocks.size() + m_spanBlocks.size() > m_maxBlocks) {
         auto oldest = m_blocks.begin();
         for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it)
             if (it->used < oldest->used)
                 oldest = it;
-        m_blocks.erase(oldest);
+        auto oldestSpan = m_spanBlocks.begin();
+        for (auto it = m_spanBlocks.begin(); it != m_spanBlocks.end(); ++it)
+            if (it->used < oldestSpan->used)
+                oldestSpan = it;
+        if (oldestSpan != m_spanBlocks.end() && (oldest == m_blocks.end() || oldestSpan->used < oldest->used))
+            m_spanBlocks.erase(oldestSpan);
+        else
+            m_blocks.erase(oldest);
     }
+}
+
+const QVariantList *BlockQueryModel::rowAt(int row) const
+{
+    if (row < 0 || row >= m_rowCount)
+        return nullptr;
+    const int index = row / m_blockSize;
+    if (!m_spans.isEmpty() && !m_blocks.contains(index)) {
+        const auto it = std::upper_bound(m_spanFirst.cbegin(), m_spanFirst.cend(), qint64(row));
+        const int span = int(it - m_spanFirst.cbegin()) - 1;
+        if (span >= 0 && m_spans[span].rows >= m_blockSize) {
+            const qint64 local = row - m_spans[span].first;
+            const Block *b = spanBlock(span, int(local / m_blockSize));
+            const int at = int(local % m_blockSize);
+            return b && at < b->rows.size() ? &b->rows[at] : nullptr;
+        }
+    }
+    const Block *b = block(index);
+    const int at = row % m_blockSize;
+    return b && at < b->rows.size() ? &b->rows[at] : nullptr;
+}
+
+const BlockQueryModel::Block *BlockQueryModel::spanBlock(int span, int index) const
+{
+    const qint64 key = (qint64(span) << 32) | quint32(index);
+    auto found = m_spanBlocks.find(key);
+    if (found != m_spanBlocks.end()) {
+        found->used = ++m_tick;
+        return &*found;
+    }
+    // The group's rows: its values bound, in the order of the result.
+    const Span &s = m_spans[span];
+    QStringList conditions;
+    QVariantList conditionParams;
+    for (int i = 0; i < m_spanFields.size(); ++i) {
+        if (s.values.value(i).isNull()) {
+            conditions << m_spanFields[i] + QLatin1String(" IS NULL");
+        } else {
+            conditions << m_spanFields[i] + QLatin1String(" = ?");
+            conditionParams << KeysetOrder::bindable(s.values[i]);
+        }
+    }
+    const QString select = m_source.fields.isEmpty() ? QStringLiteral("*") : m_source.fields.join(QLatin1String(", "));
+    QString limit = QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_blockSize).arg(qint64(index) * m_blockSize);
+    // After a cached block of the group the next starts after its last row.
+    const auto previous = m_spanBlocks.constFind(key - 1);
+    if (index > 0 && previous != m_spanBlocks.constEnd() && previous->rows.size() == m_blockSize
+        && !m_orderIndex.isEmpty()) {
+        QVariantList values;
+        for (int i : m_orderIndex)
+            values << previous->rows.last().value(i);
+        conditions << m_order.after(values, &conditionParams);
+        limit = QStringLiteral(" LIMIT %1").arg(m_blockSize);
+    }
+    QVariantList params;
+    const QString sql = QLatin1String("SELECT ") + select
+                        + fromWhere(&params, conditions.join(QLatin1String(" AND ")), conditionParams)
+                        + QLatin1String(" ORDER BY ") + m_order.orderBy() + limit;
+    QSqlQuery q(m_db);
+    if (!run(q, sql, params)) {
+        fail(errorText(q.lastError()));
+        return nullptr;
+    }
+    noteFields(q.record());
+    Block b;
+    b.used = ++m_tick;
+    b.rows.reserve(m_blockSize);
+    const int n = int(m_fields.size());
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        b.rows << row;
+    }
+    m_spanBlocks.insert(key, std::move(b));
+    evict();
+    found = m_spanBlocks.find(key);
+    return found == m_spanBlocks.end() ? nullptr : &*found;
 }
 
 int BlockQueryModel::cachedRows() const
 {
     int n = 0;
     for (const Block &b : m_blocks)
+        n += int(b.rows.size());
+    for (const Block &b : m_spanBlocks)
         n += int(b.rows.size());
     return n;
 }
@@ -725,6 +828,24 @@ std::optional<QList<DatabaseArranged::Group>> BlockQueryModel::groups(const Sort
         total += g.rows;
         out << g;
     }
+    // The rows are ordered by these columns first (as a grid grouping them
+    // arranges them): each group's rows can then be read within the group.
+    bool ordered = m_order.terms().size() >= terms.size();
+    for (int i = 0; ordered && i < terms.size(); ++i)
+        ordered = m_order.terms()[i].column.compare(terms[i].column, Qt::CaseInsensitive) == 0
+                  && m_order.terms()[i].descending == terms[i].descending;
+    m_spans.clear();
+    m_spanFirst.clear();
+    m_spanBlocks.clear();
+    if (ordered) {
+        m_spanFields = fields;
+        qint64 first = 0;
+        for (const Group &g : std::as_const(out)) {
+            m_spans.append({first, g.rows, g.values});
+            m_spanFirst.append(first);
+            first += g.rows;
+        }
+    }
     // Every row is in a group: a count still running is not needed (but
     // for the sums it brings).
     if (!m_countKnown) {
@@ -743,26 +864,19 @@ std::optional<QList<DatabaseArranged::Group>> BlockQueryModel::groups(const Sort
 
 QVariant BlockQueryModel::value(int row, const QString &field) const
 {
-    if (row < 0 || row >= m_rowCount)
-        return QVariant();
-    const Block *b = block(row / m_blockSize);
-    const int i = fieldIndex(field);
-    if (!b || i < 0)
-        return QVariant();
-    return b->rows.value(row % m_blockSize).value(i);
+    const QVariantList *values = rowAt(row);
+    const int i = values ? fieldIndex(field) : -1;
+    return i < 0 ? QVariant() : values->value(i);
 }
 
 QVariantMap BlockQueryModel::rowValues(int row) const
 {
     QVariantMap out;
-    if (row < 0 || row >= m_rowCount)
+    const QVariantList *r = rowAt(row);
+    if (!r)
         return out;
-    const Block *b = block(row / m_blockSize);
-    if (!b || row % m_blockSize >= b->rows.size())
-        return out;
-    const QVariantList &r = b->rows[row % m_blockSize];
     for (int i = 0; i < m_fields.size(); ++i)
-        out.insert(m_fields[i], r.value(i));
+        out.insert(m_fields[i], r->value(i));
     return out;
 }
 

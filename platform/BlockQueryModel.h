@@ -6,6 +6,7 @@
 #include "QueryRowsModel.h"
 
 #include <QAbstractTableModel>
+#include <QSqlRecord>
 #include <QList>
 #include <QHash>
 #include <QSqlDatabase>
@@ -183,6 +184,12 @@ private:
     const Block *block(int index) const;
     bool loadBlock(int index) const;
     void evict() const;
+    // The cached values of a row, read with its block (of the result, or of
+    // its group when it lies in a large group) when not cached; nullptr past
+    // the end or on error.
+    const QVariantList *rowAt(int row) const;
+    const Block *spanBlock(int span, int index) const;
+    void noteFields(const QSqlRecord &record) const;
     bool count();
     QString countSql(QVariantList *params) const;
     // The count of the source's rows (and the sums), read now on the model's connection.
@@ -221,6 +228,19 @@ private:
     mutable QStringList m_fields;       // lower case, as read
     mutable QVector<int> m_orderIndex;  // field index of each order column
     mutable QHash<int, Block> m_blocks;
+    // After groups(): each group's first row and values. Rows of a group of a
+    // block or more are read within the group (its values bound), which an
+    // index serves, instead of counting off the whole result to reach them.
+    struct Span
+    {
+        qint64 first = 0;
+        qint64 rows = 0;
+        QVariantList values;
+    };
+    QList<Span> m_spans;
+    QVector<qint64> m_spanFirst;
+    QStringList m_spanFields;
+    mutable QHash<qint64, Block> m_spanBlocks; // by span << 32 | block within it
     mutable quint64 m_tick = 0;
     mutable QString m_error;
 };

@@ -387,6 +387,7 @@ void TestBlockModel::groupsByTheDatabase()
         {{1, 3}, {{1, Qt::DescendingOrder}}, {}},           // nested, the outer one turned
         {{4}, {{1, Qt::AscendingOrder}}, {}},               // one group of 900: batches of members
         {{3}, {}, {{1, QStringLiteral("N2")}}},             // a header filter first
+        {{2}, {{0, Qt::DescendingOrder}}, {}},              // prices with cents, members read by their group
     };
     for (const Case &c : cases) {
         for (GridProxyModel *m : {&byDatabase, &inMemory}) {
