@@ -795,6 +795,10 @@ std::optional<QList<DatabaseArranged::Group>> BlockQueryModel::groups(const Sort
     for (int c : sumColumns)
         if (c >= 0 && c < m_columns.size())
             sums << QStringLiteral("SUM(%1)").arg(m_columns[c].field.toLower());
+    // The result's sums, while they are not known, come with the groups too.
+    const QStringList totals = m_sumsKnown ? QStringList() : m_sumFields;
+    for (const QString &f : totals)
+        sums << QStringLiteral("SUM(%1)").arg(f);
     // The groups in the order the rows take (the same NULL placement), so
     // each group's rows follow those of the group before it.
     const KeysetOrder groupOrder(Dialect::of(m_db).backend(), terms, {});
@@ -813,6 +817,7 @@ std::optional<QList<DatabaseArranged::Group>> BlockQueryModel::groups(const Sort
     }
     QList<Group> out;
     qint64 total = 0;
+    QVector<std::optional<Decimal>> resultSums(totals.size());
     const int n = int(fields.size());
     while (q.next()) {
         Group g;
@@ -825,6 +830,9 @@ std::optional<QList<DatabaseArranged::Group>> BlockQueryModel::groups(const Sort
         for (int c : sumColumns)
             if (c >= 0 && c < m_columns.size())
                 g.sums.insert(c, Decimal::fromVariant(q.value(at++)).value_or(Decimal(0)));
+        for (int i = 0; i < totals.size(); ++i)
+            if (const std::optional<Decimal> v = Decimal::fromVariant(q.value(at++)))
+                resultSums[i] = resultSums[i] ? *resultSums[i] + *v : *v;
         total += g.rows;
         out << g;
     }
@@ -845,6 +853,13 @@ std::optional<QList<DatabaseArranged::Group>> BlockQueryModel::groups(const Sort
             m_spanFirst.append(first);
             first += g.rows;
         }
+    }
+    if (!totals.isEmpty()) {
+        m_sums.clear();
+        for (int i = 0; i < totals.size(); ++i)
+            m_sums.insert(totals[i], resultSums[i] ? QVariant::fromValue(*resultSums[i]) : QVariant());
+        m_sumsKnown = true;
+        Q_EMIT sumsKnown();
     }
     // Every row is in a group: a count still running is not needed (but
     // for the sums it brings).

@@ -699,6 +699,8 @@ void TestQueryWindows::groupRowsWithTheirSummaries()
     }
     w.model()->setBlockSize(2);
     QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+    if (footer >= 0) // a large result's sums may come later
+        QTRY_VERIFY(!w.grid()->footerText(footer).isEmpty());
     const QString total = footer < 0 ? QString() : w.grid()->footerText(footer);
     GridProxyModel &p = *w.grid()->proxy();
     p.addGroupColumn(column);
@@ -731,11 +733,13 @@ void TestQueryWindows::groupRowsWithTheirSummaries()
                      groups.first().section(QLatin1Char('='), 1).chopped(1));
         }
     if (footer >= 0)
-        QCOMPARE(w.grid()->footerText(footer), total);
-    // 查询 again keeps the grouping, over the new rows.
+        QTRY_COMPARE(w.grid()->footerText(footer), total);
+    // 查询 again keeps the grouping, over the new rows, and the footer sums.
     QTest::mouseClick(w.queryButton(), Qt::LeftButton);
     QCOMPARE(p.groupColumns(), QList<int>{column});
     QCOMPARE(p.index(0, 0).data().toString(), groups.first());
+    if (footer >= 0)
+        QTRY_COMPARE(w.grid()->footerText(footer), total);
 }
 
 // The stock reports' 全部展开 and 全部缩小; the warning report opens every
