@@ -61,16 +61,20 @@ DataGrid::DataGrid(QWidget *parent)
         }
     };
     connect(m_proxy, &QAbstractItemModel::modelReset, this, spanGroups);
-    // Members of a group the database grouped come a batch at a time: the
-    // next batch once the view shows the last member read.
+    // Members of a group the database grouped (and rows shown in batches)
+    // come a batch at a time: the next batch once the view shows the last.
     auto fetchShown = [this] {
         const int bottom = m_view->viewport()->height();
         for (QModelIndex i = m_view->indexAt(QPoint(1, 1)); i.isValid(); i = m_view->indexBelow(i)) {
             if (m_view->visualRect(i).top() > bottom)
                 break;
             const QModelIndex parent = i.parent();
-            if (parent.isValid() && i.row() >= m_proxy->rowCount(parent) - 2 && m_proxy->hasMoreMembers(parent))
+            if (i.row() < m_proxy->rowCount(parent) - 2)
+                continue;
+            if (parent.isValid() && m_proxy->hasMoreMembers(parent))
                 m_proxy->showMoreMembers(parent);
+            else if (!parent.isValid() && m_proxy->hasMoreRows())
+                m_proxy->showMoreRows();
         }
     };
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, fetchShown);
@@ -188,6 +192,7 @@ int DataGrid::currentSourceRow() const
 
 void DataGrid::setCurrentSourceRow(int row)
 {
+    m_proxy->showRowsUpTo(row);
     const QModelIndex s = sourceModel() ? sourceModel()->index(row, 0) : QModelIndex();
     const QModelIndex i = m_proxy->mapFromSource(s);
     if (!i.isValid() || i == m_view->currentIndex().siblingAtColumn(0))

@@ -117,18 +117,25 @@ void GridProxyModel::connectSource()
     });
     m_connections << connect(m_source, &QAbstractItemModel::layoutChanged, this, reset);
     // Rows appear or go: pass them through, or arrange everything again.
+    // Shown in batches, rows added past the rows shown wait for the view to
+    // reach them.
     m_connections << connect(m_source, &QAbstractItemModel::rowsAboutToBeInserted, this,
                              [this](const QModelIndex &p, int first, int last) {
-                                 if (passThrough() && !p.isValid())
-                                     beginInsertRows({}, first, last);
+                                 m_insertShown = passThrough() && !p.isValid()
+                                                 && (m_rowBatch <= 0 || first < m_rowsShown);
+                                 if (m_insertShown)
+                                     beginInsertRows({}, first, m_rowBatch > 0 ? std::min(last, m_rowsShown - 1) : last);
                              });
     m_connections << connect(m_source, &QAbstractItemModel::rowsInserted, this, [this, reset](const QModelIndex &p) {
         if (p.isValid())
             return;
-        if (passThrough())
-            endInsertRows();
-        else
+        if (passThrough()) {
+            if (m_insertShown)
+                endInsertRows();
+            m_insertShown = false;
+        } else {
             reset();
+        }
     });
     m_connections << connect(m_source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
                              [this](const QModelIndex &p, int first, int last) {
@@ -175,6 +182,50 @@ void GridProxyModel::sortBy(int column, bool additive)
         keys.append({column, Qt::AscendingOrder});
     }
     setSortKeys(keys);
+}
+
+void GridProxyModel::setRowBatch(int rows)
+{
+    beginResetModel();
+    m_rowBatch = std::max(0, rows);
+    m_rowsShown = m_rowBatch;
+    endResetModel();
+}
+
+int GridProxyModel::shownRows() const
+{
+    const int all = m_source ? m_source->rowCount() : 0;
+    return m_rowBatch > 0 ? std::min(all, m_rowsShown) : all;
+}
+
+bool GridProxyModel::hasMoreRows() const
+{
+    return m_source && passThrough() && m_rowBatch > 0 && m_source->rowCount() > m_rowsShown;
+}
+
+void GridProxyModel::growShownRows(int rows)
+{
+    const int before = shownRows();
+    const int after = std::min(m_source->rowCount(), rows);
+    if (after <= before) {
+        m_rowsShown = std::max(m_rowsShown, rows);
+        return;
+    }
+    beginInsertRows({}, before, after - 1);
+    m_rowsShown = rows;
+    endInsertRows();
+}
+
+void GridProxyModel::showMoreRows()
+{
+    if (hasMoreRows())
+        growShownRows(m_rowsShown + m_rowBatch);
+}
+
+void GridProxyModel::showRowsUpTo(int sourceRow)
+{
+    if (hasMoreRows() && sourceRow >= m_rowsShown)
+        growShownRows((sourceRow / m_rowBatch + 1) * m_rowBatch);
 }
 
 bool GridProxyModel::databaseGroups() const
@@ -430,6 +481,7 @@ int GridProxyModel::addNode(int parent, Node n)
 
 void GridProxyModel::rebuild()
 {
+    m_rowsShown = m_rowBatch; // arranged anew: from the first batch again
     m_nodes.clear();
     m_order.clear();
     m_positionOf.clear();
@@ -652,7 +704,8 @@ QModelIndex GridProxyModel::mapFromSource(const QModelIndex &sourceIndex) const
     if (!sourceIndex.isValid() || !m_source)
         return {};
     if (passThrough())
-        return createIndex(sourceIndex.row(), sourceIndex.column(), quintptr(0));
+        return sourceIndex.row() < shownRows() ? createIndex(sourceIndex.row(), sourceIndex.column(), quintptr(0))
+                                               : QModelIndex();
     const qint64 position = m_byDatabase ? sourceIndex.row() : m_positionOf.value(sourceIndex.row(), -1);
     if (position < 0 || m_leafFirst.isEmpty())
         return {};
@@ -697,7 +750,7 @@ QModelIndex GridProxyModel::index(int row, int column, const QModelIndex &parent
     if (!m_source || row < 0 || column < 0 || column >= columnCount())
         return {};
     if (passThrough()) {
-        if (parent.isValid() || row >= m_source->rowCount())
+        if (parent.isValid() || row >= shownRows())
             return {};
         return createIndex(row, column, quintptr(0));
     }
@@ -723,7 +776,7 @@ int GridProxyModel::rowCount(const QModelIndex &parent) const
     if (!m_source)
         return 0;
     if (passThrough())
-        return parent.isValid() ? 0 : m_source->rowCount();
+        return parent.isValid() ? 0 : shownRows();
     if (parent.isValid() && parent.column() != 0)
         return 0;
     const int id = parent.isValid() ? nodeIdOf(parent) : 0;
@@ -830,7 +883,9 @@ QVariant GridProxyModel::headerData(int section, Qt::Orientation o, int role) co
 
 bool GridProxyModel::canFetchMore(const QModelIndex &parent) const
 {
-    return m_source && passThrough() && !parent.isValid() && m_source->canFetchMore({});
+    // Rows the source has yet to read, while the rows shown want them.
+    return m_source && passThrough() && !parent.isValid() && m_source->canFetchMore({})
+           && (m_rowBatch <= 0 || m_source->rowCount() < m_rowsShown);
 }
 
 void GridProxyModel::fetchMore(const QModelIndex &parent)

@@ -120,6 +120,16 @@ public:
     // every layout of an open group, which would show every member at once.)
     bool hasMoreMembers(const QModelIndex &group) const;
     void showMoreMembers(const QModelIndex &group);
+    // Rows passing straight through are shown this many at a time, the next
+    // batch when the view reaches the last (0, the default: all at once). A
+    // tree view lays out every row it is given, which over millions of rows
+    // costs tens of megabytes and a pause at every sort. For sources that
+    // only ever add rows at their end (a block model counting).
+    void setRowBatch(int rows);
+    bool hasMoreRows() const;
+    void showMoreRows();
+    // Shows rows passing through up to this source row.
+    void showRowsUpTo(int sourceRow);
 
 Q_SIGNALS:
     // Filters, sort keys or groups changed (headers repaint their marks).
@@ -144,6 +154,9 @@ private:
     };
     enum class RowKind { None, Group, Data, Footer };
 
+    // Rows passing through that are shown now.
+    int shownRows() const;
+    void growShownRows(int rows);
     bool passThrough() const { return m_groups.isEmpty() && (m_arranged || (m_filters.isEmpty() && m_sort.isEmpty())); }
     bool databaseGroups() const;
     // Hands sorts (after the grouping columns, when the source groups) and
@@ -179,6 +192,9 @@ private:
     bool m_footers = false;
     bool m_byDatabase = false;
     bool m_rebuilding = false;
+    int m_rowBatch = 0;
+    int m_rowsShown = 0;        // with a batch: the limit of rows passing through shown
+    bool m_insertShown = false; // rows being added by the source are shown
     // Mapped (not passing through): nodes, 0 the root. Ungrouped: the root is
     // the one leaf.
     QVector<Node> m_nodes;

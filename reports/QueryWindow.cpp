@@ -364,6 +364,8 @@ DataGrid *QueryWindow::makeGrid(const QString &name, BlockQueryModel *model)
     grid->setObjectName(name);
     grid->setExpandOnArrange(false);
     grid->setSourceModel(model);
+    // Millions of rows are laid out a batch at a time as the grid scrolls.
+    grid->proxy()->setRowBatch(RowBatch);
     return grid;
 }
 

@@ -454,6 +454,15 @@ void TestBlockModel::groupsByTheDatabase()
     bar->setValue(bar->maximum());
     QVERIFY(grid.proxy()->rowCount(drinks) > GridProxyModel::MemberBatch);
     QVERIFY(grid.proxy()->rowCount(drinks) <= 900);
+    // Ungrouped rows shown in batches likewise.
+    grid.proxy()->setGroupColumns({});
+    grid.proxy()->setRowBatch(100);
+    QCOMPARE(grid.proxy()->rowCount(), 100);
+    bar->setValue(bar->maximum());
+    QCOMPARE(grid.proxy()->rowCount(), 200);
+    grid.setCurrentSourceRow(750);
+    QCOMPARE(grid.currentSourceRow(), 750);
+    QCOMPARE(grid.proxy()->rowCount(), 800);
 }
 
 // A drop-down editor over a long list read in blocks reads only the rows it

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void exportToUnwritablePathKeepsOldFile();
     void exportThroughTheMenuAction();
     void sortFilterAndGroup();
+    void rowsShownInBatches();
     void gridColumnsAndCurrentRow();
     void printPagesAndHeaders_data();
     void printPagesAndHeaders();
@@ -264,6 +265,39 @@ void TestGrid::sortFilterAndGroup()
     proxy.setGroupColumns({});
     QCOMPARE(proxy.rowCount(), 4);
     QVERIFY(!proxy.parent(proxy.index(0, 0)).isValid());
+}
+
+// Rows passing through a batch at a time: the view is given the batch, the
+// rows of export and print are every row, a row asked for is shown with its
+// batch, and grouping shows every row in its group.
+void TestGrid::rowsShownInBatches()
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < 10; ++i)
+        rows << QVariantList{QString::number(i % 3), QString::number(i)};
+    ValuesModel model({QStringLiteral("组"), QStringLiteral("编号")}, rows);
+    GridProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.setRowBatch(4);
+    QCOMPARE(proxy.rowCount(), 4);
+    QVERIFY(!proxy.index(4, 0).isValid());
+    QVERIFY(!proxy.mapFromSource(model.index(9, 1)).isValid());
+    QCOMPARE(proxy.dataRowsInOrder().size(), 10);
+    QCOMPARE(proxy.dataRowCount(), 10);
+    QVERIFY(proxy.hasMoreRows());
+    proxy.showMoreRows();
+    QCOMPARE(proxy.rowCount(), 8);
+    proxy.showRowsUpTo(9);
+    QCOMPARE(proxy.rowCount(), 10);
+    QVERIFY(!proxy.hasMoreRows());
+    QCOMPARE(proxy.mapFromSource(model.index(9, 1)), proxy.index(9, 1));
+    proxy.addGroupColumn(0);
+    int members = 0;
+    for (int g = 0; g < proxy.rowCount(); ++g)
+        members += proxy.rowCount(proxy.index(g, 0));
+    QCOMPARE(members, 10);
+    proxy.setGroupColumns({});
+    QCOMPARE(proxy.rowCount(), 4); // arranged anew: the first batch again
 }
 
 void TestGrid::gridColumnsAndCurrentRow()
