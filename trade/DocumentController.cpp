@@ -1008,6 +1008,13 @@ DocumentController::PostResult DocumentController::postState(QString *dbError, c
     // Edits not yet saved are stored with the state; they are put back after
     // every attempt that was rolled back, so nothing typed is lost.
     const QVariantMap edits = pendingHeaderEdits();
+    // The warehouses the posting moves stock in: the one being stored with the
+    // state, and the one stored before it.
+    QStringList warehouses;
+    for (const QString &field : m_kind.postedWarehouses)
+        for (const QVariant &v : {m_header->value(field), m_header->storedValue(field)})
+            if (!v.toString().isEmpty())
+                warehouses << v.toString();
     bool stale = false;
     QString error;
     const DbErrorKind kind = BusyRetry::run([&]() -> DbErrorKind {
@@ -1027,7 +1034,7 @@ DocumentController::PostResult DocumentController::postState(QString *dbError, c
         if (before)
             if (Status st = before(); !st)
                 return failed(st);
-        if (Status st = PostingLocks::lockStock(db, m_kind, code); !st)
+        if (Status st = PostingLocks::lockStock(db, m_kind, code, warehouses); !st)
             return failed(st);
         m_header->setValue(QStringLiteral("zt"), m_kind.postedState);
         if (!m_header->post(headerGuard())) {

@@ -22,8 +22,10 @@ public:
     // The rows of `table` with these codes.
     static Status lockDocuments(QSqlDatabase db, const QString &table, const QStringList &codes);
     // The stock rows that posting document `code` of `kind` may move: its
-    // goods (and kit components) in every warehouse.
-    static Status lockStock(QSqlDatabase db, const DocumentKind &kind, const QString &code);
+    // goods (and kit components) in these warehouses, or in every warehouse
+    // when none is named.
+    static Status lockStock(QSqlDatabase db, const DocumentKind &kind, const QString &code,
+                            const QStringList &warehouses = {});
     // What is still open (total less paid) on each of these posted documents of
     // `table`, read now; documents not found or not posted are left out.
     static Status openAmounts(QSqlDatabase db, const QString &table, const QString &postedState,

@@ -119,6 +119,8 @@ private Q_SLOTS:
     void tillSalesUnderContention();
     void busyDatabaseSaidInWordsAndEditsKept_data();
     void busyDatabaseSaidInWordsAndEditsKept();
+    void approvalTakesTheStockRowsItMoves_data();
+    void approvalTakesTheStockRowsItMoves();
 };
 
 void TestContention::noDoubleSettlement_data()
@@ -355,6 +357,56 @@ void TestContention::busyDatabaseSaidInWordsAndEditsKept()
     else
         QCOMPARE(f.q(QStringLiteral("SELECT bz FROM %1 WHERE code = 'R1'").arg(table)).toString(),
                  QStringLiteral("未保存的备注"));
+}
+
+void TestContention::approvalTakesTheStockRowsItMoves_data()
+{
+    QTest::addColumn<QString>("held");  // the warehouse of the stock row another workstation holds
+    QTest::addColumn<QString>("typed"); // a warehouse typed into the receipt, not yet stored
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("the receipt's warehouse") << "01" << "" << true;
+    QTest::newRow("another warehouse") << "02" << "" << false;
+    QTest::newRow("the warehouse typed, stored with the approval") << "02" << "02" << true;
+}
+
+// A receipt moves the stock of its own warehouse only: the approval takes
+// those rows (so it waits while another workstation holds one of them) and
+// leaves the same goods in other warehouses to others.
+void TestContention::approvalTakesTheStockRowsItMoves()
+{
+    QFETCH(QString, held);
+    QFETCH(QString, typed);
+    QFETCH(bool, waits);
+    if (test::backend() == Backend::Sqlite)
+        QSKIP("the embedded engine gives a write transaction the whole database");
+    Fixture f;
+    QVERIFY(f.account.exec("INSERT INTO CKDA (code, name) VALUES ('02', '分仓')"));
+    f.document("CGSH001", "CGSH002", "ghs", "G01", "R1", {{"A1", 10, 10}, {"B2", 5, 1}});
+    DocumentController c(purchaseReceipt(), f.context());
+    QVERIFY(c.open());
+    QVERIFY(c.locate("R1"));
+    if (!typed.isEmpty())
+        c.setHeaderValue("ck", typed);
+    QVERIFY(f.account.exec("SELECT set_config('lock_timeout', '20ms', false)"));
+    QSqlDatabase other = f.account.openAnother("other");
+    QSqlQuery hold(other);
+    QVERIFY(hold.exec("BEGIN"));
+    QVERIFY(hold.exec(QStringLiteral("SELECT kcsl FROM SPKCDA WHERE ckcode = '%1' AND spcode = 'B2' FOR UPDATE").arg(held)));
+    QString error;
+    const auto result = c.postState(&error);
+    QVERIFY(hold.exec("ROLLBACK"));
+    const QString into = typed.isEmpty() ? QStringLiteral("01") : typed;
+    if (waits) {
+        QCOMPARE(result, DocumentController::PostResult::Failed);
+        QCOMPARE(error, BusyRetry::message());
+        QCOMPARE(f.q("SELECT zt FROM CGSH001 WHERE code = 'R1'").toString(), QStringLiteral("未审核"));
+        QCOMPARE(c.postState(&error), DocumentController::PostResult::Done);
+    } else {
+        QCOMPARE(result, DocumentController::PostResult::Done);
+    }
+    QCOMPARE(f.q("SELECT ck FROM CGSH001 WHERE code = 'R1'").toString(), into);
+    QCOMPARE(dec(f.q("SELECT kcsl FROM SPKCDA WHERE ckcode = ? AND spcode = 'B2'", {into})), Decimal(5));
+    QCOMPARE(f.q("SELECT COUNT(*) FROM SPKCDA WHERE kcsl <> 0").toInt(), 2);
 }
 
 QTEST_MAIN(TestContention)
