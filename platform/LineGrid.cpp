@@ -408,16 +408,15 @@ int LineGrid::valueWidth(int column) const
     // Nor is the caption: a column squeezed below it could not be told.
     const QHeaderView *h = horizontalHeader();
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-    int caption = QFontMetrics(h->font()).horizontalAdvance(m->headerData(column, Qt::Horizontal).toString());
+    int caption = measured(m_captionWidths, h->font(), m->headerData(column, Qt::Horizontal).toString());
     if (caption > 0)
         caption += 2 * margin + 4
                    + (isSortingEnabled() ? style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + margin : 0);
-    const QFontMetrics fm(font());
     const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
     int widest = 0;
     const auto footer = m_footerCells.constFind(column);
     if (footer != m_footerCells.cend() && footer->kind != FooterCell::Text)
-        widest = fm.horizontalAdvance(m_footerTexts.value(column));
+        widest = measured(m_valueWidths, font(), m_footerTexts.value(column));
     // Only the rows on screen are measured (a grid over a model that reads
     // blocks as it scrolls must not read them all); scrolling measures again.
     const int rows = m->rowCount();
@@ -430,9 +429,25 @@ int LineGrid::valueWidth(int column) const
         const QString shown = index.data(Qt::DisplayRole).toString();
         if ((!align.isValid() || !(Qt::Alignment(align.toInt()) & Qt::AlignRight)) && !isWhole(shown))
             continue;
-        widest = std::max(widest, fm.horizontalAdvance(shown));
+        widest = std::max(widest, measured(m_valueWidths, font(), shown));
     }
     return std::max(caption, widest > 0 ? widest + padding : 0);
+}
+
+int LineGrid::measured(Widths &widths, const QFont &font, const QString &text) const
+{
+    if (!(widths.font == font)) {
+        widths.font = font;
+        widths.advance.clear();
+    }
+    const auto it = widths.advance.constFind(text);
+    if (it != widths.advance.cend())
+        return *it;
+    if (widths.advance.size() >= 4096)
+        widths.advance.clear(); // a bound, not a working set: grids show few texts
+    const int w = QFontMetrics(font).horizontalAdvance(text);
+    widths.advance.insert(text, w);
+    return w;
 }
 
 void LineGrid::fitColumns(int keepColumn)

@@ -154,10 +154,16 @@ QString RecordSet::selectWhere(const QString &columns, const QString &condition,
 
 QString RecordSet::keyText(const QVariantList &key)
 {
-    QStringList parts;
-    for (const QVariant &v : key)
-        parts << v.toString();
-    return parts.join(QChar(0x1f));
+    // Built directly: a grid asks for it on every cell it shows or measures.
+    if (key.size() == 1)
+        return key.first().toString();
+    QString out;
+    for (int i = 0; i < key.size(); ++i) {
+        if (i > 0)
+            out += QChar(0x1f);
+        out += key[i].toString();
+    }
+    return out;
 }
 
 QVariantList RecordSet::keyOf(const Row &row) const
@@ -836,13 +842,15 @@ bool RecordSet::refreshCurrent()
     return reread(currentKey());
 }
 
-bool RecordSet::reread(const QVariantList &key)
+bool RecordSet::reread(const QVariantList &key, bool makeCurrent)
 {
     if (m_state == State::Inactive || key.isEmpty())
         return false;
     if (m_hasMaster && m_masterValue.isNull())
         return false;
-    const QVariantList current = currentKey();
+    if (makeCurrent && isEditing())
+        cancel(); // as moving does
+    QVariantList current = currentKey();
     const int oldIndex = m_current;
     const int oldCount = int(m_keys.size());
     const int oldAt = findKey(key, m_current);
@@ -863,6 +871,8 @@ bool RecordSet::reread(const QVariantList &key)
         if (exists)
             newAt = place(fresh, oldAt < 0);
     }
+    if (makeCurrent && exists)
+        current = key; // just read: no second read to move there
     m_current = current.isEmpty() ? -1 : findKey(current, oldIndex);
     if (m_current < 0 && !m_keys.isEmpty())
         m_current = std::clamp(oldIndex, 0, int(m_keys.size()) - 1);

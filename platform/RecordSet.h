@@ -82,9 +82,10 @@ public:
     bool refreshCurrent();
     // Reads the row with this key again: a row that still belongs to the set
     // takes its place in the order (its key inserted or moved), one that does
-    // not is dropped. The current row stays on its key while it exists. True
-    // when the row exists.
-    bool reread(const QVariantList &key);
+    // not is dropped. The current row stays on its key while it exists, or,
+    // with `makeCurrent`, moves to this row when it exists (an edit pending is
+    // cancelled, as by moving). True when the row exists.
+    bool reread(const QVariantList &key, bool makeCurrent = false);
     QVariantList currentKey() const;
     int indexOfKey(const QVariantList &key) const;
     void close();

@@ -41,11 +41,11 @@ ApproveDialog::ApproveDialog(const ApproveDialogKind &kind, DocumentController &
     m_cancel = buttons.cancel;
 
     const QSqlDatabase db = document.context().session.db();
-    QSqlQuery q(db);
     // The methods as stored: the first one (cash) is the default.
-    if (q.exec(QStringLiteral("SELECT FKFS FROM FKFS ORDER BY %1").arg(Dialect::of(db).storedOrder())))
-        while (q.next())
-            m_method->addItem(q.value(0).toString());
+    CachedStatement methods(db, QStringLiteral("SELECT FKFS FROM FKFS ORDER BY %1").arg(Dialect::of(db).storedOrder()), true);
+    if (methods.exec())
+        while (methods.query().next())
+            m_method->addItem(methods.query().value(0).toString());
     if (m_method->count() > 0)
         m_method->setCurrentIndex(0);
     // The settlement starts at the document total, as stored now.

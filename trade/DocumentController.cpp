@@ -45,7 +45,8 @@ DocumentController::DocumentController(const DocumentKind &kind, const WindowCon
         db, RecordSet::Config{kind.lineTable, {QStringLiteral("code"), QStringLiteral("id")}, kind.lineOrder,
                               QString(), {}, {}});
     connect(m_header.get(), &RecordSet::currentChanged, this, [this] {
-        loadLines();
+        if (!m_linesHeld)
+            loadLines();
         notifyChanged();
     });
     connect(m_header.get(), &RecordSet::stateChanged, this, [this] {
@@ -271,14 +272,14 @@ bool DocumentController::showDocument(const QString &code)
     if (code.isEmpty() || !askSaveBeforeLeaving())
         return false;
     const HeldChanges held(*this);
-    const bool exists = m_header->reread({code});
-    const int at = exists ? m_header->indexOfKey({code}) : -1;
-    if (at >= 0 && at != m_header->currentIndex())
-        m_header->moveTo(at);
-    else
-        loadLines();
+    // The document is read once and made current; its lines are read once,
+    // not first those of the document it replaces.
+    m_linesHeld = true;
+    const bool shown = m_header->reread({code}, true);
+    m_linesHeld = false;
+    loadLines();
     Q_EMIT changed();
-    return at >= 0;
+    return shown;
 }
 
 bool DocumentController::askSaveBeforeLeaving()
@@ -1053,9 +1054,11 @@ DocumentController::PostResult DocumentController::postState(QString *dbError, c
         return DbErrorKind::None;
     });
     if (kind == DbErrorKind::None) {
-        // The post read the header back and the lines followed it; what the
-        // payment changed on the header (the amount paid) is read once more.
-        m_header->refreshCurrent();
+        // The post read the header back (after its triggers) and the lines
+        // followed it; what work after the post changed on the header (the
+        // amount a payment settled) is read once more.
+        if (after)
+            m_header->refreshCurrent();
         notifyChanged();
         return PostResult::Done;
     }

@@ -183,6 +183,7 @@ private:
     bool m_newLocked = false;
     int m_holdChanges = 0;
     bool m_changePending = false;
+    bool m_linesHeld = false; // another document is being made current: its lines follow once
 };
 
 } // namespace tevaro

@@ -115,6 +115,18 @@ void TestRecordSet::oneRowReadAgain()
     QVERIFY(!rs.refreshCurrent());
     QCOMPARE(keys(rs), (QStringList{"A", "B", "F"}));
     QCOMPARE(rs.text(QStringLiteral("code")), QStringLiteral("F"));
+
+    // A row made elsewhere, read and made current in one step; a row that
+    // does not exist moves nothing.
+    QVERIFY(account.exec(QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('C', 'shown')")));
+    QSignalSpy moves(&rs, &RecordSet::currentChanged);
+    QVERIFY(rs.reread({QStringLiteral("C")}, true));
+    QCOMPARE(keys(rs), (QStringList{"A", "B", "C", "F"}));
+    QCOMPARE(rs.text(QStringLiteral("name")), QStringLiteral("shown"));
+    QCOMPARE(moves.count(), 1);
+    QVERIFY(!rs.reread({QStringLiteral("X")}, true));
+    QCOMPARE(rs.text(QStringLiteral("code")), QStringLiteral("C"));
+    QCOMPARE(moves.count(), 1);
 }
 
 void TestRecordSet::locateOnAnyColumn()

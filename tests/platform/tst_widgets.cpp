@@ -320,6 +320,16 @@ void TestWidgets::captionsAreNeverCut()
                  qPrintable(model.headerData(c, Qt::Horizontal).toString()));
     QVERIFY(grid.horizontalScrollBar()->maximum() > 0);
 
+    // Captions in a larger font are measured in that font.
+    QFont large = grid.horizontalHeader()->font();
+    large.setPointSizeF(large.pointSizeF() * 2);
+    grid.horizontalHeader()->setFont(large);
+    grid.resize(301, 200);
+    const QFontMetrics largeFm(large);
+    for (int c = 0; c < 6; ++c)
+        QVERIFY2(grid.columnWidth(c) > largeFm.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString()),
+                 qPrintable(model.headerData(c, Qt::Horizontal).toString()));
+
     grid.resize(1200, 200);
     int total = 0;
     for (int c = 0; c < 6; ++c)
