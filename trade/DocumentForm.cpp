@@ -100,11 +100,18 @@ DocumentForm::DocumentForm(const DocumentKind &kind, const WindowContext &contex
 
 DocumentForm::~DocumentForm() = default;
 
-QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
+namespace {
+
+// Rows a drop-down reads at a time: it shows a dozen.
+constexpr int kListBlock = 64;
+
+} // namespace
+
+QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def, QWidget *parent)
 {
     switch (def.kind) {
     case HeaderEditorDef::Kind::Number: {
-        auto *box = new QWidget(this);
+        auto *box = new QWidget(parent);
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
@@ -123,7 +130,7 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
         return box;
     }
     case HeaderEditorDef::Kind::Date: {
-        auto *edit = new QDateEdit(this);
+        auto *edit = new QDateEdit(parent);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         // Without a document the editor shows nothing: its lowest date stands for "none".
@@ -143,7 +150,7 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
         return edit;
     }
     case HeaderEditorDef::Kind::Check: {
-        auto *box = new QCheckBox(def.label, this);
+        auto *box = new QCheckBox(def.label, parent);
         const QString field = def.field;
         connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
             if (!m_refreshing)
@@ -153,7 +160,7 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
     }
     case HeaderEditorDef::Kind::Lookup:
     case HeaderEditorDef::Kind::Choice: {
-        auto *edit = new LookupEdit(this);
+        auto *edit = new LookupEdit(parent);
         // The drop-down shows the archive's captions, and dates as dates.
         QList<QueryRowsModel::Column> cols;
         for (int i = 0; i < def.listColumns.size(); ++i) {
@@ -185,6 +192,7 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
             // table without a key of its own): that order is the key the
             // blocks are read by.
             auto *rows = new BlockQueryModel(cols, this);
+            rows->setBlockSize(kListBlock);
             BlockQueryModel::Source source;
             source.from = QStringLiteral("(SELECT %1, %2 AS stored_at FROM %3) q")
                               .arg(def.listColumns.join(QLatin1String(", ")),
@@ -199,6 +207,7 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
             // An archive by its key, read in blocks as the drop-down scrolls,
             // however many rows it has.
             auto *rows = new BlockQueryModel(cols, this);
+            rows->setBlockSize(kListBlock);
             BlockQueryModel::Source source;
             source.from = def.listTable;
             source.fields = def.listColumns;
@@ -226,7 +235,7 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
         return edit;
     }
     case HeaderEditorDef::Kind::Amount: {
-        auto *edit = new QLineEdit(this);
+        auto *edit = new QLineEdit(parent);
         edit->setAlignment(Qt::AlignRight);
         const QString field = def.field;
         connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &t) {
@@ -247,7 +256,7 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def)
         return edit;
     }
     case HeaderEditorDef::Kind::Text: {
-        auto *edit = new QLineEdit(this);
+        auto *edit = new QLineEdit(parent);
         if (def.maxLength > 0)
             edit->setMaxLength(def.maxLength);
         const QString field = def.field;
@@ -278,7 +287,9 @@ void DocumentForm::buildHeader(QVBoxLayout *outer)
     QString remarkLabel;
     QWidget *previous = nullptr;
     for (const HeaderEditorDef &def : m_kind.editors) {
-        QWidget *w = makeEditor(def);
+        // Made in the panel they stand in: moving a drop-down there later
+        // would polish it and its list a second time.
+        QWidget *w = makeEditor(def, panel);
         w->setObjectName(def.name);
         m_editors.insert(def.name, w);
         w->installEventFilter(this);

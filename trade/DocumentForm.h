@@ -55,7 +55,7 @@ private:
     void buildHeader(QVBoxLayout *outer);
     void buildGrid(QVBoxLayout *outer);
     void buildCommands();
-    QWidget *makeEditor(const HeaderEditorDef &def);
+    QWidget *makeEditor(const HeaderEditorDef &def, QWidget *parent);
     void commandTriggered(const QString &name);
     // Takes what is still being typed (an open cell editor, the amount box)
     // before an act; false when the act must not run (text refused).
