@@ -97,7 +97,7 @@ QList<QueryCase> reportQueries(const QueryProbe &z)
                                     "spname like ? and ghscode like ?"),
                      QStringLiteral("SELECT g.code AS ghscode, g.name AS ghsname, p.code AS spcode, p.name AS spname, "
                                     "p.barcode, k.kcsl, p.jhj, ROUND(k.kcsl * p.jhj, 4) AS hsje, p.wsjj, "
-                                    "ROUND(k.kcsl * p.wsjj, 4) AS wsje FROM GHSDA g JOIN SPDA p ON p.mainghs = g.code "
+                                    "ROUND(k.kcsl * p.wsjj, 4) AS wsje, k.ckcode FROM GHSDA g JOIN SPDA p ON p.mainghs = g.code "
                                     "JOIN SPKCDA k ON k.spcode = p.code "
                                     "WHERE (p.code LIKE ? OR p.barcode LIKE ?) AND p.name LIKE ? AND g.code LIKE ?"),
                      {any, any, any, z.supplierPrefix + QLatin1Char('%')}};

@@ -497,6 +497,9 @@ const QueryKind &supplierStock()
 {
     static const QueryKind k = [] {
         QueryKind q = base("ghskccx", "供货商库存查询", "供货商库存查询", "GHSKCCX_V");
+        // A stock row per store and goods: read in blocks by that key.
+        q.keyColumns = {QStringLiteral("ckcode"), QStringLiteral("spcode")};
+        q.order = {{QStringLiteral("ghscode")}, {QStringLiteral("spcode")}};
         q.filters = {box("Edit1", "商品编码：", Match::Prefix, codeOrBarcode, true),
                      box("Edit2", "商品名称：", Match::Prefix, {QStringLiteral("spname")}),
                      // Empty: goods of every supplier, also those without a main supplier.

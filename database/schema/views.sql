@@ -352,11 +352,13 @@ JOIN CKDA c ON c.code = k.ckcode
 GROUP BY c.code, c.name, p.lb
 --;;
 -- One row per stock row; the warehouse is not named.
+-- The store of each stock row comes last: with the goods code it is the
+-- row's key, so a grid reads the rows in blocks by key.
 CREATE VIEW GHSKCCX_V
-    (ghscode, ghsname, spcode, spname, barcode, kcsl, jhj, hsje, wsjj, wsje)
+    (ghscode, ghsname, spcode, spname, barcode, kcsl, jhj, hsje, wsjj, wsje, ckcode)
 AS
 SELECT g.code, g.name, p.code, p.name, p.barcode, k.kcsl, p.jhj,
-       ROUND(k.kcsl * p.jhj, 4), p.wsjj, ROUND(k.kcsl * p.wsjj, 4)
+       ROUND(k.kcsl * p.jhj, 4), p.wsjj, ROUND(k.kcsl * p.wsjj, 4), k.ckcode
 FROM GHSDA g
 JOIN SPDA p ON p.mainghs = g.code
 JOIN SPKCDA k ON k.spcode = p.code

@@ -268,7 +268,7 @@ const ViewColumns kViews[] = {
     {"KCJE_V", "ckcode,ckname,spcode,spname,lb,jldw,bzgg,barcode,kcsl,jhj,hsjjje,wsjj,wsjjje,lsj,lsje"},
     {"KCYJ_V", "ckcode,ckname,spcode,spname,lb,jldw,bzgg,barcode,kcsl,kcsx,kcxx,mainghs,ghsname,bz"},
     {"LBKCHZ_V", "code,name,lb,kcsl"},
-    {"GHSKCCX_V", "ghscode,ghsname,spcode,spname,barcode,kcsl,jhj,hsje,wsjj,wsje"},
+    {"GHSKCCX_V", "ghscode,ghsname,spcode,spname,barcode,kcsl,jhj,hsje,wsjj,wsje,ckcode"},
     {"CKSP_V", "ckcode,ckname,spcode,spname"},
     {"SPKC_V", "ckcode,ckname,spcode,spname,kcsl"},
     {"sprxshz_v", "spcode,name,lb,jldw,barcode,dj,sl,xsje,zkje,xsrq,lbid,jhj,bz,bzgg,suilu,wsjj,lsj,hyj,mainghs,ghscode"},
