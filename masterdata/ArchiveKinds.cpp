@@ -82,8 +82,8 @@ ArchiveListKind partnerList(bool customers)
                  text("name", "名称", 180, "N5", customers ? "客户名称" : "名称"),
                  text("dq", "所属地区", 90, "N6"),
                  text("lxr", "联系人", 80, "N7"),
-                 text("lxdh", "联系电话", 100, "N8"),
-                 text("cz", "传真", 100, "N9"),
+                 text("lxdh", "联系电话", 120, "N8"),
+                 text("cz", "传真", 120, "N9"),
                  text("lxdz", "联系地址", 180, "N10"),
                  number("qc", opening, 2, "N12"),
                  number("ye", balance, 2, "N14"),
@@ -130,8 +130,8 @@ ArchiveListKind warehouseList()
     k.caption = QStringLiteral("仓库档案");
     k.title = k.caption;
     k.deleteQuestion = QStringLiteral("真的要删除仓库档案吗?  代号:");
-    k.columns = {text("code", "代号", 60), text("name", "名称", 180), text("dz", "地址", 180), text("dh", "电话", 100),
-                 text("cz", "传真", 100), text("lxr", "联系人", 80), text("bz", "备注", 150)};
+    k.columns = {text("code", "代号", 60), text("name", "名称", 180), text("dz", "地址", 180), text("dh", "电话", 120),
+                 text("cz", "传真", 120), text("lxr", "联系人", 80), text("bz", "备注", 150)};
     k.editable = false;
     k.columnMenu = false;
     k.previewItem = QStringLiteral("N3");
@@ -174,8 +174,8 @@ ArchiveListKind staffList()
     k.columns = {text("code", "编号", 60, "N4"),       text("name", "姓名", 80, "N5"),
                  text("bm", "部门", 90, "N6"),         text("xb", "性别", 50, "N7"),
                  date("csrq", "出生日期", "N8"),        text("xl", "学历", 60, "N9"),
-                 text("dh", "电话", 100, "N10"),       text("zz", "住址", 160, "N11"),
-                 text("sfzhm", "身份证", 140, "N12"),  date("rzrq", "入职日期", "N13"),
+                 text("dh", "电话", 120, "N10"),       text("zz", "住址", 160, "N11"),
+                 text("sfzhm", "身份证", 170, "N12"),  date("rzrq", "入职日期", "N13"),
                  text("zw", "职务", 60, "N14"),        number("jbgz", "基本工资", 2, "N15"),
                  check("ywybz", "业务员", "N16"),      check("zzbz", "在职", "N17"),
                  check("fgzbz", "发工资", "N18"),      text("bz", "备注", 150, "N19")};
@@ -231,7 +231,7 @@ ArchiveListKind goodsList()
     k.deleteQuestion = QStringLiteral("真的要删除仓库档案吗?  代号:");
     k.columns = {text("code", "代码", 90, "N4", "货品代码"),     text("name", "货品名称", 160, "N5"),
                  text("lb", "类别", 80, "N6", "货品类别"),       text("jldw", "计量单位", 60, "N7"),
-                 number("bzgg", "包装规格", 0, "N8"),            text("barcode", "条码", 110, "N9", "条形码"),
+                 number("bzgg", "包装规格", 0, "N8"),            text("barcode", "条码", 120, "N9", "条形码"),
                  text("mainghs", "主供货商", 60, "N27"),         text("ghsname", "主供货商", 140),
                  number("jhj", "含税进价", 2, "N10"),            number("suilu", "进价税率", 0, "N28"),
                  number("wsjj", "无税进价", 2, "N29"),           number("lsj", "零售价", 2, "N11"),
@@ -307,7 +307,7 @@ ArchiveListKind memberList()
     k.caption = QStringLiteral("客户档案");
     k.title = QStringLiteral("会员档案");
     k.deleteQuestion = QStringLiteral("真的要删除会员档案吗?  代号:");
-    k.columns = {text("code", "编号", 100), text("name", "名称", 140), text("lxdh", "联系电话", 100),
+    k.columns = {text("code", "编号", 100), text("name", "名称", 140), text("lxdh", "联系电话", 120),
                  text("lxdz", "联系地址", 180), date("zcrq", "注册日期"), date("yxq", "有效期"), text("bz", "备注", 150)};
     k.columnMenu = false;
     k.groupItems = false;

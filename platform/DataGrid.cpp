@@ -149,7 +149,8 @@ bool DataGrid::isColumnVisible(int column) const
 
 void DataGrid::setColumnWidth(int column, int width)
 {
-    m_view->setColumnWidth(column, width);
+    // A width given narrower than the caption would cut it.
+    m_view->setColumnWidth(column, std::max(width, m_header->captionWidth(column)));
 }
 
 QList<int> DataGrid::visibleColumns() const

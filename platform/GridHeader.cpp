@@ -63,6 +63,18 @@ QRect GridHeader::filterButtonRect(int logicalIndex) const
     return QRect(x + w - side - 3, (height() - side) / 2, side, side);
 }
 
+int GridHeader::captionWidth(int logicalIndex) const
+{
+    const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    if (caption.isEmpty())
+        return 0;
+    // The filter button takes 14 + 3 pixels on the right, the sort mark as
+    // much on the left; the caption is centred between them.
+    const int side = 14 + 3 + 2;
+    return fontMetrics().horizontalAdvance(caption) + 2 * side
+           + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+}
+
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     painter->save();

@@ -31,6 +31,9 @@ public:
 
     // Where the filter button of a section is drawn, in header coordinates.
     QRect filterButtonRect(int logicalIndex) const;
+    // The least width a section shows its whole caption in, centred between
+    // the sort mark on the left and the filter button on the right.
+    int captionWidth(int logicalIndex) const;
     // Opens the filter choice of a column below its header (what the button does).
     void showFilterPopup(int logicalIndex);
 

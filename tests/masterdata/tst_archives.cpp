@@ -3,6 +3,7 @@
 #include "ArchiveGridModel.h"
 #include "ArchiveKinds.h"
 #include "ArchiveListWindow.h"
+#include "GridHeader.h"
 #include "ArchiveTable.h"
 #include "ChooserDialog.h"
 #include "DataGrid.h"
@@ -97,12 +98,29 @@ private Q_SLOTS:
 
 void TestArchives::listsOpenWithTheirColumns()
 {
-    Fixture f;
+    Fixture f({QStringLiteral("INSERT INTO KHDA (code, name, lxdh, cz) VALUES ('K03', '客户丙', '0512-62904912', "
+                              "'0512-62904913')"),
+               QStringLiteral("INSERT INTO RYDA (code, name, dh, sfzhm) VALUES ('02', '李四', '0755-65812300', "
+                              "'31011219780808086X')")});
     for (const ArchiveListKind *kind : ArchiveKinds::all()) {
         auto list = f.open(*kind);
         QCOMPARE(list->windowTitle(), kind->caption);
         QCOMPARE(list->grid()->proxy()->columnCount(), kind->columns.size());
         QCOMPARE(list->grid()->view()->model()->headerData(0, Qt::Horizontal).toString(), kind->columns[0].caption);
+        // Every caption reads whole beside its filter button, and so do
+        // telephone numbers and identity numbers.
+        const QFontMetrics header(list->grid()->header()->font());
+        const QFontMetrics cells(list->grid()->view()->font());
+        for (int c = 0; c < kind->columns.size(); ++c) {
+            const int width = list->grid()->view()->columnWidth(c);
+            QVERIFY2(width > header.horizontalAdvance(kind->columns[c].caption) + 2 * 17,
+                     qPrintable(kind->caption + QLatin1Char('/') + kind->columns[c].caption));
+            for (int r = 0; r < list->grid()->proxy()->rowCount(); ++r) {
+                const QString value = list->grid()->proxy()->index(r, c).data().toString();
+                if (QStringList{"lxdh", "cz", "dh", "sfzhm"}.contains(kind->columns[c].field))
+                    QVERIFY2(width > cells.horizontalAdvance(value) + 8, qPrintable(value));
+            }
+        }
         // 删除 follows the row count; 打印 opens the archive's print dialog.
         QCOMPARE(list->button(QStringLiteral("BitBtn3"))->isEnabled(), list->table().count() > 0);
         QVERIFY(list->button(QStringLiteral("BitBtn4"))->isEnabled());
