@@ -546,7 +546,9 @@ const QVariantList *BlockQueryModel::rowAt(int row) const
     if (row < 0 || row >= m_rowCount)
         return nullptr;
     const int index = row / m_blockSize;
-    if (!m_spans.isEmpty() && !m_blocks.contains(index)) {
+    // A reader going through every row in order keeps its one query.
+    const bool scanning = m_scan && index >= m_scanNext;
+    if (!m_spans.isEmpty() && !scanning && !m_blocks.contains(index)) {
         const auto it = std::upper_bound(m_spanFirst.cbegin(), m_spanFirst.cend(), qint64(row));
         const int span = int(it - m_spanFirst.cbegin()) - 1;
         if (span >= 0 && m_spans[span].rows >= m_blockSize) {

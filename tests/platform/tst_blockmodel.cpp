@@ -406,6 +406,14 @@ void TestBlockModel::groupsByTheDatabase()
         QCOMPARE(codes.size(), inMemory.dataRowCount());
         QCOMPARE(QSet<QString>(codes.begin(), codes.end()).size(), codes.size());
         QVERIFY(block.cachedRows() <= 16 * 8);
+        // Read through in order (an export), the rows come grouped alike.
+        QStringList exported;
+        {
+            const BlockQueryModel::SequentialRead inOrder(block);
+            for (int r = 0; r < block.rowCount(); ++r)
+                exported << block.value(r, QStringLiteral("code")).toString();
+        }
+        QCOMPARE(exported, codes);
     }
 
     // The exact texts against a plain GROUP BY; the big group shows its first
