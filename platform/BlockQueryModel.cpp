@@ -1,5 +1,6 @@
 #include "BlockQueryModel.h"
 
+#include "CachedStatement.h"
 #include "Dialect.h"
 #include "DbError.h"
 #include "SqlDate.h"
@@ -918,11 +919,13 @@ int BlockQueryModel::rowOfKey(const QVariantList &key) const
     QVariantList params;
     const QString sql = QLatin1String("SELECT ") + m_order.columns().join(QLatin1String(", "))
                         + fromWhere(&params, conditions.join(QLatin1String(" AND ")), keyParams);
-    QSqlQuery q(m_db);
-    if (!run(q, sql, params)) {
-        fail(errorText(q.lastError()));
+    // Kept prepared: a lookup editor asks this for every document it shows.
+    CachedStatement row(m_db, sql, true);
+    if (!row.exec(params)) {
+        fail(errorText(row.query().lastError()));
         return -1;
     }
+    QSqlQuery &q = row.query();
     if (!q.next())
         return -1;
     QVariantList values;
@@ -932,13 +935,13 @@ int BlockQueryModel::rowOfKey(const QVariantList &key) const
     QVariantList beforeParams;
     const QString before = m_order.before(values, &beforeParams);
     QVariantList countParams;
-    QSqlQuery c(m_db);
-    if (!run(c, QLatin1String("SELECT COUNT(*)") + fromWhere(&countParams, before, beforeParams), countParams)
-        || !c.next()) {
-        fail(errorText(c.lastError()));
+    const QString count = QLatin1String("SELECT COUNT(*)") + fromWhere(&countParams, before, beforeParams);
+    CachedStatement c(m_db, count, true);
+    if (!c.exec(countParams) || !c.query().next()) {
+        fail(errorText(c.query().lastError()));
         return -1;
     }
-    return c.value(0).toInt();
+    return c.query().value(0).toInt();
 }
 
 int BlockQueryModel::locate(const QString &field, const QString &text, bool prefix) const

@@ -1136,13 +1136,21 @@ bool RecordSet::post(const Guard &guard)
     // detail row stays where the grid shows it, a keyed row goes where its
     // order puts it (a new or renumbered document, say).
     const int at = m_current;
-    dropAt(at);
-    if (m_hasMaster) {
-        m_keys.insert(at, orderOf(fresh));
+    if (!inserting && !m_hasMaster && at >= 0 && at < m_keys.size() && !m_keys[at].isEmpty()
+        && compareOrder(m_keys[at], orderOf(fresh)) == 0) {
+        // Its place in the order did not change (a state or a value written):
+        // it stays, without finding its place again among keys not read yet.
+        m_keys[at] = orderOf(fresh);
         m_cache.insert(keyText(key), fresh);
-        m_current = at;
     } else {
-        m_current = place(fresh);
+        dropAt(at);
+        if (m_hasMaster) {
+            m_keys.insert(at, orderOf(fresh));
+            m_cache.insert(keyText(key), fresh);
+            m_current = at;
+        } else {
+            m_current = place(fresh);
+        }
     }
     m_dirty.clear();
     m_state = State::Browse;
