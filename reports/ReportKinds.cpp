@@ -497,9 +497,10 @@ const QueryKind &supplierStock()
 {
     static const QueryKind k = [] {
         QueryKind q = base("ghskccx", "供货商库存查询", "供货商库存查询", "GHSKCCX_V");
-        // A stock row per store and goods: read in blocks by that key.
-        q.keyColumns = {QStringLiteral("ckcode"), QStringLiteral("spcode")};
-        q.order = {{QStringLiteral("ghscode")}, {QStringLiteral("spcode")}};
+        // A stock row per store and goods, read in blocks by that key in goods
+        // order (the goods' index gives it; a supplier first needs a sort).
+        q.keyColumns = {QStringLiteral("spcode"), QStringLiteral("ckcode")};
+        q.order = {{QStringLiteral("spcode")}};
         q.filters = {box("Edit1", "商品编码：", Match::Prefix, codeOrBarcode, true),
                      box("Edit2", "商品名称：", Match::Prefix, {QStringLiteral("spname")}),
                      // Empty: goods of every supplier, also those without a main supplier.
