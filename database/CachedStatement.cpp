@@ -30,6 +30,22 @@ bool statementGone(const QSqlError &e)
     return e.nativeErrorCode() == QLatin1String("26000");
 }
 
+// The server refuses a kept statement whose tables were changed so that its
+// rows would come in other types ("cached plan must not change result
+// type"): prepared afresh, the same text reads the tables as they are now.
+bool planOutdated(const QSqlError &e)
+{
+    return e.nativeErrorCode() == QLatin1String("0A000")
+        && e.databaseText().contains(QLatin1String("cached plan"));
+}
+
+// Inside a transaction the refusal has ended it: nothing runs until it is
+// rolled back, and then the act runs again on fresh statements.
+bool transactionFailed(const QSqlError &e)
+{
+    return e.nativeErrorCode() == QLatin1String("25P02");
+}
+
 // The statements one connection keeps. A child of the connection's driver, so
 // that a driver destroyed without forget() takes them along.
 class StatementStore final : public QObject
@@ -135,13 +151,17 @@ bool CachedStatement::exec(const QVariantList &params)
     };
     if (run())
         return true;
-    if (m_reused && statementGone(m_query->lastError())) {
+    if (m_reused && (statementGone(m_query->lastError()) || planOutdated(m_query->lastError()))) {
+        // What else was kept is as outdated as this one.
         if (StatementStore *store = StatementStore::of(m_db, false))
             store->clear();
         m_reused = false;
+        std::unique_ptr<QSqlQuery> refused = std::move(m_query);
         prepare();
         if (run())
             return true;
+        if (transactionFailed(m_query->lastError()))
+            m_query = std::move(refused); // the first refusal tells why
     }
     m_failed = true;
     return false;

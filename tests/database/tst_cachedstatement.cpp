@@ -72,6 +72,7 @@ private Q_SLOTS:
     void reopenedConnection();
     void readDoesNotHoldItsSnapshot();
     void boundedPerConnection();
+    void tableMadeAnew();
 };
 
 // Used again and again with other values (NULL, no match, a changed row), a
@@ -226,6 +227,52 @@ void TestCachedStatement::boundedPerConnection()
         QCOMPARE(kept(db, QStringLiteral("SELECT name FROM t_kept WHERE id = ? AND %1 = %1").arg(i), {2}),
                  QStringLiteral("b / -1"));
     QCOMPARE(CachedStatement::keptCount(db), CachedStatement::Capacity);
+}
+
+// A table dropped and made again with its columns in another order and of
+// other types (as a workstation's maintenance may do): a statement kept from
+// before is not refused for the change; it gives what a fresh one gives.
+void TestCachedStatement::tableMadeAnew()
+{
+    TestAccountSet account(fixture());
+    QVERIFY(account.ok());
+    const QSqlDatabase db = account.db();
+    const QString select = QStringLiteral("SELECT id, name, n FROM t_kept WHERE id >= ? ORDER BY id");
+    QCOMPARE(kept(db, select, {3}), QStringLiteral("3,c,NULL;4,d,40 / -1"));
+    {
+        QSqlQuery q(db);
+        for (const QString &sql : {QStringLiteral("DROP TABLE t_kept"),
+                                   QStringLiteral("CREATE TABLE t_kept (n VARCHAR(10), name VARCHAR(20), id INTEGER PRIMARY KEY)"),
+                                   QStringLiteral("INSERT INTO t_kept (id, name, n) VALUES (3, 'c', 'x'), (5, 'e', NULL)")})
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    QCOMPARE(kept(db, select, {3}), QStringLiteral("3,c,x;5,e,NULL / -1"));
+    QCOMPARE(kept(db, select, {4}), QStringLiteral("5,e,NULL / -1"));
+    // Inside a transaction the first use may be refused (the server has then
+    // ended the transaction), but nothing outdated is kept: the act run again
+    // reads the table as it is.
+    {
+        QSqlQuery q(db);
+        for (const QString &sql : {QStringLiteral("DROP TABLE t_kept"),
+                                   QStringLiteral("CREATE TABLE t_kept (id INTEGER PRIMARY KEY, n INTEGER, name VARCHAR(20))"),
+                                   QStringLiteral("INSERT INTO t_kept (id, name, n) VALUES (4, 'd', 7)")})
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    const QString update = QStringLiteral("UPDATE t_kept SET n = ? WHERE id = ?");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Transaction tx(db);
+        QVERIFY(tx.begun());
+        const QString read = kept(db, select, {3});
+        if (attempt == 0 && read != QStringLiteral("4,d,7 / -1")) {
+            QVERIFY(read.contains(QLatin1String("cached plan")));
+            continue;
+        }
+        QCOMPARE(read, QStringLiteral("4,d,7 / -1"));
+        QCOMPARE(kept(db, update, {8, 4}), QStringLiteral(" / 1"));
+        QVERIFY(tx.commit());
+        break;
+    }
+    QCOMPARE(fresh(db, select, {0}), QStringLiteral("4,d,8 / -1"));
 }
 
 QTEST_GUILESS_MAIN(TestCachedStatement)
