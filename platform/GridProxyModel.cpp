@@ -2,6 +2,7 @@
 
 #include "DatabaseArranged.h"
 #include "Decimal.h"
+#include "KeysetOrder.h"
 
 #include <QCollator>
 #include <QFont>
@@ -499,6 +500,23 @@ void GridProxyModel::rebuild()
     indexLeaves();
 }
 
+namespace {
+
+// Whether two values of an outer grouping column, read with neighbouring
+// groups of the database's GROUP BY, are one group there: character columns
+// group without regard to case, and each group brings the spelling of one
+// of its rows, so "N1" and "n1" may come for one outer group.
+bool sameGroupValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.metaType().id() == QMetaType::QString && b.metaType().id() == QMetaType::QString)
+        return KeysetOrder::compareText(a.toString(), b.toString()) == 0;
+    return a == b;
+}
+
+} // namespace
+
 void GridProxyModel::buildFromDatabase()
 {
     m_byDatabase = true;
@@ -518,8 +536,7 @@ void GridProxyModel::buildFromDatabase()
         int parent = 0;
         for (int level = 0; level < levels; ++level) {
             const QVariant value = g.values.value(level);
-            if (open[level] < 0 || m_nodes[open[level]].groupValue != value
-                || m_nodes[open[level]].groupValue.isNull() != value.isNull()) {
+            if (open[level] < 0 || !sameGroupValue(m_nodes[open[level]].groupValue, value)) {
                 Node n;
                 n.groupColumn = m_groups[level];
                 n.groupText = g.texts.value(level);

@@ -20,6 +20,26 @@ KeysetOrder::KeysetOrder(Backend backend, QList<Term> terms, const QStringList &
         m_isKey << keyColumns.contains(t.column, Qt::CaseInsensitive);
 }
 
+int KeysetOrder::compareText(QStringView a, QStringView b)
+{
+    // Surrogates moved above the rest of the basic plane give code point
+    // order unit by unit.
+    const auto unit = [](char16_t u) -> int {
+        if (u >= u'A' && u <= u'Z')
+            return u + (u'a' - u'A');
+        if (u >= 0xD800)
+            return u < 0xE000 ? u + 0x2000 : u - 0x800;
+        return u;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const int x = unit(a[i].unicode()), y = unit(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 QList<KeysetOrder::Term> KeysetOrder::parse(const QString &orderBy)
 {
     QList<Term> out;

@@ -46,6 +46,11 @@ public:
 
     // A value read from the database made fit to be bound again.
     static QVariant bindable(const QVariant &v);
+    // Two texts of character columns compared as both engines compare them
+    // (NOCASE on SQLite, citext under the C collation on PostgreSQL): only
+    // A-Z folded, then character by character (by code point, not by UTF-16
+    // unit). Negative, zero or positive.
+    static int compareText(QStringView a, QStringView b);
 
 private:
     QString compare(const QVariantList &values, QVariantList *params, bool after) const;

@@ -469,9 +469,8 @@ int RecordSet::compareOrder(const QVariantList &a, const QVariantList &b) const
         } else if (x.metaType().id() == QMetaType::Int || x.metaType().id() == QMetaType::Double) {
             c = x.toDouble() < y.toDouble() ? -1 : (y.toDouble() < x.toDouble() ? 1 : 0);
         } else {
-            // Character columns compare without regard to case on both engines.
-            c = x.toString().compare(y.toString(), Qt::CaseInsensitive);
-            c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+            // Character columns compare as the engines order them.
+            c = KeysetOrder::compareText(x.toString(), y.toString());
         }
         if (terms[i].descending)
             c = -c;
@@ -528,6 +527,20 @@ int RecordSet::placeOrder(const QVariantList &order, bool ownSlot)
     QVariantList params;
     const QString before = m_order.before(bindableOrder(order), &params);
     const std::optional<int> counted = countRows(before, params);
+    if (ownSlot) {
+        // A row found in the database may be one of those counted there or
+        // one made since, on another workstation: it has a slot of its own
+        // only while the rows between the held neighbours fill the slots.
+        QStringList between;
+        QVariantList betweenParams;
+        if (b.below >= 0)
+            between << QLatin1Char('(') + m_order.after(bindableOrder(m_keys[b.below]), &betweenParams) + QLatin1Char(')');
+        if (b.above < rowsEnd())
+            between << QLatin1Char('(') + m_order.before(bindableOrder(m_keys[b.above]), &betweenParams) + QLatin1Char(')');
+        const std::optional<int> rows = countRows(between.join(QLatin1String(" AND ")), betweenParams);
+        if (rows && *rows > b.above - b.below - 1)
+            ownSlot = false;
+    }
     const int at = std::clamp(counted.value_or(b.below + 1), b.below + 1, ownSlot ? b.above - 1 : b.above);
     if (!ownSlot)
         insertSlots(at, 1, nullptr);

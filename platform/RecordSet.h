@@ -191,7 +191,8 @@ private:
     Bracket bracket(const QVariantList &order) const;
     // Puts this order tuple among the keys: where it is held, between
     // neighbouring keys, or at its counted place among keys not read yet
-    // (`ownSlot`: the row is counted there already). Returns its index.
+    // (`ownSlot`: the row may be counted there already; the rows between
+    // the held neighbours tell). Returns its index.
     int placeOrder(const QVariantList &order, bool ownSlot);
     // Moves to the first row (in this set's order) meeting the condition.
     bool moveToFirstWhere(const QString &condition, const QVariantList &params);

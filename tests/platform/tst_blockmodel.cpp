@@ -77,6 +77,7 @@ private Q_SLOTS:
     void headerArrangementsByTheDatabase();
     void countInBackground();
     void groupsByTheDatabase();
+    void nestedGroupsAsTheDatabaseGroups();
     void lookupOverBlocks();
     void sequentialReadEqualsPlainQuery();
 };
@@ -471,6 +472,45 @@ void TestBlockModel::groupsByTheDatabase()
     grid.setCurrentSourceRow(750);
     QCOMPARE(grid.currentSourceRow(), 750);
     QCOMPARE(grid.proxy()->rowCount(), 800);
+}
+
+// Units differing in case only are one group to the database; an outer
+// group stays one group over the inner groups it holds, whichever spelling
+// each inner group brings, as it is when grouped alone.
+void TestBlockModel::nestedGroupsAsTheDatabaseGroups()
+{
+    QStringList rows = basicMasters();
+    rows << QStringLiteral("INSERT INTO LBDA (lbid, lbname) VALUES (2, '零食')")
+         << QStringLiteral("INSERT INTO SPDA (code, name, lb, jldw, jhj, sybz) VALUES ('1', 'a', '饮料', 'kg', 1, 1), "
+                           "('2', 'b', '零食', 'KG', 2, 1), ('3', 'c', '零食', 'KG', 3, 1), ('4', 'd', '饮料', 'box', 4, 1), "
+                           "('5', 'e', '饮料', NULL, 5, 1), ('6', 'f', '饮料', '', 6, 1)");
+    TestAccountSet account(rows);
+    QVERIFY(account.ok());
+    using C = BlockQueryModel::Column;
+    QList<C> columns = goodsColumns();
+    columns << C{QStringLiteral("lb"), QStringLiteral("类别")} << C{QStringLiteral("jldw"), QStringLiteral("单位")};
+    BlockQueryModel block(columns);
+    QVERIFY(block.setSource(account.db(), goodsSource()));
+    GridProxyModel grouped;
+    grouped.setSourceModel(&block);
+    grouped.setGroupSummaries({{2, QStringLiteral("(合计=0.00)")}});
+    auto outer = [&] {
+        QStringList out;
+        for (int r = 0; r < grouped.rowCount(); ++r)
+            out << grouped.index(r, 0).data().toString().section(QLatin1Char('('), 1);
+        return out;
+    };
+    grouped.setGroupColumns({5});
+    const QStringList alone = outer();
+    QCOMPARE(alone, (QStringList{"合计=5.00)", "合计=6.00)", "合计=4.00)", "合计=6.00)"}));
+    grouped.setGroupColumns({5, 4});
+    QCOMPARE(outer(), alone);
+    QStringList shown = walk(grouped);
+    for (QString &line : shown)
+        line = line.section(QLatin1String(" ("), 0, 0).toLower();
+    QCOMPARE(shown, (QStringList{"g 单位 : ", "g 类别 : 饮料", "5", "g 单位 : ", "g 类别 : 饮料", "6",
+                                 "g 单位 : box", "g 类别 : 饮料", "4",
+                                 "g 单位 : kg", "g 类别 : 零食", "2", "3", "g 类别 : 饮料", "1"}));
 }
 
 // A drop-down editor over a long list read in blocks reads only the rows it

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void locateOnAnyColumn();
     void keysReadInParts_data();
     void keysReadInParts();
+    void orderOfTextAsStored_data();
+    void orderOfTextAsStored();
 };
 
 // Every row is read by key as it is asked for; what is shown equals a plain
@@ -216,6 +218,14 @@ void TestRecordSet::keysReadInParts()
     QCOMPARE(rs.value(700, QStringLiteral("dz")).toString(), QStringLiteral("moved"));
     QCOMPARE(rs.text(QStringLiteral("code")), all[1501]);
 
+    // A row made elsewhere where no key was read yet, read by its key: it is
+    // counted besides the rows there.
+    QVERIFY(account.exec(QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('W080A', '库9191a')")));
+    QVERIFY(rs.reread({QStringLiteral("W080A")}));
+    QCOMPARE(rs.count(), 3001);
+    QCOMPARE(rs.indexOfKey({QStringLiteral("W080A")}), plain().indexOf(QStringLiteral("W080A")));
+    QCOMPARE(rs.text(QStringLiteral("code")), all[1501]);
+
     // Rows added and removed elsewhere where no key was read yet: walking
     // the whole set meets each row of the database once, in order.
     QVERIFY(account.exec(QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('W030A', '库9691a'), ('W260A', '库7391a')")));
@@ -229,6 +239,49 @@ void TestRecordSet::keysReadInParts()
     }
     QCOMPARE(walked, now);
     QCOMPARE(rs.count(), int(now.size()));
+}
+
+void TestRecordSet::orderOfTextAsStored_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    // Text columns are compared by the engines with only A-Z folded, then
+    // character by character: the first half of the names sorts before the
+    // second there, though a fold of every letter (or a comparison of UTF-16
+    // units) would put them the other way round.
+    QTest::newRow("full-width letters") << QStringLiteral("\uFF22") << QStringLiteral("\uFF41");
+    QTest::newRow("beyond the basic plane") << QStringLiteral("\uFF08") << QStringLiteral("\U00020000");
+}
+
+// Keys read in pages are put among those held by the order the database
+// gives: a set ordered by a text column keeps every row, in its place.
+void TestRecordSet::orderOfTextAsStored()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    TestAccountSet account(warehouses());
+    QVERIFY(account.ok());
+    QVERIFY(account.exec(QStringLiteral("UPDATE CKDA SET name = CASE WHEN code < 'W1500' THEN ? ELSE ? END || code"),
+                         {first, second}));
+    QStringList all;
+    QSqlQuery q(account.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT code FROM CKDA ORDER BY name, code")));
+    while (q.next())
+        all << q.value(0).toString();
+    QCOMPARE(all.first(), QStringLiteral("W0001"));
+    RecordSet rs(account.db(), config(QStringLiteral("name")));
+    QVERIFY(rs.open(RecordSet::Start::Last));
+    QCOMPARE(rs.text(QStringLiteral("code")), QStringLiteral("W3000"));
+    // Found far from the keys held: its place is counted among those not read.
+    QVERIFY(rs.locate(QStringLiteral("code"), QStringLiteral("w1499")));
+    QCOMPARE(rs.currentIndex(), 1498);
+    QCOMPARE(rs.count(), 3000);
+    rs.next();
+    QCOMPARE(rs.text(QStringLiteral("code")), QStringLiteral("W1500"));
+    rs.first();
+    QCOMPARE(rs.text(QStringLiteral("code")), QStringLiteral("W0001"));
+    QCOMPARE(keys(rs), all);
+    QCOMPARE(rs.count(), 3000);
 }
 
 QTEST_MAIN(TestRecordSet)
