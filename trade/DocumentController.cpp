@@ -83,12 +83,16 @@ DocumentController::~DocumentController() = default;
 
 bool DocumentController::open()
 {
-    // The window shows the last document: only the keys near it are read.
-    if (!m_header->open(RecordSet::Start::Last))
+    const HeldChanges held(*this);
+    // The window shows the last document: only the keys near it are read,
+    // and its lines once.
+    m_linesHeld = true;
+    const bool opened = m_header->open(RecordSet::Start::Last);
+    m_linesHeld = false;
+    if (!opened)
         return false;
-    m_header->last();
     loadLines();
-    Q_EMIT changed();
+    notifyChanged();
     return true;
 }
 
