@@ -75,6 +75,14 @@ int GridHeader::captionWidth(int logicalIndex) const
            + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
 }
 
+QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (orientation() == Qt::Horizontal)
+        size.setWidth(std::max(size.width(), captionWidth(logicalIndex)));
+    return size;
+}
+
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     painter->save();

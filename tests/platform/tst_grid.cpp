@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QProcess>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -112,6 +114,7 @@ private Q_SLOTS:
     void printPagesAndHeaders();
     void previewWritesPdf();
     void wideColumnsGiveWayFirst();
+    void captionsStayWholeBesideTheFilterButton();
     void headerClicksAndGroupPanelDrops();
 };
 
@@ -404,6 +407,32 @@ void TestGrid::previewWritesPdf()
     QCOMPARE(int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page ")
                  + bytes.count("/Type /Page/")),
              preview.layout().pageCount());
+}
+
+// Whether a column is given a width or fitted to its values, its caption is
+// read whole between the sort mark and the filter button.
+void TestGrid::captionsStayWholeBesideTheFilterButton()
+{
+    QStandardItemModel model(1, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("总金额"), QStringLiteral("业务员名称"), QStringLiteral("单据状态")});
+    for (int c = 0; c < 3; ++c)
+        model.setItem(0, c, new QStandardItem(QStringLiteral("1")));
+    GridProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QTableView fitted;
+    fitted.setModel(&proxy);
+    GridHeader *header = GridHeader::install(&fitted, &proxy);
+    fitted.resizeColumnsToContents();
+    DataGrid given;
+    given.setSourceModel(&model);
+    for (int c = 0; c < 3; ++c)
+        given.setColumnWidth(c, 30);
+    const QFontMetrics fm(header->font());
+    for (int c = 0; c < 3; ++c) {
+        const int least = fm.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString()) + 2 * 17;
+        QVERIFY2(fitted.columnWidth(c) > least, qPrintable(model.headerData(c, Qt::Horizontal).toString()));
+        QVERIFY2(given.view()->columnWidth(c) > least, qPrintable(model.headerData(c, Qt::Horizontal).toString()));
+    }
 }
 
 void TestGrid::wideColumnsGiveWayFirst()
