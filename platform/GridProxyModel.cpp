@@ -138,18 +138,27 @@ void GridProxyModel::connectSource()
             reset();
         }
     });
+    // Shown in batches, rows going shift others into view: shown anew.
     m_connections << connect(m_source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
                              [this](const QModelIndex &p, int first, int last) {
-                                 if (passThrough() && !p.isValid())
+                                 if (!passThrough() || p.isValid())
+                                     return;
+                                 if (m_rowBatch > 0)
+                                     beginResetModel();
+                                 else
                                      beginRemoveRows({}, first, last);
                              });
     m_connections << connect(m_source, &QAbstractItemModel::rowsRemoved, this, [this, reset](const QModelIndex &p) {
         if (p.isValid())
             return;
-        if (passThrough())
-            endRemoveRows();
-        else
+        if (!passThrough()) {
             reset();
+        } else if (m_rowBatch > 0) {
+            rebuild();
+            endResetModel();
+        } else {
+            endRemoveRows();
+        }
     });
     m_connections << connect(m_source, &QAbstractItemModel::columnsInserted, this, reset);
     m_connections << connect(m_source, &QAbstractItemModel::columnsRemoved, this, reset);

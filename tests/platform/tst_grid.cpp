@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QAbstractItemModelTester>
 #include <QTest>
 #include <QTreeView>
 #include <QMenu>
@@ -53,6 +54,13 @@ public:
     QVariant headerData(int s, Qt::Orientation o, int role) const override
     {
         return o == Qt::Horizontal && role == Qt::DisplayRole ? m_captions.value(s) : QVariant();
+    }
+    bool removeRows(int row, int count, const QModelIndex &p = {}) override
+    {
+        beginRemoveRows(p, row, row + count - 1);
+        m_rows.remove(row, count);
+        endRemoveRows();
+        return true;
     }
 
 private:
@@ -281,6 +289,7 @@ void TestGrid::rowsShownInBatches()
     ValuesModel model({QStringLiteral("组"), QStringLiteral("编号")}, rows);
     GridProxyModel proxy;
     proxy.setSourceModel(&model);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
     proxy.setRowBatch(4);
     QCOMPARE(proxy.rowCount(), 4);
     QVERIFY(!proxy.index(4, 0).isValid());
@@ -301,6 +310,13 @@ void TestGrid::rowsShownInBatches()
     QCOMPARE(members, 10);
     proxy.setGroupColumns({});
     QCOMPARE(proxy.rowCount(), 4); // arranged anew: the first batch again
+    // Rows going, shown or not, leave the batch shown whole.
+    model.removeRows(8, 1);
+    QCOMPARE(proxy.rowCount(), 4);
+    model.removeRows(0, 1);
+    QCOMPARE(proxy.rowCount(), 4);
+    QCOMPARE(proxy.index(3, 1).data().toString(), QStringLiteral("4"));
+    QCOMPARE(proxy.dataRowCount(), 8);
 }
 
 void TestGrid::gridColumnsAndCurrentRow()
