@@ -818,12 +818,19 @@ bool RecordSet::refreshAt(Start at)
     m_error.clear();
     m_errorKind = DbErrorKind::None;
     if (m_hasMaster) {
+        const QVector<QVariantList> oldKeys = m_keys;
+        const QHash<QString, Row> oldRows = m_cache;
+        const bool wasBrowsing = m_state == State::Browse;
         if (!readAll())
             return false;
         m_insertAt = -1;
         m_current = key.isEmpty() ? -1 : findKey(key, oldIndex);
         if (m_current < 0 && !m_keys.isEmpty())
             m_current = std::clamp(oldIndex, 0, int(m_keys.size()) - 1);
+        // Read again and found as they were (the lines of a document just
+        // approved, say): nothing to tell, so nothing is laid out again.
+        if (wasBrowsing && m_current == oldIndex && m_keys == oldKeys && m_cache == oldRows)
+            return true;
     } else {
         // The current row's place now (or where it stood, when it is gone).
         Row fresh;

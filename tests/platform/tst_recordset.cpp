@@ -42,6 +42,7 @@ private Q_SLOTS:
     void rowsReadByKey();
     void oneRowReadAgain();
     void locateOnAnyColumn();
+    void detailRowsReadAgain();
     void keysReadInParts_data();
     void keysReadInParts();
     void orderOfTextAsStored_data();
@@ -129,6 +130,51 @@ void TestRecordSet::oneRowReadAgain()
     QVERIFY(!rs.reread({QStringLiteral("X")}, true));
     QCOMPARE(rs.text(QStringLiteral("code")), QStringLiteral("C"));
     QCOMPARE(moves.count(), 1);
+}
+
+// A detail set read again says so only when something differs: rows found
+// as they were are not laid out again, a changed, added or removed row is,
+// and an edit in progress is dropped as before.
+void TestRecordSet::detailRowsReadAgain()
+{
+    TestAccountSet account({QStringLiteral("INSERT INTO CKDA (code, name, dz) VALUES ('A', 'a', 'x'), ('B', 'b', 'x'), "
+                                           "('C', 'c', 'y')")});
+    QVERIFY(account.ok());
+    RecordSet rs(account.db(), config());
+    rs.setMaster(QStringLiteral("dz"), QStringLiteral("x"));
+    QVERIFY(rs.open());
+    rs.next();
+    QSignalSpy resets(&rs, &RecordSet::rowsReset);
+    QSignalSpy moves(&rs, &RecordSet::currentChanged);
+    QVERIFY(rs.refresh());
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(moves.count(), 0);
+
+    const struct
+    {
+        const char *change;
+        QStringList codes;
+        QString currentName;
+    } cases[] = {
+        {"UPDATE CKDA SET name = 'B' WHERE code = 'B'", {"A", "B"}, "B"}, // only a letter's case
+        {"INSERT INTO CKDA (code, name, dz) VALUES ('AB', 'ab', 'x')", {"A", "AB", "B"}, "B"},
+        {"UPDATE CKDA SET dz = 'x' WHERE code = 'C'", {"A", "AB", "B", "C"}, "B"},
+        {"DELETE FROM CKDA WHERE code = 'A'", {"AB", "B", "C"}, "B"},
+    };
+    for (const auto &c : cases) {
+        QVERIFY(account.exec(QString::fromUtf8(c.change)));
+        resets.clear();
+        QVERIFY(rs.refresh());
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(keys(rs), c.codes);
+        QCOMPARE(rs.text(QStringLiteral("name")), c.currentName);
+    }
+    rs.setValue(QStringLiteral("name"), QStringLiteral("typed"));
+    resets.clear();
+    QVERIFY(rs.refresh());
+    QCOMPARE(resets.count(), 1);
+    QVERIFY(!rs.isEditing());
+    QCOMPARE(rs.text(QStringLiteral("name")), QStringLiteral("B"));
 }
 
 void TestRecordSet::locateOnAnyColumn()
