@@ -726,6 +726,9 @@ bool BlockQueryModel::arrange(const QList<QPair<int, Qt::SortOrder>> &sort, cons
         m_countFromGroups = false;
         beginResetModel();
         m_blocks.clear();
+        m_spans.clear();
+        m_spanFirst.clear();
+        m_spanBlocks.clear();
         m_fields.clear();
         m_scan.reset();
         endResetModel();

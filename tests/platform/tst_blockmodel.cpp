@@ -444,6 +444,11 @@ void TestBlockModel::groupsByTheDatabase()
     QCOMPARE(byDatabase.mapFromSource(byDatabase.mapToSource(at)), at);
     byDatabase.setGroupColumns({});
     QTRY_COMPARE(byDatabase.rowCount(), plain.rowCount());
+    // Ungrouped and unsorted, every row is where the plain order puts it (no
+    // group's block read in place of the row's own).
+    byDatabase.sort(-1);
+    for (int r = 0; r < plain.rowCount(); r += 7)
+        QCOMPARE(byDatabase.index(r, 0).data().toString(), plain.index(r, 0).data().toString());
 
     // In a grid, every group opened shows its first batch of members; the
     // view scrolled to the last one shown brings the next batch.

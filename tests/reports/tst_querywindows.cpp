@@ -358,6 +358,8 @@ void TestQueryWindows::footerSumsEveryRowOfTheResult()
     // aggregate query on a connection of its own.
     QVERIFY(w.model()->rowCount() >= 1);
     QTRY_COMPARE(w.model()->rowCount(), 2);
+    const QStringList inOrder = {w.model()->value(0, QStringLiteral("code")).toString(),
+                                 w.model()->value(1, QStringLiteral("code")).toString()};
     QTRY_VERIFY(w.model()->areSumsKnown());
     QCOMPARE(w.grid()->footerText(4), QStringLiteral("130.00"));
     QCOMPARE(w.grid()->footerText(5), QStringLiteral("10.00"));
@@ -378,6 +380,11 @@ void TestQueryWindows::footerSumsEveryRowOfTheResult()
     QTRY_COMPARE(w.grid()->footerText(4), QStringLiteral("130.00"));
     QCOMPARE(w.grid()->footerText(5), QStringLiteral("10.00"));
     w.grid()->proxy()->setGroupColumns({});
+    w.grid()->proxy()->sort(-1);
+    // Ungrouped, the rows come in the window's order again, not group by group.
+    QCOMPARE(QStringList({w.model()->value(0, QStringLiteral("code")).toString(),
+                          w.model()->value(1, QStringLiteral("code")).toString()}),
+             inOrder);
 
     // 输出 writes every row once, read block by block.
     QueryWindow stock(ReportKinds::currentStock(), ws.context());
