@@ -45,6 +45,10 @@ QWidget *WindowHost::openOrRaise(const QString &name, const std::function<QWidge
     const std::optional<QSize> own = w->testAttribute(Qt::WA_Resized) ? std::optional<QSize>(w->size()) : std::nullopt;
     QMdiSubWindow *sub = m_area->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window of fixed size can be minimised and closed, not maximised.
+    if (w->minimumSize() == w->maximumSize())
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     sub->setWindowTitle(w->windowTitle());
     connect(w, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     w->show();

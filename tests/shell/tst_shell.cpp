@@ -827,6 +827,17 @@ void windowsOpenCentred(const ShellCase &)
     QWidget *big = main.host().openOrRaise(QStringLiteral("big"), [&] { return probe(QSize(3000, 2000)); });
     QVERIFY(big);
     QVERIFY(main.mdiArea()->viewport()->rect().contains(big->parentWidget()->geometry()));
+    // A window of fixed size offers minimise and close, not maximise; a sizable one all three.
+    QWidget *fixed = main.host().openOrRaise(QStringLiteral("fixed"), [&] {
+        QWidget *f = probe(QSize(380, 320));
+        f->setFixedSize(380, 320);
+        return f;
+    });
+    QVERIFY(fixed);
+    const Qt::WindowFlags fixedFlags = fixed->parentWidget()->windowFlags();
+    QVERIFY(!(fixedFlags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(fixedFlags & Qt::WindowMinimizeButtonHint && fixedFlags & Qt::WindowCloseButtonHint);
+    QVERIFY(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
 } // namespace
