@@ -3,6 +3,7 @@
 #include "AccountSetName.h"
 #include "Connections.h"
 #include "Dialect.h"
+#include "PlannerStatistics.h"
 #include "PostgresDialect.h"
 #include "SchemaSource.h"
 #include "SqlDate.h"
@@ -616,6 +617,7 @@ QSqlDatabase AccountSetStore::open(const QString &typed, const QString &tag, Sta
         return QSqlDatabase();
     }
     st = Status::success();
+    PlannerStatistics::gatherIfMissing(db);
     return db;
 }
 

@@ -1,5 +1,6 @@
 #include "AccountSetStore.h"
 #include "Connections.h"
+#include "PlannerStatistics.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void filesThatAreNotAccountSets();
     void ownerOnlyFiles();
     void refusedRowsAreNotEchoed();
+    void plannerStatisticsGatheredOnce();
 };
 
 void TestAccountSets::lifecycle()
@@ -452,6 +454,43 @@ void TestAccountSets::refusedRowsAreNotEchoed()
     const QString shown = Status::fromSqlError(q.lastError(), test::backend()).message();
     QVERIFY(!shown.isEmpty());
     QVERIFY2(!shown.contains(QLatin1String("s3cret")), qPrintable(shown));
+}
+
+// A large embedded account set gets the planner's statistics once, when it is
+// opened; a small one is not written to, a writer elsewhere is not waited for,
+// and the server (which gathers its own) is never asked.
+void TestAccountSets::plannerStatisticsGatheredOnce()
+{
+    test::TestAccountSet a;
+    QVERIFY(a.ok());
+    if (test::backend() != Backend::Sqlite) {
+        QVERIFY(!PlannerStatistics::gatherIfMissing(a.db(), 0));
+        return;
+    }
+    const auto scalar = [&](const char *sql) {
+        QSqlQuery q(a.db());
+        return q.exec(QString::fromLatin1(sql)) && q.next() ? q.value(0) : QVariant();
+    };
+    const auto hasStatistics = [&] {
+        return scalar("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_stat1'").isValid();
+    };
+    // The account set the fixture opened is far below the size that needs them.
+    QVERIFY(!hasStatistics());
+    QVERIFY(!PlannerStatistics::gatherIfMissing(a.db()));
+    QVERIFY(!hasStatistics());
+
+    const QVariant timeout = scalar("PRAGMA busy_timeout");
+    QSqlDatabase other = a.openAnother(QStringLiteral("writer"));
+    QSqlQuery writer(other);
+    QVERIFY(writer.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(!PlannerStatistics::gatherIfMissing(a.db(), 0));
+    QVERIFY(writer.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(!hasStatistics());
+    QCOMPARE(scalar("PRAGMA busy_timeout"), timeout);
+
+    QVERIFY(PlannerStatistics::gatherIfMissing(a.db(), 0));
+    QVERIFY(hasStatistics());
+    QVERIFY(!PlannerStatistics::gatherIfMissing(a.db(), 0));
 }
 
 QTEST_GUILESS_MAIN(TestAccountSets)
