@@ -57,7 +57,7 @@ DataGrid::DataGrid(QWidget *parent)
             if (m_expandOnArrange)
                 m_view->expandAll();
             // The first column holds the indentation of the group levels too.
-            m_view->resizeColumnToContents(0);
+            fitFirstColumn();
         }
     };
     connect(m_proxy, &QAbstractItemModel::modelReset, this, spanGroups);
@@ -80,7 +80,7 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, fetchShown);
     connect(m_view, &QTreeView::expanded, this, fetchShown);
     // Opened members need the first column wide enough for their indentation.
-    connect(m_view, &QTreeView::expanded, this, [this] { m_view->resizeColumnToContents(0); });
+    connect(m_view, &QTreeView::expanded, this, &DataGrid::fitFirstColumn);
     connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) {
         const int r = m_proxy->sourceRow(i);
         if (r >= 0)
@@ -168,7 +168,15 @@ void DataGrid::expandAll()
 {
     m_view->expandAll();
     if (!m_proxy->groupColumns().isEmpty())
-        m_view->resizeColumnToContents(0);
+        fitFirstColumn();
+}
+
+void DataGrid::fitFirstColumn()
+{
+    // Wide enough for the rows shown with their indentation, and never
+    // narrower than its caption with the header's marks.
+    m_view->resizeColumnToContents(0);
+    setColumnWidth(0, m_view->columnWidth(0));
 }
 
 void DataGrid::collapseAll()

@@ -69,6 +69,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitFirstColumn();
+
     GridProxyModel *m_proxy;
     GroupPanel *m_groupPanel;
     QTreeView *m_view;
