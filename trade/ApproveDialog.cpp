@@ -106,6 +106,8 @@ void ApproveDialog::confirm()
         r.remark = m_kind.remarkPrefix + r.sourceCode + QLatin1Char(')');
     r.sourceTotal = total;
     r.withLine = m_kind.paysWithLine;
+    // The posting takes the document first, in the same transaction.
+    r.sourceLocked = m_kind.payment->settledTable.compare(m_document.kind().headerTable, Qt::CaseInsensitive) == 0;
     // An amount of 0 or less posts without a payment.
     DocumentForm *paymentForm = nullptr;
     if (amount.sign() > 0) {

@@ -79,8 +79,9 @@ Status SettlementService::settleWithin(const Session &session, const DocumentKin
     if (r.withLine) {
         // The settled document is taken before what it still has open is read,
         // so no other payment can settle the same amount meanwhile.
-        if (Status st = PostingLocks::lockDocuments(db, payment.settledTable, {r.sourceCode}); !st)
-            return st;
+        if (!r.sourceLocked)
+            if (Status st = PostingLocks::lockDocuments(db, payment.settledTable, {r.sourceCode}); !st)
+                return st;
         QHash<QString, Decimal> open;
         if (Status st = PostingLocks::openAmounts(db, payment.settledTable, payment.postedState, {r.sourceCode}, &open);
             !st)

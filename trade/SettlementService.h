@@ -29,6 +29,9 @@ public:
         Decimal sourceTotal;
         bool withLine = true;    // returns pay without lines
         QString remark;
+        // The settled document is already taken by the caller's transaction
+        // (the approval posting it): it is not taken a second time.
+        bool sourceLocked = false;
     };
 
     // Within an open write transaction: makes and posts the payment, *code
