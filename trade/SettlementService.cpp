@@ -33,37 +33,36 @@ Status run(QSqlDatabase db, const QString &sql, const QVariantList &params, int 
     return Status::success();
 }
 
-// The new payment header under the next free number. The insert runs under a
-// savepoint, so a number taken by another workstation between the probe and
-// the insert costs only that statement; the server reports the clash only
-// once the other transaction has committed, so the next probe sees its number
-// and moves past it.
+// The new payment header under the next free number. A number taken by
+// another workstation between the probe and the insert inserts nothing (the
+// number is the table's only unique key) and the next number is tried; the
+// server decides that only once the other transaction has ended, so the next
+// probe sees its number and moves past it. No savepoint is needed, as no
+// statement fails.
 Status insertHeader(const Session &session, const DocumentKind &payment, const SettlementService::Request &r,
                     const QVariant &amount, QString *code)
 {
     QSqlDatabase db = session.db();
     const QString sql = QStringLiteral("INSERT INTO %1 (code, kdrq, kdr, fkfs, fkje, ywy, %2, zt, bz) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING")
                             .arg(payment.headerTable, payment.partnerField);
     for (int attempt = 0; attempt < SettlementService::NumberAttempts; ++attempt) {
         QString error;
         auto next = Numbering::next(db, payment.headerTable, session.workingDate(), &error);
         if (!next)
             return Status::failure(Status::Code::Database, error);
-        if (Status st = run(db, QStringLiteral("SAVEPOINT payment_number"), {}); !st)
-            return st;
+        int rows = 0;
         Status st = run(db, sql,
                         {*next, SqlDate::bindDate(session.workingDate()), session.operatorId(), r.method, amount,
                          r.salesman, r.partner, QStringLiteral("未审核"),
-                         r.remark.isEmpty() ? QVariant() : QVariant(r.remark)});
-        if (st) {
-            run(db, QStringLiteral("RELEASE SAVEPOINT payment_number"), {});
+                         r.remark.isEmpty() ? QVariant() : QVariant(r.remark)},
+                        &rows);
+        if (!st)
+            return st;
+        if (rows == 1) {
             *code = *next;
             return st;
         }
-        run(db, QStringLiteral("ROLLBACK TO SAVEPOINT payment_number"), {});
-        if (st.kind() != DbErrorKind::Unique)
-            return st;
     }
     return Status::failure(Status::Code::NameTaken, QStringLiteral("单号被占用,请重试一次."), DbErrorKind::Unique);
 }
