@@ -7,6 +7,7 @@
 #include "SqlDate.h"
 
 #include <QSet>
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -298,6 +299,30 @@ bool RecordSet::readKeys(const QVariantList &order, bool exists, Start at)
 {
     m_cache.clear();
     m_insertAt = -1;
+    if (order.isEmpty()) {
+        // From the first or the last row, one key more than a small set
+        // holds: a set that ends within them is read whole, uncounted.
+        const bool fromEnd = at == Start::Last;
+        QVector<QVariantList> page;
+        if (!readOrders(QString(), {}, fromEnd, kWholeKeys + 1, &page))
+            return false;
+        if (page.size() <= kWholeKeys) {
+            if (fromEnd)
+                std::reverse(page.begin(), page.end());
+            m_keys = std::move(page);
+            m_current = m_keys.isEmpty() ? -1 : (fromEnd ? int(m_keys.size()) - 1 : 0);
+            return true;
+        }
+        const std::optional<int> counted = countRows(QString(), {});
+        if (!counted)
+            return false;
+        const int n = std::max(*counted, int(page.size()));
+        m_keys = QVector<QVariantList>(n);
+        for (int i = 0; i < page.size(); ++i)
+            m_keys[fromEnd ? n - 1 - i : i] = page[i];
+        m_current = fromEnd ? n - 1 : 0;
+        return true;
+    }
     const std::optional<int> all = countRows(QString(), {});
     if (!all)
         return false;
@@ -318,17 +343,6 @@ bool RecordSet::readKeys(const QVariantList &order, bool exists, Start at)
         return true;
     }
     m_keys = QVector<QVariantList>(*all);
-    if (order.isEmpty()) {
-        // A page from the first or the last row.
-        QVector<QVariantList> page;
-        const bool fromEnd = at == Start::Last;
-        if (!readOrders(QString(), {}, fromEnd, kKeyPage, &page))
-            return false;
-        for (int i = 0; i < page.size() && i < *all; ++i)
-            m_keys[fromEnd ? *all - 1 - i : i] = page[i];
-        m_current = fromEnd ? *all - 1 : 0;
-        return true;
-    }
     // A page around the place of the current key: the rows before it
     // counted, the neighbours on each side read by keyset.
     const QVariantList bound = bindableOrder(order);

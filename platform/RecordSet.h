@@ -29,8 +29,9 @@ namespace tevaro {
 // "the document is not posted"): a write that meets no row is refused as stale.
 //
 // It keeps the ordered keys, not the rows, and of a large set only the keys
-// near the rows asked for: opening counts the rows and reads a page of keys
-// (with the order columns) around the current row and that row; more keys
+// near the rows asked for: opening reads the keys (with the order columns)
+// from the first or the last row, a small set whole, and counts the rows of
+// a larger one (a refresh reads a page around the current row's place); more keys
 // are read by keyset from the nearest keys held as other rows are asked for
 // (by OFFSET only for a jump far from any), and rows by key when they are
 // asked for (in blocks, for a grid), only a bounded number of them kept.

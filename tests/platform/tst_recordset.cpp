@@ -237,7 +237,7 @@ void TestRecordSet::keysReadInParts()
     QCOMPARE(rs.text(QStringLiteral("code")), all.last());
 
     // Back across the first page read, and forward from the first row.
-    for (int i = 2998; i >= 2800; --i) {
+    for (int i = 2998; i >= 2600; --i) {
         rs.prior();
         QCOMPARE(rs.text(QStringLiteral("code")), all[i]);
     }
@@ -274,7 +274,7 @@ void TestRecordSet::keysReadInParts()
 
     // Rows added and removed elsewhere where no key was read yet: walking
     // the whole set meets each row of the database once, in order.
-    QVERIFY(account.exec(QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('W030A', '库9691a'), ('W260A', '库7391a')")));
+    QVERIFY(account.exec(QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('W030A', '库9691a'), ('W250A', '库7491a')")));
     QVERIFY(account.exec(QStringLiteral("DELETE FROM CKDA WHERE code IN ('%1', 'W2500')").arg(all[1000])));
     const QStringList now = plain();
     rs.first();
