@@ -537,27 +537,42 @@ int RecordSet::placeOrder(const QVariantList &order, bool ownSlot)
         m_keys[b.above] = order;
         return b.above;
     }
-    // Among keys not read yet: the database counts the rows before it.
-    QVariantList params;
-    const QString before = m_order.before(bindableOrder(order), &params);
-    const std::optional<int> counted = countRows(before, params);
-    if (ownSlot) {
-        // A row found in the database may be one of those counted there or
-        // one made since, on another workstation: it has a slot of its own
-        // only while the rows between the held neighbours fill the slots.
-        QStringList between;
-        QVariantList betweenParams;
-        if (b.below >= 0)
-            between << QLatin1Char('(') + m_order.after(bindableOrder(m_keys[b.below]), &betweenParams) + QLatin1Char(')');
-        if (b.above < rowsEnd())
-            between << QLatin1Char('(') + m_order.before(bindableOrder(m_keys[b.above]), &betweenParams) + QLatin1Char(')');
-        const std::optional<int> rows = countRows(between.join(QLatin1String(" AND ")), betweenParams);
-        if (rows && *rows > b.above - b.below - 1)
-            ownSlot = false;
+    // Among keys not read yet. The rows between the held neighbours, and
+    // those of them before this one, are counted by the database; the slots
+    // there are made as many. Counted from the neighbours, not from the first
+    // row: rows added or removed elsewhere before them (not seen yet) would
+    // put it beside a held key with rows of the database between them, and
+    // those rows would never be read.
+    QString lower, upper;
+    QVariantList lowerParams, upperParams;
+    if (b.below >= 0)
+        lower = m_order.after(bindableOrder(m_keys[b.below]), &lowerParams);
+    if (b.above < rowsEnd())
+        upper = m_order.before(bindableOrder(m_keys[b.above]), &upperParams);
+    const auto both = [](const QString &x, const QString &y) {
+        if (x.isEmpty() || y.isEmpty())
+            return x.isEmpty() ? y : x;
+        return QLatin1Char('(') + x + QLatin1String(") AND (") + y + QLatin1Char(')');
+    };
+    QVariantList beforeParams = lowerParams;
+    const QString before = both(lower, m_order.before(bindableOrder(order), &beforeParams));
+    const std::optional<int> rows = countRows(both(lower, upper), lowerParams + upperParams);
+    const std::optional<int> ahead = countRows(before, beforeParams);
+    const int gap = b.above - b.below - 1;
+    if (!rows || !ahead) {
+        // Not counted: in the gap with a slot not read on each side, so the
+        // rows around it are still read (and fitted) as they are asked for.
+        insertSlots(b.below + 1, ownSlot ? 1 : 2, nullptr);
+        m_keys[b.below + 2] = order;
+        return b.below + 2;
     }
-    const int at = std::clamp(counted.value_or(b.below + 1), b.below + 1, ownSlot ? b.above - 1 : b.above);
-    if (!ownSlot)
-        insertSlots(at, 1, nullptr);
+    // The row itself is among those counted, unless it is not stored (yet).
+    const int wanted = std::max(*rows, *ahead + 1);
+    if (wanted > gap)
+        insertSlots(b.below + 1, wanted - gap, nullptr);
+    else if (wanted < gap)
+        removeSlots(b.below + 1, gap - wanted, nullptr);
+    const int at = b.below + 1 + *ahead;
     m_keys[at] = order;
     return at;
 }
@@ -667,6 +682,8 @@ void RecordSet::fillForward(int from, int to, int upTo, int *tracked)
     }
     if (rows.size() < want)
         removeSlots(j, end - j, tracked); // no row after the last one read
+    else if (bounded && j == end)
+        insertSlots(j, 1, tracked); // rows added meanwhile: more may stand before the held keys
 }
 
 void RecordSet::fillBackward(int from, int to, int downTo, int *tracked)
@@ -695,6 +712,8 @@ void RecordSet::fillBackward(int from, int to, int downTo, int *tracked)
     }
     if (rows.size() < want)
         removeSlots(from, j - from + 1, tracked);
+    else if (bounded && j < from)
+        insertSlots(from, 1, tracked); // rows added meanwhile: more may stand after the held keys
 }
 
 bool RecordSet::fillAt(int gapFrom, int gapTo, int from, int to, int *tracked)

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void keysReadInParts();
     void orderOfTextAsStored_data();
     void orderOfTextAsStored();
+    void rowsChangedElsewhereNeverSkipped_data();
+    void rowsChangedElsewhereNeverSkipped();
 };
 
 // Every row is read by key as it is asked for; what is shown equals a plain
@@ -328,6 +330,66 @@ void TestRecordSet::orderOfTextAsStored()
     QCOMPARE(rs.text(QStringLiteral("code")), QStringLiteral("W0001"));
     QCOMPARE(keys(rs), all);
     QCOMPARE(rs.count(), 3000);
+}
+
+void TestRecordSet::rowsChangedElsewhereNeverSkipped_data()
+{
+    QTest::addColumn<QString>("before"); // done on another workstation before the locate
+    QTest::addColumn<QString>("found");  // located far from the keys read
+    QTest::addColumn<QString>("after");  // done on another workstation after it
+    QTest::addColumn<int>("from");       // walked from this row on (or back from the found one);
+                                         // the keys of the first 257 rows are read when the set opens
+    // More rows between two keys read than the keys left for them: the keys
+    // read up to the next held key leave none out.
+    QTest::newRow("rows added where keys are read next")
+        << QString() << "W0273" << "INSERT INTO CKDA (code, name) VALUES ('W026A', 'a'), ('W026B', 'b')" << 256;
+    // Rows gone before the keys read, not seen yet: the row found is placed
+    // by the rows around it, not beside the last key read.
+    QTest::newRow("rows removed before the keys read")
+        << "DELETE FROM CKDA WHERE code IN ('W0010', 'W0011', 'W0012')" << "W0259" << QString() << -1;
+}
+
+// Rows added or removed on another workstation while a set holds part of
+// its keys: walking it, every row of the database is met once, in order.
+void TestRecordSet::rowsChangedElsewhereNeverSkipped()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, found);
+    QFETCH(QString, after);
+    QFETCH(int, from);
+    TestAccountSet account(warehouses());
+    QVERIFY(account.ok());
+    RecordSet rs(account.db(), config());
+    QVERIFY(rs.open());
+    if (!before.isEmpty())
+        QVERIFY(account.exec(before));
+    QVERIFY(rs.locate(QStringLiteral("code"), found));
+    if (!after.isEmpty())
+        QVERIFY(account.exec(after));
+    QStringList all;
+    QSqlQuery q(account.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT code FROM CKDA ORDER BY code")));
+    while (q.next())
+        all << q.value(0).toString();
+    // Through the rows between the keys read first and the one found.
+    const bool back = from < 0;
+    if (!back)
+        rs.moveTo(from);
+    int at = int(all.indexOf(rs.text(QStringLiteral("code"))));
+    QVERIFY(at >= 5);
+    for (int k = 0; k < 20; ++k) {
+        back ? rs.prior() : rs.next();
+        at += back ? -1 : 1;
+        QCOMPARE(rs.text(QStringLiteral("code")), all[at]);
+    }
+    rs.first();
+    QStringList walked{rs.text(QStringLiteral("code"))};
+    while (!rs.atEnd()) {
+        rs.next();
+        walked << rs.text(QStringLiteral("code"));
+    }
+    QCOMPARE(walked, all);
+    QCOMPARE(rs.count(), int(all.size()));
 }
 
 QTEST_MAIN(TestRecordSet)
