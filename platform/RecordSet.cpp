@@ -832,7 +832,7 @@ bool RecordSet::open(Start at)
     // first (or the last) row.
     const int previous = m_current;
     m_current = -1;
-    if (refreshAt(at))
+    if (refreshAt(at, previous))
         return true;
     m_current = previous;
     return false;
@@ -840,10 +840,10 @@ bool RecordSet::open(Start at)
 
 bool RecordSet::refresh()
 {
-    return refreshAt(Start::First);
+    return refreshAt(Start::First, m_current);
 }
 
-bool RecordSet::refreshAt(Start at)
+bool RecordSet::refreshAt(Start at, int shownBefore)
 {
     const QVariantList key = m_state == State::Insert ? QVariantList() : currentKey();
     const QVariantList oldOrder = isRead(m_current) ? m_keys[m_current] : QVariantList();
@@ -862,7 +862,7 @@ bool RecordSet::refreshAt(Start at)
             m_current = std::clamp(oldIndex, 0, int(m_keys.size()) - 1);
         // Read again and found as they were (the lines of a document just
         // approved, say): nothing to tell, so nothing is laid out again.
-        if (wasBrowsing && m_current == oldIndex && m_keys == oldKeys && m_cache == oldRows)
+        if (wasBrowsing && m_current == shownBefore && m_keys == oldKeys && m_cache == oldRows)
             return true;
     } else {
         // The current row's place now (or where it stood, when it is gone).

@@ -179,7 +179,9 @@ private:
     bool fillAt(int gapFrom, int gapTo, int from, int to, int *tracked);
     // Every key read again (the current row kept by its key).
     void readWholeKeys(int *tracked);
-    bool refreshAt(Start at);
+    // `shownBefore`: the row current before the read (unchanged rows with the
+    // same current row are not told again).
+    bool refreshAt(Start at, int shownBefore);
     void insertSlots(int at, int n, int *tracked);
     void removeSlots(int at, int n, int *tracked);
     // The keys held around an order tuple: the last held before it and the

@@ -149,8 +149,13 @@ void TestRecordSet::detailRowsReadAgain()
     QSignalSpy resets(&rs, &RecordSet::rowsReset);
     QSignalSpy moves(&rs, &RecordSet::currentChanged);
     QVERIFY(rs.refresh());
+    rs.first();
+    moves.clear();
+    QVERIFY(rs.open()); // opened again at its first row, where it stands
     QCOMPARE(resets.count(), 0);
     QCOMPARE(moves.count(), 0);
+    rs.next();
+    moves.clear();
 
     const struct
     {
