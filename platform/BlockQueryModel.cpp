@@ -455,6 +455,27 @@ const BlockQueryModel::Block *BlockQueryModel::block(int index) const
     return &*it;
 }
 
+bool BlockQueryModel::readBlock(const QString &sql, const QVariantList &params, Block *out) const
+{
+    QSqlQuery q(m_db);
+    if (!run(q, sql, params)) {
+        fail(errorText(q.lastError()));
+        return false;
+    }
+    noteFields(q.record());
+    out->used = ++m_tick; // the newest: never the one evicted
+    out->rows.reserve(m_blockSize);
+    const int n = int(m_fields.size());
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        out->rows << row;
+    }
+    return true;
+}
+
 bool BlockQueryModel::loadBlock(int index) const
 {
     if (m_scan && index >= m_scanNext) {
@@ -487,23 +508,9 @@ bool BlockQueryModel::loadBlock(int index) const
         sql = QLatin1String("SELECT ") + select + fromWhere(&params) + QLatin1String(" ORDER BY ") + m_order.orderBy()
               + QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_blockSize).arg(qint64(index) * m_blockSize);
     }
-    QSqlQuery q(m_db);
-    if (!run(q, sql, params)) {
-        fail(errorText(q.lastError()));
-        return false;
-    }
-    noteFields(q.record());
     Block b;
-    b.used = ++m_tick; // the newest: never the one evicted
-    b.rows.reserve(m_blockSize);
-    const int n = int(m_fields.size());
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << q.value(i);
-        b.rows << row;
-    }
+    if (!readBlock(sql, params, &b))
+        return false;
     m_blocks.insert(index, std::move(b));
     evict();
     return true;
@@ -600,23 +607,9 @@ const BlockQueryModel::Block *BlockQueryModel::spanBlock(int span, int index) co
     const QString sql = QLatin1String("SELECT ") + select
                         + fromWhere(&params, conditions.join(QLatin1String(" AND ")), conditionParams)
                         + QLatin1String(" ORDER BY ") + m_order.orderBy() + limit;
-    QSqlQuery q(m_db);
-    if (!run(q, sql, params)) {
-        fail(errorText(q.lastError()));
-        return nullptr;
-    }
-    noteFields(q.record());
     Block b;
-    b.used = ++m_tick;
-    b.rows.reserve(m_blockSize);
-    const int n = int(m_fields.size());
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << q.value(i);
-        b.rows << row;
-    }
+    if (!readBlock(sql, params, &b))
+        return nullptr;
     m_spanBlocks.insert(key, std::move(b));
     evict();
     found = m_spanBlocks.find(key);

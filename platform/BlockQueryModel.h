@@ -183,6 +183,8 @@ private:
     QString fromWhere(QVariantList *params, const QString &extra = {}, const QVariantList &extraParams = {}) const;
     const Block *block(int index) const;
     bool loadBlock(int index) const;
+    // Runs one block's query and reads its rows, marked the newest.
+    bool readBlock(const QString &sql, const QVariantList &params, Block *out) const;
     void evict() const;
     // The cached values of a row, read with its block (of the result, or of
     // its group when it lies in a large group) when not cached; nullptr past
