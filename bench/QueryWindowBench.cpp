@@ -1,9 +1,8 @@
 #include "QueryWindowBench.h"
 
+#include "BenchSeams.h"
 #include "BlockQueryModel.h"
 #include "Clock.h"
-#include "CommandRunner.h"
-#include "DialogRunner.h"
 #include "DataGrid.h"
 #include "GridPreviewDialog.h"
 #include "GridProxyModel.h"
@@ -50,19 +49,6 @@ public:
     bool question(QWidget *, const QString &, const QString &) override { return true; }
     QString lastText;
     QString lastError;
-};
-
-class ScriptedDialogs final : public DialogRunner
-{
-public:
-    int run(QDialog &dialog) override { return script ? script(dialog) : int(QDialog::Rejected); }
-    std::function<int(QDialog &)> script;
-};
-
-class NoCommands final : public CommandRunner
-{
-public:
-    QWidget *runCommand(const QString &) override { return nullptr; }
 };
 
 // The measured windows: every query window of the reports but the cashier
@@ -249,7 +235,7 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
     session.setPeriodStartDate(rangeStart);
     QuietPrompt prompt;
     ScriptedDialogs dialogs;
-    NoCommands commands;
+    ScriptedCommands commands;
     SystemClock clock;
     const WindowContext context{session, prompt, dialogs, clock, commands};
 

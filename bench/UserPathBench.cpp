@@ -3,12 +3,11 @@
 #include "ApproveDialog.h"
 #include "ArchiveKinds.h"
 #include "ArchiveListWindow.h"
+#include "BenchSeams.h"
 #include "BlockQueryModel.h"
 #include "Clock.h"
 #include "DataGrid.h"
 #include "GridProxyModel.h"
-#include "CommandRunner.h"
-#include "DialogRunner.h"
 #include "DocumentForm.h"
 #include "Prompt.h"
 #include "Session.h"
@@ -54,29 +53,6 @@ public:
 private:
     const QElapsedTimer &m_clock;
 };
-
-class BenchDialogs final : public DialogRunner
-{
-public:
-    int run(QDialog &dialog) override { return script ? script(dialog) : int(QDialog::Rejected); }
-    std::function<int(QDialog &)> script;
-};
-
-class BenchCommands final : public CommandRunner
-{
-public:
-    QWidget *runCommand(const QString &item) override { return open ? open(item) : nullptr; }
-    std::function<QWidget *(const QString &)> open;
-};
-
-// Shows a window and paints it once, as the first frame a user sees (the
-// grids read the rows they show).
-void paintOnce(QWidget &w)
-{
-    w.show();
-    QCoreApplication::processEvents();
-    w.grab();
-}
 
 QStringList unpostedReceipts(QSqlDatabase db, int n)
 {
@@ -125,8 +101,8 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
     SystemClock systemClock;
     session.resetPeriod(systemClock.today());
     BenchPrompt prompt(clock);
-    BenchDialogs dialogs;
-    BenchCommands commands;
+    ScriptedDialogs dialogs;
+    ScriptedCommands commands;
     const WindowContext context{session, prompt, dialogs, systemClock, commands};
     const DocumentKind &receipt = TradeKinds::purchaseReceipt();
 

@@ -1,8 +1,7 @@
 #include "WindowOpenBench.h"
 
+#include "BenchSeams.h"
 #include "Clock.h"
-#include "CommandRunner.h"
-#include "DialogRunner.h"
 #include "DocumentForm.h"
 #include "Prompt.h"
 #include "Session.h"
@@ -35,27 +34,6 @@ public:
     QString lastText;
 };
 
-class ScriptedDialogs final : public DialogRunner
-{
-public:
-    int run(QDialog &dialog) override { return script ? script(dialog) : int(QDialog::Rejected); }
-    std::function<int(QDialog &)> script;
-};
-
-class NoCommands final : public CommandRunner
-{
-public:
-    QWidget *runCommand(const QString &) override { return nullptr; }
-};
-
-// The first frame a user sees: shown and painted once.
-void paintOnce(QWidget &w)
-{
-    w.show();
-    QCoreApplication::processEvents();
-    w.grab();
-}
-
 struct Window
 {
     const DocumentKind *kind;
@@ -80,7 +58,7 @@ bool WindowOpenBench::run(QList<WindowOpenResult> *results, QString *error)
     session.resetPeriod(systemClock.today());
     QuietPrompt prompt;
     ScriptedDialogs dialogs;
-    NoCommands commands;
+    ScriptedCommands commands;
     const WindowContext context{session, prompt, dialogs, systemClock, commands};
 
     QList<Window> windows;
