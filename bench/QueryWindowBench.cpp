@@ -317,21 +317,26 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
         return true;
     };
 
-    QList<double> firsts, sums;
-    setPeriod(false);
-    for (int i = 0; i < m_runs; ++i) {
-        double f = 0, s = 0;
-        if (!query(&f, &s)) {
-            *error = prompt.lastError;
-            return false;
+    // 查询 over the typical or the whole period, run after run: the medians of
+    // the first rows and of the count and sums, the rows, and the plain query.
+    auto measure = [&](bool whole, double *firstMs, double *sumsMs, qint64 *rows, double *plainMs) {
+        QList<double> firsts, sums;
+        setPeriod(whole);
+        for (int i = 0; i < m_runs; ++i) {
+            double f = 0, s = 0;
+            if (!query(&f, &s)) {
+                *error = prompt.lastError;
+                return false;
+            }
+            firsts << f;
+            sums << s;
         }
-        firsts << f;
-        sums << s;
-    }
-    out->firstMs = median(firsts);
-    out->sumsMs = median(sums);
-    out->rows = model->rowCount();
-    if (!plainFirst(&out->plainFirstMs))
+        *firstMs = median(firsts);
+        *sumsMs = median(sums);
+        *rows = model->rowCount();
+        return plainFirst(plainMs);
+    };
+    if (!measure(false, &out->firstMs, &out->sumsMs, &out->rows, &out->plainFirstMs))
         return false;
 
     // 打印: the preview opened, and every page of the typical result written
@@ -374,22 +379,7 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
         out->filter += (out->filter.isEmpty() ? QString() : QStringLiteral(", ")) + said.join(QLatin1String(", "));
 
     // The largest result: the whole period.
-    firsts.clear();
-    sums.clear();
-    setPeriod(true);
-    for (int i = 0; i < m_runs; ++i) {
-        double f = 0, s = 0;
-        if (!query(&f, &s)) {
-            *error = prompt.lastError;
-            return false;
-        }
-        firsts << f;
-        sums << s;
-    }
-    out->largestFirstMs = median(firsts);
-    out->largestSumsMs = median(sums);
-    out->largestRows = model->rowCount();
-    if (!plainFirst(&out->plainLargestMs))
+    if (!measure(true, &out->largestFirstMs, &out->largestSumsMs, &out->largestRows, &out->plainLargestMs))
         return false;
     if (kind.period == QueryKind::Period::WorkingRange)
         out->filter += QStringLiteral("; largest from %1").arg(firstDay.toString(Qt::ISODate));

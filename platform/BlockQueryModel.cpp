@@ -56,6 +56,16 @@ void BlockQueryModel::setBlockSize(int rows)
     endResetModel();
 }
 
+void BlockQueryModel::dropRowsHeld()
+{
+    m_blocks.clear();
+    m_spans.clear();
+    m_spanFirst.clear();
+    m_spanBlocks.clear();
+    m_fields.clear();
+    m_scan.reset();
+}
+
 void BlockQueryModel::setMaxBlocks(int blocks)
 {
     m_maxBlocks = std::max(2, blocks);
@@ -112,12 +122,7 @@ bool BlockQueryModel::setOrder(const QList<KeysetOrder::Term> &terms)
                 m_source.fields << t.column;
     m_order = KeysetOrder(Dialect::of(m_db).backend(), terms, m_source.keyColumns);
     beginResetModel();
-    m_blocks.clear();
-    m_spans.clear();
-    m_spanFirst.clear();
-    m_spanBlocks.clear();
-    m_fields.clear();
-    m_scan.reset();
+    dropRowsHeld();
     endResetModel();
     return true;
 }
@@ -132,12 +137,7 @@ void BlockQueryModel::sort(int column, Qt::SortOrder order)
 bool BlockQueryModel::reload()
 {
     beginResetModel();
-    m_blocks.clear();
-    m_spans.clear();
-    m_spanFirst.clear();
-    m_spanBlocks.clear();
-    m_fields.clear();
-    m_scan.reset();
+    dropRowsHeld();
     const bool ok = count();
     endResetModel();
     return ok;
@@ -718,12 +718,7 @@ bool BlockQueryModel::arrange(const QList<QPair<int, Qt::SortOrder>> &sort, cons
         // way) stand; over millions of rows they cost more than the sort.
         m_countFromGroups = false;
         beginResetModel();
-        m_blocks.clear();
-        m_spans.clear();
-        m_spanFirst.clear();
-        m_spanBlocks.clear();
-        m_fields.clear();
-        m_scan.reset();
+        dropRowsHeld();
         endResetModel();
         return true;
     }

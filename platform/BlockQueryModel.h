@@ -183,6 +183,8 @@ private:
     QString fromWhere(QVariantList *params, const QString &extra = {}, const QVariantList &extraParams = {}) const;
     const Block *block(int index) const;
     bool loadBlock(int index) const;
+    // Forgets every row read and the reader under way (within a model reset).
+    void dropRowsHeld();
     // Runs one block's query and reads its rows, marked the newest.
     bool readBlock(const QString &sql, const QVariantList &params, Block *out) const;
     void evict() const;
