@@ -9,6 +9,7 @@
 #include "QueryWindowBench.h"
 #include "TextTable.h"
 #include "UserPathBench.h"
+#include "Verdict.h"
 #include "WindowOpenBench.h"
 
 #include <QProcess>
@@ -195,8 +196,9 @@ int BenchCommandLine::run(const QStringList &arguments)
               << " interleaved rounds)" << Qt::endl;
         TextTable table({QStringLiteral("approving a purchase receipt"), QStringLiteral("heap"), QStringLiteral("n"),
                          QStringLiteral("trigger ms"), QStringLiteral("plain SQL ms"), QStringLiteral("ratio"),
-                         QStringLiteral("rounds q1-q3 (min-max)"), QStringLiteral("goal <= 1.2"),
-                         QStringLiteral("same changes")});
+                         QStringLiteral("rounds q1-q3 (min-max)"), QStringLiteral("same changes"),
+                         QStringLiteral("goal <= 1.2")});
+        table.alignLeft(8);
         auto two = [](double v) { return QString::number(v, 'f', 2); };
         for (const Pass &pass : passes)
             for (const ApprovalResult &r : pass.results)
@@ -204,8 +206,8 @@ int BenchCommandLine::run(const QStringList &arguments)
                            two(r.ratio()),
                            QStringLiteral("%1-%2 (%3-%4)").arg(two(r.roundQ1), two(r.roundQ3), two(r.roundLow),
                                                                 two(r.roundHigh)),
-                           r.ratio() <= 1.2 ? QStringLiteral("met") : QStringLiteral("MISSED"),
-                           r.sameChanges ? QStringLiteral("yes") : QStringLiteral("NO")});
+                           r.sameChanges ? QStringLiteral("yes") : QStringLiteral("NO"),
+                           Verdict::ratio(r.ratio(), 1.2, r.roundQ1, r.roundQ3, r.triggerMs, r.floorMs)});
         table.print(m_out);
         return 0;
     }
@@ -248,14 +250,17 @@ int BenchCommandLine::run(const QStringList &arguments)
         m_out << "Opening the document windows on " << engineName(db) << ", account set " << *name << " (median of "
               << runs << " rounds, every window once a round; MB of resident memory added by the first run)" << Qt::endl;
         TextTable table({QStringLiteral("window"), QStringLiteral("documents"), QStringLiteral("median ms"),
-                         QStringLiteral("slowest ms"), QStringLiteral("MB added"), QStringLiteral("goal"),
-                         QStringLiteral("")});
+                         QStringLiteral("slowest ms"), QStringLiteral("MB added"), QStringLiteral("SQL ms"),
+                         QStringLiteral("its statements (traced)"), QStringLiteral("<= 50 ms")});
+        table.alignLeft(6);
+        table.alignLeft(7);
         int missed = 0;
         for (const WindowOpenResult &r : results) {
-            const bool met = r.ms <= 50;
-            missed += met ? 0 : 1;
+            const QString verdict = Verdict::time(r.ms, 50, Verdict::Bound::AtMost,
+                                                  {{QStringLiteral("SQL"), r.sql.sqlMs, -1, r.sql.describe()}});
+            missed += Verdict::isMet(verdict) ? 0 : 1;
             table.add({r.step, QString::number(r.rows), ms(r.ms), ms(r.maxMs), QString::number(r.addedMb, 'f', 1),
-                       QStringLiteral("<= 50 ms"), met ? QStringLiteral("met") : QStringLiteral("MISSED")});
+                       ms(r.sql.sqlMs), r.sql.describe(), verdict});
         }
         table.print(m_out);
         m_out << (missed ? QStringLiteral("%1 of %2 MISSED").arg(missed).arg(results.size())
@@ -289,7 +294,9 @@ int BenchCommandLine::run(const QStringList &arguments)
         if (!UserPathBench(*name, db, runs).run(&results, &error))
             return fail(error);
         for (const UserPathResult &r : results)
-            m_out << r.step << '\t' << r.runs << '\t' << r.ms << '\t' << r.addedMb << '\t' << r.residentMb << Qt::endl;
+            m_out << r.step << '\t' << r.runs << '\t' << r.ms << '\t' << r.addedMb << '\t' << r.residentMb << '\t'
+                  << r.sql.statements << '\t' << r.sql.roundTrips << '\t' << r.sql.rows << '\t' << r.sql.sqlMs
+                  << Qt::endl;
         return 0;
     }
     return fail(QStringLiteral("unknown command %1\n").arg(command) + usage());
@@ -313,8 +320,14 @@ int BenchCommandLine::userPath(const QStringList &arguments, Backend backend, co
             return false;
         for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QStringList f = line.split(QLatin1Char('\t'));
-            if (f.size() == 5)
-                out->append({f[0], f[1].toInt(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble()});
+            if (f.size() != 9)
+                continue;
+            UserPathResult r{f[0], f[1].toInt(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble()};
+            r.sql.statements = f[5].toInt();
+            r.sql.roundTrips = f[6].toInt();
+            r.sql.rows = f[7].toLongLong();
+            r.sql.sqlMs = f[8].toDouble();
+            out->append(r);
         }
         return true;
     };
@@ -329,31 +342,43 @@ int BenchCommandLine::userPath(const QStringList &arguments, Backend backend, co
           << ")" << Qt::endl;
     TextTable table({QStringLiteral("step"), QStringLiteral("n"), against.isEmpty() ? QStringLiteral("-") : against + QStringLiteral(" ms"),
                      name + QStringLiteral(" ms"), QStringLiteral("growth"), QStringLiteral("MB added"),
-                     QStringLiteral("MB in all"), QStringLiteral("goal"), QStringLiteral("")});
+                     QStringLiteral("MB in all"), QStringLiteral("SQL ms"), QStringLiteral("its statements (traced)"),
+                     QStringLiteral("goal"), QStringLiteral("")});
+    table.alignLeft(8);
+    table.alignLeft(10);
+    using B = Verdict::Bound;
     for (int i = 0; i < large.size(); ++i) {
         const UserPathResult &r = large[i];
         const UserPathResult *s = i < small.size() ? &small[i] : nullptr;
-        QString goal;
-        bool met = true;
+        // The step's own SQL (one traced run): the floor of the step.
+        const Verdict::Part sql{QStringLiteral("SQL"), r.sql.sqlMs, -1, r.sql.describe()};
+        QString goal, verdict;
         if (r.step.startsWith(QLatin1String("approve"))) {
             const double limit = embedded ? 2 : 5;
             goal = QStringLiteral("<= %1 ms, smaller within 20%").arg(limit);
-            met = r.ms <= limit && (!s || std::abs(s->ms - r.ms) <= 0.2 * r.ms);
+            QList<QString> verdicts = {Verdict::time(r.ms, limit, B::AtMost, {sql})};
+            if (s)
+                verdicts << Verdict::growth(s->ms, r.ms, 0.2,
+                                            {QStringLiteral("SQL"), s->sql.sqlMs, -1, s->sql.describe()}, sql);
+            verdict = Verdict::all(verdicts);
         } else if (r.step.contains(QLatin1String("picker"))) {
             goal = QStringLiteral("<= 100 ms, <= 30 MB added");
-            met = r.ms <= 100 && r.addedMb <= 30;
+            verdict = Verdict::all({Verdict::time(r.ms, 100, B::AtMost, {sql}),
+                                    Verdict::added(r.addedMb, 30, QStringLiteral("%1 rows").arg(r.sql.rows))});
         } else if (r.step.contains(QLatin1String("stock"))) {
             goal = QStringLiteral("<= 200 ms, <= 150 MB in all");
-            met = r.ms <= 200 && r.residentMb <= 150;
+            verdict = Verdict::all({Verdict::time(r.ms, 200, B::AtMost, {sql}),
+                                    Verdict::memory(r.residentMb, 150, B::AtMost, QStringLiteral("before it opened"),
+                                                    r.residentMb - r.addedMb)});
         } else {
             goal = QStringLiteral("<= 50 ms");
-            met = r.ms <= 50;
+            verdict = Verdict::time(r.ms, 50, B::AtMost, {sql});
         }
         table.add({r.step, QString::number(r.runs), s ? ms(s->ms) : QString(), ms(r.ms),
                    s && s->ms > 0 ? QString::number(r.ms / s->ms, 'f', 2) : QString(),
                    (s ? QString::number(s->addedMb, 'f', 1) + QStringLiteral(" / ") : QString())
                        + QString::number(r.addedMb, 'f', 1),
-                   QString::number(r.residentMb, 'f', 0), goal, met ? QStringLiteral("met") : QStringLiteral("MISSED")});
+                   QString::number(r.residentMb, 'f', 0), ms(r.sql.sqlMs), r.sql.describe(), goal, verdict});
     }
     table.print(m_out);
     return 0;

@@ -15,6 +15,7 @@
 #include "TextTable.h"
 #include "Timing.h"
 #include "UserPathBench.h"
+#include "Verdict.h"
 #include "WindowContext.h"
 
 #include <QApplication>
@@ -173,20 +174,49 @@ QString QueryWindowResult::toLine() const
                      QString::number(sortMs), QString::number(plainSortMs), groupColumn, QString::number(groupMs),
                      QString::number(plainGroupMs), QString::number(openMb), QString::number(exportMs),
                      QString::number(plainExportMs), QString::number(exportPeakMb), QString::number(pdfMs),
-                     QString::number(pdfPages), QString::number(previewMs), QString::number(previewPages)};
+                     QString::number(pdfPages), QString::number(previewMs), QString::number(previewPages),
+                     QString::number(plainBlockMs), QString::number(plainAggMs),
+                     QString::number(plainLargestBlockMs), QString::number(plainLargestAggMs),
+                     QString::number(beforeMb)};
     return f.join(QLatin1Char('\t'));
 }
 
 bool QueryWindowResult::fromLine(const QString &line, QueryWindowResult *out)
 {
     const QStringList f = line.split(QLatin1Char('\t'));
-    if (f.size() != 24)
+    if (f.size() != 29)
         return false;
-    *out = {f[0],           f[1],           f[2].toLongLong(), f[3].toLongLong(), f[4].toDouble(),
-            f[5].toDouble(), f[6].toDouble(), f[7].toDouble(),   f[8].toDouble(),   f[9].toDouble(),
-            f[10],          f[11].toDouble(), f[12].toDouble(), f[13],             f[14].toDouble(),
-            f[15].toDouble(), f[16].toDouble(), f[17].toDouble(), f[18].toDouble(),  f[19].toDouble(),
-            f[20].toDouble(), f[21].toInt(),    f[22].toDouble(), f[23].toInt()};
+    QueryWindowResult r;
+    r.window = f[0];
+    r.filter = f[1];
+    r.rows = f[2].toLongLong();
+    r.largestRows = f[3].toLongLong();
+    r.firstMs = f[4].toDouble();
+    r.sumsMs = f[5].toDouble();
+    r.plainFirstMs = f[6].toDouble();
+    r.largestFirstMs = f[7].toDouble();
+    r.largestSumsMs = f[8].toDouble();
+    r.plainLargestMs = f[9].toDouble();
+    r.sortColumn = f[10];
+    r.sortMs = f[11].toDouble();
+    r.plainSortMs = f[12].toDouble();
+    r.groupColumn = f[13];
+    r.groupMs = f[14].toDouble();
+    r.plainGroupMs = f[15].toDouble();
+    r.openMb = f[16].toDouble();
+    r.exportMs = f[17].toDouble();
+    r.plainExportMs = f[18].toDouble();
+    r.exportPeakMb = f[19].toDouble();
+    r.pdfMs = f[20].toDouble();
+    r.pdfPages = f[21].toInt();
+    r.previewMs = f[22].toDouble();
+    r.previewPages = f[23].toInt();
+    r.plainBlockMs = f[24].toDouble();
+    r.plainAggMs = f[25].toDouble();
+    r.plainLargestBlockMs = f[26].toDouble();
+    r.plainLargestAggMs = f[27].toDouble();
+    r.beforeMb = f[28].toDouble();
+    *out = r;
     return true;
 }
 
@@ -292,34 +322,42 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
         *sumsMs = nowMs() - t0;
         return prompt.lastError.isEmpty();
     };
-    // The first block and one aggregate of the count and the summed columns.
-    auto plainFirst = [&](double *ms) {
+    // The first block and one aggregate of the count and the summed columns,
+    // each timed on its own.
+    auto plainFirst = [&](double *ms, double *blockMs, double *aggMs) {
         const BlockQueryModel::Source s = model->source();
         QStringList aggregates = {QStringLiteral("COUNT(*)")};
         for (const QueryKind::Column &c : kind.columns)
             if (c.footerSum || c.footerAverage)
                 aggregates << QStringLiteral("SUM(%1)").arg(c.field);
-        QList<double> times;
+        QList<double> times, blocks, aggs;
         for (int i = 0; i < m_runs; ++i) {
-            const double t0 = nowMs();
             QVariantList p1, p2;
             const QString fw1 = fromWhere(s, &p1);
+            const QString fw2 = fromWhere(s, &p2);
+            const double t0 = nowMs();
             if (readAll(m_db, QLatin1String("SELECT ") + selectList(s) + fw1 + QLatin1String(" ORDER BY ")
                                   + model->order().orderBy() + QStringLiteral(" LIMIT %1").arg(model->blockSize()),
                         p1, error) < 0)
                 return false;
-            const QString fw2 = fromWhere(s, &p2);
+            const double t1 = nowMs();
             if (readAll(m_db, QLatin1String("SELECT ") + aggregates.join(QLatin1String(", ")) + fw2, p2, error) < 0)
                 return false;
-            times << nowMs() - t0;
+            const double t2 = nowMs();
+            times << t2 - t0;
+            blocks << t1 - t0;
+            aggs << t2 - t1;
         }
         *ms = median(times);
+        *blockMs = median(blocks);
+        *aggMs = median(aggs);
         return true;
     };
 
     // 查询 over the typical or the whole period, run after run: the medians of
     // the first rows and of the count and sums, the rows, and the plain query.
-    auto measure = [&](bool whole, double *firstMs, double *sumsMs, qint64 *rows, double *plainMs) {
+    auto measure = [&](bool whole, double *firstMs, double *sumsMs, qint64 *rows, double *plainMs, double *blockMs,
+                       double *aggMs) {
         QList<double> firsts, sums;
         setPeriod(whole);
         for (int i = 0; i < m_runs; ++i) {
@@ -334,9 +372,11 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
         *firstMs = median(firsts);
         *sumsMs = median(sums);
         *rows = model->rowCount();
-        return plainFirst(plainMs);
+        return plainFirst(plainMs, blockMs, aggMs);
     };
-    if (!measure(false, &out->firstMs, &out->sumsMs, &out->rows, &out->plainFirstMs))
+    out->beforeMb = UserPathBench::residentMb();
+    if (!measure(false, &out->firstMs, &out->sumsMs, &out->rows, &out->plainFirstMs, &out->plainBlockMs,
+                 &out->plainAggMs))
         return false;
 
     // 打印: the preview opened, and every page of the typical result written
@@ -379,7 +419,8 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
         out->filter += (out->filter.isEmpty() ? QString() : QStringLiteral(", ")) + said.join(QLatin1String(", "));
 
     // The largest result: the whole period.
-    if (!measure(true, &out->largestFirstMs, &out->largestSumsMs, &out->largestRows, &out->plainLargestMs))
+    if (!measure(true, &out->largestFirstMs, &out->largestSumsMs, &out->largestRows, &out->plainLargestMs,
+                 &out->plainLargestBlockMs, &out->plainLargestAggMs))
         return false;
     if (kind.period == QueryKind::Period::WorkingRange)
         out->filter += QStringLiteral("; largest from %1").arg(firstDay.toString(Qt::ISODate));
@@ -505,43 +546,74 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
 
 void printQueryWindows(QTextStream &out, const QString &engine, const QList<QueryWindowResult> &results)
 {
-    auto ms = [](double v) { return v < 0 ? QStringLiteral("-") : QString::number(v, 'f', v < 10 ? 2 : 0); };
+    auto ms = [](double v) { return v < 0 ? QStringLiteral("-") : Verdict::ms(v); };
     auto ratio = [](double a, double b) { return a < 0 || b <= 0 ? QStringLiteral("-") : QString::number(a / b, 'f', 2); };
-    auto goal = [](bool met) { return met ? QStringLiteral("met") : QStringLiteral("MISSED"); };
+    int judged = 0, missed = 0;
+    auto judge = [&](const QString &verdict) {
+        ++judged;
+        missed += Verdict::isMet(verdict) ? 0 : 1;
+        return verdict;
+    };
+    // 查询 to the sums shown, beside its two plain parts: the window shows
+    // the first block while the count and sums run beside it.
+    auto firstScreen = [&](double firstMs, double sumsMs, double blockMs, double aggMs) {
+        return judge(Verdict::time(sumsMs, 200, Verdict::Bound::Below,
+                                   {{QStringLiteral("first block"), blockMs, firstMs},
+                                    {QStringLiteral("COUNT/SUM"), aggMs, sumsMs}}));
+    };
     out << "Query windows on " << engine
         << " (offscreen, real windows, each in a process of its own; median ms; plain = the same rows read by one\n"
-           "query without a window: the first block and one COUNT/SUM aggregate, the sorted first block, the GROUP BY,\n"
-           "every row written as text)" << Qt::endl;
+           "query without a window: the first block and one COUNT/SUM aggregate, each timed on its own, the sorted\n"
+           "first block, the GROUP BY, every row written as text)" << Qt::endl;
     out << "Queries: the working range is the 30 days up to the last day with sales, boxes empty; \"largest\" is the\n"
-           "whole period of the books. Order windows list with 全部; category windows with the first category current."
-        << Qt::endl;
+           "whole period of the books. Order windows list with 全部; category windows with the first category current.\n"
+           "A MISSED target says why, from this run's figures: the plain query over the target already (the floor),\n"
+           "or the window above its plain query (ratio over "
+        << QString::number(Verdict::kWindowCost, 'f', 1) << ")." << Qt::endl;
     TextTable first({QStringLiteral("window"), QStringLiteral("query"), QStringLiteral("rows"),
-                     QStringLiteral("rows shown"), QStringLiteral("with sums"), QStringLiteral("plain"),
-                     QStringLiteral("ratio"), QStringLiteral("< 200 ms")});
+                     QStringLiteral("rows shown"), QStringLiteral("with sums"), QStringLiteral("plain block"),
+                     QStringLiteral("plain COUNT/SUM"), QStringLiteral("ratio"), QStringLiteral("< 200 ms")});
+    first.alignLeft(8);
     for (const QueryWindowResult &r : results) {
         first.add({r.window, r.filter.section(QLatin1Char(';'), 0, 0), QString::number(r.rows), ms(r.firstMs),
-                   ms(r.sumsMs), ms(r.plainFirstMs), ratio(r.sumsMs, r.plainFirstMs), goal(r.sumsMs < 200)});
+                   ms(r.sumsMs), ms(r.plainBlockMs), ms(r.plainAggMs), ratio(r.sumsMs, r.plainFirstMs),
+                   firstScreen(r.firstMs, r.sumsMs, r.plainBlockMs, r.plainAggMs)});
         first.add({QString(), QStringLiteral("largest") + r.filter.section(QLatin1Char(';'), 1).remove(QStringLiteral(" largest")),
-                   QString::number(r.largestRows), ms(r.largestFirstMs), ms(r.largestSumsMs), ms(r.plainLargestMs),
-                   ratio(r.largestSumsMs, r.plainLargestMs), goal(r.largestSumsMs < 200)});
+                   QString::number(r.largestRows), ms(r.largestFirstMs), ms(r.largestSumsMs), ms(r.plainLargestBlockMs),
+                   ms(r.plainLargestAggMs), ratio(r.largestSumsMs, r.plainLargestMs),
+                   firstScreen(r.largestFirstMs, r.largestSumsMs, r.plainLargestBlockMs, r.plainLargestAggMs)});
     }
     first.print(out);
-    out << Qt::endl << "The largest result: sort by a header click, group by one column, resident MB with it open"
-                       " (scrolled to its end), 输出 as text (peak MB: the process's peak), 打印 to its first page"
-                       " previewed" << Qt::endl;
-    TextTable largest({QStringLiteral("window"), QStringLiteral("sort by"), QStringLiteral("ms"),
-                       QStringLiteral("plain"), QStringLiteral("ratio"), QStringLiteral("< 1 s"),
-                       QStringLiteral("group by"), QStringLiteral("ms"), QStringLiteral("plain"),
-                       QStringLiteral("< 1 s"), QStringLiteral("MB open"), QStringLiteral("< 150 MB"),
+    out << Qt::endl << "The largest result: sort by a header click (to its first screen), group by one column" << Qt::endl;
+    TextTable arranged({QStringLiteral("window"), QStringLiteral("sort by"), QStringLiteral("ms"), QStringLiteral("plain"),
+                        QStringLiteral("ratio"), QStringLiteral("group by"), QStringLiteral("ms"), QStringLiteral("plain"),
+                        QStringLiteral("ratio"), QStringLiteral("sort < 1 s"), QStringLiteral("group < 1 s")});
+    arranged.alignLeft(9);
+    arranged.alignLeft(10);
+    for (const QueryWindowResult &r : results) {
+        const bool grouping = r.groupMs >= 0;
+        arranged.add({r.window, r.sortColumn, ms(r.sortMs), ms(r.plainSortMs), ratio(r.sortMs, r.plainSortMs),
+                      r.groupColumn, grouping ? ms(r.groupMs) : QStringLiteral("no grouping"), ms(r.plainGroupMs),
+                      grouping ? ratio(r.groupMs, r.plainGroupMs) : QStringLiteral("-"),
+                      judge(Verdict::time(r.sortMs, 1000, Verdict::Bound::Below,
+                                          {{QStringLiteral("sorted first block"), r.plainSortMs}})),
+                      grouping ? judge(Verdict::time(r.groupMs, 1000, Verdict::Bound::Below,
+                                                     {{QStringLiteral("GROUP BY"), r.plainGroupMs}}))
+                               : QStringLiteral("-")});
+    }
+    arranged.print(out);
+    out << Qt::endl << "The largest result: resident MB before 查询 and with it open (scrolled to its end), 输出 as text"
+                       " (peak MB: the process's peak), 打印 to its first page previewed" << Qt::endl;
+    TextTable largest({QStringLiteral("window"), QStringLiteral("MB before"), QStringLiteral("MB open"),
                        QStringLiteral("export ms"), QStringLiteral("plain"), QStringLiteral("ratio"),
-                       QStringLiteral("peak MB"), QStringLiteral("preview ms"), QStringLiteral("pages")});
+                       QStringLiteral("peak MB"), QStringLiteral("preview ms"), QStringLiteral("pages"),
+                       QStringLiteral("< 150 MB")});
+    largest.alignLeft(9);
     for (const QueryWindowResult &r : results)
-        largest.add({r.window, r.sortColumn, ms(r.sortMs), ms(r.plainSortMs), ratio(r.sortMs, r.plainSortMs),
-                     goal(r.sortMs < 1000), r.groupColumn, r.groupMs < 0 ? QStringLiteral("no grouping") : ms(r.groupMs),
-                     ms(r.plainGroupMs), r.groupMs < 0 ? QStringLiteral("-") : goal(r.groupMs < 1000),
-                     QString::number(r.openMb, 'f', 0), goal(r.openMb < 150), ms(r.exportMs), ms(r.plainExportMs),
-                     ratio(r.exportMs, r.plainExportMs), QString::number(r.exportPeakMb, 'f', 0), ms(r.previewMs),
-                     r.previewMs < 0 ? QStringLiteral("-") : QString::number(r.previewPages)});
+        largest.add({r.window, QString::number(r.beforeMb, 'f', 0), QString::number(r.openMb, 'f', 0), ms(r.exportMs),
+                     ms(r.plainExportMs), ratio(r.exportMs, r.plainExportMs), QString::number(r.exportPeakMb, 'f', 0),
+                     ms(r.previewMs), r.previewMs < 0 ? QStringLiteral("-") : QString::number(r.previewPages),
+                     judge(Verdict::memory(r.openMb, 150, Verdict::Bound::Below, QStringLiteral("before 查询"), r.beforeMb))});
     largest.print(out);
     out << Qt::endl << "打印 of the working-range result: every page written to PDF (what printing paints)" << Qt::endl;
     TextTable printed({QStringLiteral("window"), QStringLiteral("rows"), QStringLiteral("pages"), QStringLiteral("ms")});
@@ -550,6 +622,10 @@ void printQueryWindows(QTextStream &out, const QString &engine, const QList<Quer
             printed.add({r.window, QString::number(r.rows), QString::number(r.pdfPages),
                          r.pdfMs < 0 ? QStringLiteral("not run (over 1,000 pages)") : ms(r.pdfMs)});
     printed.print(out);
+    out << Qt::endl
+        << (missed ? QStringLiteral("%1 of %2 targets MISSED, each with its reason above").arg(missed).arg(judged)
+                   : QStringLiteral("every target met (%1)").arg(judged))
+        << Qt::endl;
 }
 
 } // namespace tevaro::bench

@@ -20,15 +20,20 @@ struct QueryWindowResult
     double firstMs = 0;     // 查询 to the first screen painted (typical query)
     double sumsMs = 0;      // 查询 to the count and footer sums shown (typical)
     double plainFirstMs = 0; // the first block and one aggregate, plain
+    double plainBlockMs = 0; // of which the first block
+    double plainAggMs = 0;   // and the COUNT/SUM aggregate
     double largestFirstMs = 0; // the same for the largest query
     double largestSumsMs = 0;
     double plainLargestMs = 0;
+    double plainLargestBlockMs = 0;
+    double plainLargestAggMs = 0;
     QString sortColumn;
     double sortMs = 0;      // header click to the first screen, largest query
     double plainSortMs = 0;
     QString groupColumn;
     double groupMs = -1;    // -1: the window has no grouping yet
     double plainGroupMs = 0;
+    double beforeMb = 0;    // resident with the window shown, before the first 查询
     double openMb = 0;      // resident with the largest result open and scrolled to its end
     double exportMs = 0;    // 输出 (text) of the largest result; -1 when not offered
     double plainExportMs = 0;

@@ -29,7 +29,12 @@ void TextTable::print(QTextStream &out) const
         QString line;
         for (qsizetype c = 0; c < row.size(); ++c) {
             const QString pad(widths.at(c) - width(row.at(c)), QLatin1Char(' '));
-            line += c == 0 ? row.at(c) + pad : QStringLiteral("  ") + pad + row.at(c);
+            if (c == 0)
+                line += row.at(c) + pad;
+            else if (m_left.contains(int(c)))
+                line += QStringLiteral("  ") + row.at(c) + (c + 1 < row.size() ? pad : QString());
+            else
+                line += QStringLiteral("  ") + pad + row.at(c);
         }
         out << line << Qt::endl;
         if (r == 0) {

@@ -44,11 +44,14 @@ public:
     {
         lastText = text;
         lastAtNs = m_clock.nsecsElapsed();
+        if (shown)
+            shown();
     }
     bool question(QWidget *, const QString &, const QString &) override { return true; }
 
     QString lastText;
     qint64 lastAtNs = 0;
+    std::function<void()> shown; // when a message is shown
 
 private:
     const QElapsedTimer &m_clock;
@@ -106,23 +109,46 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
     const WindowContext context{session, prompt, dialogs, systemClock, commands};
     const DocumentKind &receipt = TradeKinds::purchaseReceipt();
 
-    const QStringList receipts = unpostedReceipts(m_db, 2 * m_runs + 1);
-    if (receipts.size() < 2 * m_runs + 1) {
+    // Each kind of approval: a receipt per run, timed or traced.
+    const int runs = m_runs + StatementTrace::kRuns;
+    const int perKind = runs;
+    const QStringList receipts = unpostedReceipts(m_db, 2 * perKind + 1);
+    if (receipts.size() < 2 * perKind + 1) {
         *error = QStringLiteral("the account set has %1 unposted receipts; %2 are needed (generate it anew)")
                      .arg(receipts.size())
-                     .arg(2 * m_runs + 1);
+                     .arg(2 * perKind + 1);
         return false;
     }
+    // The runs after the timed ones are traced (i >= m_runs); a step's
+    // figures are their medians.
+    std::unique_ptr<StatementTrace> trace;
+    QHash<QString, QList<StatementTrace::Figures>> traced; // by step
+    auto startTrace = [&](int i) {
+        if (i >= m_runs)
+            trace = std::make_unique<StatementTrace>(m_db);
+    };
+    auto endTrace = [&](UserPathResult *r) {
+        if (trace) {
+            traced[r->step] << trace->finish();
+            r->sql = StatementTrace::median(traced[r->step]);
+        }
+        trace.reset();
+    };
 
     // Opening the receipt window.
     {
         UserPathResult r{QStringLiteral("open the purchase receipt window"), m_runs};
         QList<double> times;
-        for (int i = 0; i < m_runs; ++i) {
+        for (int i = 0; i < runs; ++i) {
             const double mb = residentMb();
+            startTrace(i);
             const double t0 = nowMs();
             auto form = std::make_unique<DocumentForm>(receipt, context, TradeWindows::satellites());
             paintOnce(*form);
+            if (i >= m_runs) {
+                endTrace(&r);
+                continue;
+            }
             times << nowMs() - t0;
             if (i == 0) {
                 r.addedMb = residentMb() - mb;
@@ -138,21 +164,27 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
         UserPathResult open{QStringLiteral("open the goods list"), m_runs};
         UserPathResult sort{QStringLiteral("sort the goods list by name"), m_runs};
         QList<double> openTimes, sortTimes;
-        for (int i = 0; i < m_runs; ++i) {
+        for (int i = 0; i < runs; ++i) {
             const double mb = residentMb();
+            startTrace(i);
             double t0 = nowMs();
             auto list = std::make_unique<ArchiveListWindow>(ArchiveKinds::goods(), context);
             list->resize(1000, 600);
             paintOnce(*list);
-            openTimes << nowMs() - t0;
+            endTrace(&open);
+            if (i < m_runs)
+                openTimes << nowMs() - t0;
             if (i == 0) {
                 open.addedMb = residentMb() - mb;
                 open.residentMb = residentMb();
             }
+            startTrace(i);
             t0 = nowMs();
             list->grid()->proxy()->sortBy(1, false);
             list->grab();
-            sortTimes << nowMs() - t0;
+            endTrace(&sort);
+            if (i < m_runs)
+                sortTimes << nowMs() - t0;
         }
         open.ms = median(openTimes);
         sort.ms = median(sortTimes);
@@ -179,8 +211,8 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
         UserPathResult r{pay ? QStringLiteral("approve a receipt with its payment") : QStringLiteral("approve a receipt"),
                          m_runs};
         QList<double> times;
-        for (int i = 0; i < m_runs; ++i) {
-            const QString code = receipts[(pay ? m_runs : 0) + i];
+        for (int i = 0; i < runs; ++i) {
+            const QString code = receipts[(pay ? perKind : 0) + i];
             if (!form->controller().locate(code)) {
                 *error = QStringLiteral("receipt %1 not found by the window").arg(code);
                 return false;
@@ -196,13 +228,19 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
                 return d.result();
             };
             prompt.lastText.clear();
+            startTrace(i);
+            if (trace)
+                prompt.shown = [&] { endTrace(&r); };
             const double t0 = nowMs();
             form->command(QStringLiteral("N3"))->trigger();
+            prompt.shown = nullptr;
+            endTrace(&r);
             if (prompt.lastText != kApproved) {
                 *error = QStringLiteral("approving %1: %2").arg(code, prompt.lastText);
                 return false;
             }
-            times << prompt.lastAtNs / 1e6 - t0;
+            if (i < m_runs)
+                times << prompt.lastAtNs / 1e6 - t0;
             QCoreApplication::processEvents();
         }
         r.ms = median(times);
@@ -219,11 +257,15 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
                                                         : QStringLiteral("open the find dialog"),
                          m_runs};
         QList<double> times;
-        for (int i = 0; i < m_runs; ++i) {
+        for (int i = 0; i < runs; ++i) {
             double t0 = 0;
             const double mb = residentMb();
             dialogs.script = [&](QDialog &d) {
                 paintOnce(d);
+                if (i >= m_runs) {
+                    endTrace(&r);
+                    return int(QDialog::Rejected);
+                }
                 times << nowMs() - t0;
                 if (i == 0) {
                     r.addedMb = residentMb() - mb;
@@ -231,8 +273,10 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
                 }
                 return int(QDialog::Rejected);
             };
+            startTrace(i);
             t0 = nowMs();
             form->command(command)->trigger();
+            endTrace(&r);
             QCoreApplication::processEvents();
         }
         if (times.size() != m_runs) {
@@ -247,8 +291,9 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
     {
         UserPathResult r{QStringLiteral("grid over the stock view"), m_runs};
         QList<double> times;
-        for (int i = 0; i < m_runs; ++i) {
+        for (int i = 0; i < runs; ++i) {
             const double mb = residentMb();
+            startTrace(i);
             const double t0 = nowMs();
             using C = BlockQueryModel::Column;
             BlockQueryModel model({C{QStringLiteral("ckname"), QStringLiteral("仓库")},
@@ -270,6 +315,10 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
             view.verticalHeader()->setDefaultSectionSize(22);
             view.setModel(&model);
             paintOnce(view);
+            if (i >= m_runs) {
+                endTrace(&r);
+                continue;
+            }
             times << nowMs() - t0;
             if (i == 0) {
                 r.addedMb = residentMb() - mb;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StatementTrace.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -14,6 +16,7 @@ struct UserPathResult
     double ms = 0;        // median, from the click to what the user waits for
     double addedMb = 0;   // resident memory added by the first run (kept while open)
     double residentMb = 0; // resident memory of the process after the first run
+    StatementTrace::Figures sql; // what one more run, traced, asked of the database
 };
 
 // The windows a user works with as the books grow: opening the purchase
@@ -22,7 +25,8 @@ struct UserPathResult
 // goods picker and the find dialog (click to their first rows painted),
 // opening the goods list and sorting it by name from its header, and a
 // grid over the whole stock view. Approvals post unposted receipts of the
-// account set, a different one each run.
+// account set, a different one each run. Each step runs once more with its
+// statements traced, outside the timed runs, to tell its SQL from the rest.
 class UserPathBench
 {
 public:

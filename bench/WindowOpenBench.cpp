@@ -95,15 +95,24 @@ bool WindowOpenBench::run(QList<WindowOpenResult> *results, QString *error)
     }
 
     // Round by round every window once, so the machine's load weighs alike.
-    for (int run = 0; run < m_runs; ++run) {
+    // The rounds after the timed ones are traced, not timed.
+    QList<QList<StatementTrace::Figures>> traces(out.size());
+    for (int run = 0; run < m_runs + StatementTrace::kRuns; ++run) {
+        const bool traced = run >= m_runs;
         for (int i = 0; i < windows.size(); ++i) {
             WindowOpenResult &open = out[2 * i];
             WindowOpenResult &find = out[2 * i + 1];
             double mb = UserPathBench::residentMb();
+            std::unique_ptr<StatementTrace> trace;
+            if (traced)
+                trace = std::make_unique<StatementTrace>(m_db);
             const double t0 = nowMs();
             auto form = std::make_unique<DocumentForm>(*windows[i].kind, context, *windows[i].satellites);
             paintOnce(*form);
-            times[2 * i] << nowMs() - t0;
+            if (traced)
+                traces[2 * i] << trace->finish();
+            else
+                times[2 * i] << nowMs() - t0;
             if (run == 0)
                 open.addedMb = UserPathBench::residentMb() - mb;
             QCoreApplication::processEvents();
@@ -116,8 +125,15 @@ bool WindowOpenBench::run(QList<WindowOpenResult> *results, QString *error)
             double t1 = 0;
             bool opened = false;
             mb = UserPathBench::residentMb();
+            if (traced)
+                trace = std::make_unique<StatementTrace>(m_db);
             dialogs.script = [&](QDialog &d) {
                 paintOnce(d);
+                if (traced) {
+                    traces[2 * i + 1] << trace->finish();
+                    opened = true;
+                    return int(QDialog::Rejected);
+                }
                 times[2 * i + 1] << nowMs() - t1;
                 if (run == 0)
                     find.addedMb = UserPathBench::residentMb() - mb;
@@ -138,6 +154,7 @@ bool WindowOpenBench::run(QList<WindowOpenResult> *results, QString *error)
     for (int i = 0; i < out.size(); ++i) {
         out[i].ms = median(times[i]);
         out[i].maxMs = times[i].isEmpty() ? 0 : *std::max_element(times[i].begin(), times[i].end());
+        out[i].sql = StatementTrace::median(traces[i]);
     }
     *results = out;
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StatementTrace.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -15,11 +17,14 @@ struct WindowOpenResult
     double ms = 0;        // median, from the command to the first frame painted
     double maxMs = 0;     // the slowest run
     double addedMb = 0;   // resident memory added by the first run
+    StatementTrace::Figures sql; // what a round more, traced, asked of the database
 };
 
 // Opening every document window and its find dialog (offscreen), each one
 // once per round, the rounds repeated, so a change of the machine's load
-// weighs on every window alike. Only reads: the shared account sets serve.
+// weighs on every window alike; one round more with the statements traced
+// tells each window's SQL from the rest. Only reads: the shared account sets
+// serve.
 class WindowOpenBench
 {
 public:

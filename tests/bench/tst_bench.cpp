@@ -4,7 +4,9 @@
 #include "QueryBench.h"
 #include "SchemaSource.h"
 #include "SqliteGuards.h"
+#include "StatementTrace.h"
 #include "TestEnv.h"
+#include "Verdict.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -88,6 +90,8 @@ private Q_SLOTS:
     void init() { TEVARO_REQUIRE_BACKEND(); }
     void bulkLoadLeavesWhatTheTriggersLeave();
     void benchmarksCompareLikeWithLike();
+    void missedTargetsSayWhy();
+    void traceCountsWhatTheConnectionAsks();
 };
 
 void TestBench::bulkLoadLeavesWhatTheTriggersLeave()
@@ -170,6 +174,90 @@ void TestBench::benchmarksCompareLikeWithLike()
         QVERIFY2(r.sameResult, qPrintable(r.name));
         QVERIFY2(r.rows > 0, qPrintable(r.name));
     }
+}
+
+void TestBench::missedTargetsSayWhy()
+{
+    using B = Verdict::Bound;
+    const Verdict::Part block{QStringLiteral("first block"), 20, 30};
+    struct Case
+    {
+        const char *name;
+        QString verdict;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"within the limit", Verdict::time(150, 200, B::Below, {block, {QStringLiteral("COUNT/SUM"), 100, 150}}),
+         QStringLiteral("met")},
+        {"at the limit, strictly below asked", Verdict::time(200, 200, B::Below, {{QStringLiteral("GROUP BY"), 190}}),
+         QStringLiteral("MISSED: window 1.05 x plain (GROUP BY 190 ms, within 200 ms)")},
+        {"at the limit, at most asked", Verdict::time(200, 200, B::AtMost, {{QStringLiteral("GROUP BY"), 190}}),
+         QStringLiteral("met")},
+        {"one plain part over on its own",
+         Verdict::time(672, 200, B::Below, {block, {QStringLiteral("COUNT/SUM"), 620, 672}}),
+         QStringLiteral("MISSED: plain COUNT/SUM 620 ms > 200 ms (window 1.05 x plain)")},
+        {"plain parts over together",
+         Verdict::time(250, 200, B::Below, {{QStringLiteral("first block"), 120}, {QStringLiteral("COUNT/SUM"), 110}}),
+         QStringLiteral("MISSED: plain first block 120 ms + COUNT/SUM 110 ms = 230 ms > 200 ms (window 1.09 x plain)")},
+        {"the window is the cost, the part it spends on named",
+         Verdict::time(400, 200, B::Below, {{QStringLiteral("first block"), 20, 390}, {QStringLiteral("COUNT/SUM"), 100, 120}}),
+         QStringLiteral("MISSED: window 3.33 x plain (first block 390 ms, plain 20 ms)")},
+        {"the window and the floor both",
+         Verdict::time(3000, 1000, B::Below, {{QStringLiteral("sorted first block"), 1200}}),
+         QStringLiteral("MISSED: window 2.50 x plain (plain sorted first block 1200 ms); and plain sorted first block "
+                        "1200 ms > 1000 ms")},
+        {"what the plain work was made of",
+         Verdict::time(7.5, 5, B::AtMost, {{QStringLiteral("SQL"), 6.1, -1, QStringLiteral("23 statements")}}),
+         QStringLiteral("MISSED: plain SQL 6.10 ms (23 statements) > 5 ms (window 1.23 x plain)")},
+        {"nothing plain to compare", Verdict::time(60, 50, B::AtMost, {}),
+         QStringLiteral("MISSED: 60 ms, nothing plain measured to compare")},
+        {"memory over before the act", Verdict::memory(170, 150, B::Below, QStringLiteral("before 查询"), 155),
+         QStringLiteral("MISSED: 155 MB resident before 查询, over 150 MB already")},
+        {"memory added by the act", Verdict::memory(170, 150, B::Below, QStringLiteral("before 查询"), 60),
+         QStringLiteral("MISSED: 60 MB resident before 查询, 110 MB added to reach 170 MB")},
+        {"ratio within its spread", Verdict::ratio(1.25, 1.2, 1.1, 1.4, 0.25, 0.2),
+         QStringLiteral("MISSED: within the spread: rounds q1-q3 1.10-1.40 take in 1.20")},
+        {"ratio over in every quarter", Verdict::ratio(1.5, 1.2, 1.3, 1.7, 0.3, 0.2),
+         QStringLiteral("MISSED: 0.100 ms more per act than plain 0.200 ms, in every quarter of the rounds "
+                        "(rounds q1-q3 1.30-1.70)")},
+        {"growth within 20%", Verdict::growth(4.5, 5, 0.2, {}, {}), QStringLiteral("met")},
+        {"growth in the SQL",
+         Verdict::growth(3, 7.5, 0.2, {QStringLiteral("SQL"), 1.9, -1, QStringLiteral("23 statements")},
+                         {QStringLiteral("SQL"), 6, -1, QStringLiteral("23 statements")}),
+         QStringLiteral("MISSED: 7.50 ms = 2.50 x the smaller set's 3.00 ms; SQL 6.00 ms (23 statements) against "
+                        "SQL 1.90 ms (23 statements), the rest 1.50 against 1.10 ms")},
+        {"several targets of one step",
+         Verdict::all({Verdict::met(), Verdict::time(60, 50, B::AtMost, {}), Verdict::added(35, 30, QStringLiteral("99000 rows"))}),
+         QStringLiteral("MISSED: 60 ms, nothing plain measured to compare; 35 MB added > 30 MB while reading 99000 rows")},
+    };
+    for (const Case &c : cases)
+        QVERIFY2(c.verdict == c.expected, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), c.verdict)));
+}
+
+void TestBench::traceCountsWhatTheConnectionAsks()
+{
+    TestAccountSet a({}, QStringLiteral("TRACE"));
+    QVERIFY2(a.ok(), qPrintable(a.status().message()));
+    StatementTrace trace(a.db());
+    QVERIFY(trace.isTracing());
+    {
+        QSqlQuery q(a.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT 1")));
+        while (q.next()) {
+        }
+        QVERIFY(q.prepare(QStringLiteral("SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT ?")));
+        q.addBindValue(3);
+        QVERIFY(q.exec());
+        while (q.next()) {
+        }
+    }
+    const StatementTrace::Figures f = trace.finish();
+    QCOMPARE(f.statements, 2);
+    QCOMPARE(f.rows, qint64(4));
+    QVERIFY(f.sqlMs > 0);
+    // On the server every request is a round trip: the query, and the
+    // prepared one's PREPARE, EXECUTE and DEALLOCATE.
+    QCOMPARE(f.roundTrips, a.dialect().backend() == Backend::Sqlite ? 0 : 4);
 }
 
 QTEST_GUILESS_MAIN(TestBench)
