@@ -39,6 +39,13 @@ public:
     // (" FOR UPDATE" on the server; empty on the embedded engine, whose write
     // transactions already run one at a time).
     virtual QString lockSuffix() const = 0;
+    // A statement that keeps every other transaction from writing these tables
+    // until this one ends, so that rows found absent stay absent: a check that
+    // nothing names a record and the delete after it are then one act. The
+    // server takes the tables in one order (sorted), so two such acts never
+    // wait for each other crosswise; empty on the embedded engine, whose write
+    // transaction already keeps every other writer out.
+    virtual QString lockAgainstWriters(QStringList tables) const = 0;
     // The resource with this engine's triggers.
     virtual QString triggerResource() const = 0;
 

@@ -136,6 +136,20 @@ QStringList PostgresDialect::createTables(const SchemaSource &source, const Sche
     return out + after + indexes;
 }
 
+QString PostgresDialect::lockAgainstWriters(QStringList tables) const
+{
+    for (QString &t : tables)
+        t = storedName(t);
+    tables.sort();
+    tables.removeDuplicates();
+    // SHARE ROW EXCLUSIVE waits for the writers in flight to end and lets no
+    // other writer in, readers pass; it excludes itself too, so two such acts
+    // on the same tables run one after the other instead of each taking a
+    // share and then waiting for the other's to write.
+    return tables.isEmpty() ? QString()
+                            : QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", ")));
+}
+
 QString PostgresDialect::textLiteral(const QString &value) const
 {
     // An escape string literal reads the same whatever standard_conforming_strings says.

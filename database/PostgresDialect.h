@@ -20,6 +20,7 @@ public:
     bool configure(QSqlDatabase &db, QString *error) const override;
     QString beginWrite() const override { return QStringLiteral("BEGIN"); }
     QString lockSuffix() const override { return QStringLiteral(" FOR UPDATE"); }
+    QString lockAgainstWriters(QStringList tables) const override;
     QString triggerResource() const override { return QStringLiteral(":/schema/triggers.postgresql.sql"); }
     QString storedName(const QString &name) const override { return name.toLower(); }
     bool bindsExactDecimals() const override { return true; }

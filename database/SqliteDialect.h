@@ -14,6 +14,7 @@ public:
     bool configure(QSqlDatabase &db, QString *error) const override;
     QString beginWrite() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString lockSuffix() const override { return QString(); }
+    QString lockAgainstWriters(QStringList) const override { return QString(); }
     QString triggerResource() const override { return QStringLiteral(":/schema/triggers.sqlite.sql"); }
     QString storedName(const QString &name) const override { return name; }
     bool bindsExactDecimals() const override { return false; }

@@ -70,13 +70,19 @@ struct ArchiveEditKind
     bool kitRecipe = false;     // the 组合货品… button
 };
 
-// Deleting a row of an archive: besides the database's own keys, these
-// conditions (each "SELECT 1 FROM … WHERE … = ?" with the code bound once)
-// mark the row as in use; rows of `takeAlong` (with `takeAlongWhere`) go
-// with it in the same transaction.
+// Deleting a row of an archive: besides the database's own keys, a row of
+// any of `inUse` (its condition with the code bound once) marks the row as in
+// use; rows of `takeAlong` go with it in the same transaction. Nothing can
+// write the tables named here between the checks and the delete.
+struct InUseCheck
+{
+    QString table;       // "XSCH002"
+    QString condition;   // "spcode = ?"
+};
+
 struct DeleteRule
 {
-    QStringList inUseQueries;
+    QList<InUseCheck> inUse;
     QString takeAlong;          // e.g. "DELETE FROM SPKCDA WHERE spcode = ?"
 };
 

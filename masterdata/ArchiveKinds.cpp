@@ -142,13 +142,13 @@ ArchiveListKind warehouseList()
     // stocktake keeps a warehouse; its zero stock rows go with it.
     for (const char *t : {"CGSH001", "CGTH001", "XSCH001", "XSTH001", "CKLL001", "CKTL001", "SPRK001", "SPZZ001",
                           "SPCX001", "SPSJ001", "SYD001"})
-        k.deleteRule.inUseQueries << QStringLiteral("SELECT 1 FROM %1 WHERE ck = ?").arg(QString::fromLatin1(t));
-    k.deleteRule.inUseQueries << QStringLiteral("SELECT 1 FROM CKDD001 WHERE dcck = ?")
-                              << QStringLiteral("SELECT 1 FROM CKDD001 WHERE drck = ?")
-                              << QStringLiteral("SELECT 1 FROM POSCK WHERE code = ?")
-                              << QStringLiteral("SELECT 1 FROM SPKCDA WHERE ckcode = ? AND kcsl <> 0")
-                              << QStringLiteral("SELECT 1 FROM PDZCB WHERE ckcode = ?")
-                              << QStringLiteral("SELECT 1 FROM pdykb WHERE ckcode = ?");
+        k.deleteRule.inUse << InUseCheck{QString::fromLatin1(t), QStringLiteral("ck = ?")};
+    k.deleteRule.inUse << InUseCheck{QStringLiteral("CKDD001"), QStringLiteral("dcck = ?")}
+                       << InUseCheck{QStringLiteral("CKDD001"), QStringLiteral("drck = ?")}
+                       << InUseCheck{QStringLiteral("POSCK"), QStringLiteral("code = ?")}
+                       << InUseCheck{QStringLiteral("SPKCDA"), QStringLiteral("ckcode = ? AND kcsl <> 0")}
+                       << InUseCheck{QStringLiteral("PDZCB"), QStringLiteral("ckcode = ?")}
+                       << InUseCheck{QStringLiteral("pdykb"), QStringLiteral("ckcode = ?")};
     k.deleteRule.takeAlong = QStringLiteral("DELETE FROM SPKCDA WHERE ckcode = ?");
 
     ArchiveEditKind &e = k.edit;
@@ -251,9 +251,9 @@ ArchiveListKind goodsList()
     for (const char *t : {"CGDD002", "XSDD002", "CGSH002", "CGTH002", "XSCH002", "XSTH002", "CKDD002", "CKLL002",
                           "CKTL002", "SPRK002", "SPZZ002", "SPCX002", "SYD002", "SPSJ002", "ZHSPDA", "PDZCB", "pdykb",
                           "xscx_t", "spxs_s", "SPLSZ"})
-        k.deleteRule.inUseQueries << QStringLiteral("SELECT 1 FROM %1 WHERE spcode = ?").arg(QString::fromLatin1(t));
-    k.deleteRule.inUseQueries << QStringLiteral("SELECT 1 FROM ZHSPDA WHERE code = ?")
-                              << QStringLiteral("SELECT 1 FROM SPKCDA WHERE spcode = ? AND kcsl <> 0");
+        k.deleteRule.inUse << InUseCheck{QString::fromLatin1(t), QStringLiteral("spcode = ?")};
+    k.deleteRule.inUse << InUseCheck{QStringLiteral("ZHSPDA"), QStringLiteral("code = ?")}
+                       << InUseCheck{QStringLiteral("SPKCDA"), QStringLiteral("spcode = ? AND kcsl <> 0")};
     k.deleteRule.takeAlong = QStringLiteral("DELETE FROM SPKCDA WHERE spcode = ?");
 
     ArchiveEditKind &e = k.edit;

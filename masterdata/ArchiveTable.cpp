@@ -1,5 +1,6 @@
 #include "ArchiveTable.h"
 
+#include "BusyRetry.h"
 #include "Connections.h"
 #include "Dialect.h"
 #include "TypedText.h"
@@ -225,38 +226,9 @@ bool ArchiveTable::removeCurrent()
     if (key.isEmpty())
         return false;
     const QVariant code = key.first();
-    const DeleteRule &rule = m_kind.deleteRule;
-    {
-        Transaction tx(m_db);
-        if (!tx.begun())
-            return setError(tx.error());
-        QSqlQuery q(m_db);
-        for (const QString &sql : rule.inUseQueries) {
-            q.prepare(sql + QLatin1String(" LIMIT 1"));
-            q.addBindValue(code);
-            if (!q.exec())
-                return setError(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
-            if (q.next()) {
-                m_inUse = true;
-                return setError(QStringLiteral("in use"));
-            }
-        }
-        if (!rule.takeAlong.isEmpty()) {
-            q.prepare(rule.takeAlong);
-            q.addBindValue(code);
-            if (!q.exec())
-                return setError(errorText(q.lastError()), classifyError(q.lastError(), Dialect::of(m_db).backend()));
-        }
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.table));
-        q.addBindValue(code);
-        if (!q.exec()) {
-            const DbErrorKind kind = classifyError(q.lastError(), Dialect::of(m_db).backend());
-            m_inUse = kind == DbErrorKind::Reference;
-            return setError(errorText(q.lastError()), kind);
-        }
-        if (!tx.commit())
-            return setError(tx.error());
-    }
+    const DbErrorKind outcome = BusyRetry::run([&] { return removeWithin(code); });
+    if (outcome != DbErrorKind::None)
+        return false;
     if (!m_rows.reload())
         return setError(m_rows.lastError());
     m_current = count() == 0 ? -1 : qMin(m_current, count() - 1);
@@ -264,6 +236,61 @@ bool ArchiveTable::removeCurrent()
     Q_EMIT rowsChanged();
     Q_EMIT currentChanged();
     return true;
+}
+
+DbErrorKind ArchiveTable::removeWithin(const QVariant &code)
+{
+    const DeleteRule &rule = m_kind.deleteRule;
+    const Dialect &dialect = Dialect::of(m_db);
+    const auto failed = [&](const QSqlError &e) {
+        const DbErrorKind kind = classifyError(e, dialect.backend());
+        setError(errorText(e), kind);
+        return kind;
+    };
+    Transaction tx(m_db);
+    if (!tx.begun()) {
+        setError(tx.error(), tx.errorKind());
+        return tx.errorKind();
+    }
+    QSqlQuery q(m_db);
+    // Another workstation must not name the row in the moment between the
+    // checks and the delete (a document line saved then would keep a code
+    // whose record is gone): the tables checked are closed to writers first.
+    QStringList checked;
+    for (const InUseCheck &c : rule.inUse)
+        checked << c.table;
+    const QString lock = dialect.lockAgainstWriters(checked);
+    if (!lock.isEmpty() && !q.exec(lock))
+        return failed(q.lastError());
+    for (const InUseCheck &c : rule.inUse) {
+        q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(c.table, c.condition));
+        q.addBindValue(code);
+        if (!q.exec())
+            return failed(q.lastError());
+        if (q.next()) {
+            m_inUse = true;
+            setError(QStringLiteral("in use"));
+            return DbErrorKind::Other;
+        }
+    }
+    if (!rule.takeAlong.isEmpty()) {
+        q.prepare(rule.takeAlong);
+        q.addBindValue(code);
+        if (!q.exec())
+            return failed(q.lastError());
+    }
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.table));
+    q.addBindValue(code);
+    if (!q.exec()) {
+        const DbErrorKind kind = failed(q.lastError());
+        m_inUse = kind == DbErrorKind::Reference;
+        return kind;
+    }
+    if (!tx.commit()) {
+        setError(tx.error(), tx.errorKind());
+        return tx.errorKind();
+    }
+    return DbErrorKind::None;
 }
 
 QVariant ArchiveTable::scalar(const QString &sql, const QVariantList &params, bool *ok) const

@@ -1,6 +1,8 @@
 #include "TreeArchiveWindow.h"
 
+#include "BusyRetry.h"
 #include "Connections.h"
+#include "Dialect.h"
 #include "DbError.h"
 #include "DialogRunner.h"
 #include "GridPreviewDialog.h"
@@ -261,15 +263,34 @@ void TreeArchiveWindow::deleteCurrent()
         return;
     // A node with children is refused like one in use, so nothing is
     // orphaned: the children are counted by the database in the delete itself,
-    // since another workstation may have added one after this tree was read.
+    // since another workstation may have added one after this tree was read,
+    // and the tree is closed to writers first, since one may be adding a child
+    // in this very moment (the delete would not see it before it is committed).
     const int id = item->data(0, Qt::UserRole).toInt();
-    QSqlQuery q(m_context.session.db());
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND NOT EXISTS (SELECT 1 FROM %1 c WHERE c.%3 = ?)")
-                  .arg(m_kind.table, m_kind.idField, m_kind.parentField));
-    q.addBindValue(id);
-    q.addBindValue(id);
-    if (!q.exec() || q.numRowsAffected() != 1) {
-        m_context.prompt.warn(this, QStringLiteral("某些档案正在使用中,不能删除."));
+    QSqlDatabase db = m_context.session.db();
+    bool deleted = false;
+    const DbErrorKind outcome = BusyRetry::run([&] {
+        Transaction tx(db);
+        if (!tx.begun())
+            return tx.errorKind();
+        QSqlQuery q(db);
+        const QString lock = Dialect::of(db).lockAgainstWriters({m_kind.table});
+        if (!lock.isEmpty() && !q.exec(lock))
+            return classifyError(q.lastError(), Dialect::of(db).backend());
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND NOT EXISTS (SELECT 1 FROM %1 c WHERE c.%3 = ?)")
+                      .arg(m_kind.table, m_kind.idField, m_kind.parentField));
+        q.addBindValue(id);
+        q.addBindValue(id);
+        if (!q.exec())
+            return classifyError(q.lastError(), Dialect::of(db).backend());
+        deleted = q.numRowsAffected() == 1;
+        return tx.commit() ? DbErrorKind::None : tx.errorKind();
+    });
+    if (outcome != DbErrorKind::None || !deleted) {
+        if (outcome == DbErrorKind::Busy)
+            m_context.prompt.error(this, BusyRetry::message());
+        else
+            m_context.prompt.warn(this, QStringLiteral("某些档案正在使用中,不能删除."));
         reload();
         return;
     }

@@ -5,6 +5,7 @@
 #include "ArchiveListWindow.h"
 #include "GridHeader.h"
 #include "ArchiveTable.h"
+#include "BusyRetry.h"
 #include "ChooserDialog.h"
 #include "DataGrid.h"
 #include "GridProxyModel.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -82,6 +84,8 @@ private Q_SLOTS:
     void listsOpenWithTheirColumns();
     void deleteAsksAndKeepsRowsInUse_data();
     void deleteAsksAndKeepsRowsInUse();
+    void deleteWaitsForAWriterInFlight_data();
+    void deleteWaitsForAWriterInFlight();
     void showItemTogglesItsOwnColumn();
     void inPlaceEditWritesAndBalanceStaysReadOnly();
     void newCodeSkipsTakenCodes();
@@ -206,6 +210,53 @@ void TestArchives::deleteAsksAndKeepsRowsInUse()
     }
     if (deleted && kind == &ArchiveKinds::goods())
         QCOMPARE(f.count("SELECT COUNT(*) FROM SPKCDA WHERE spcode = ?", {code}), 0);
+}
+
+void TestArchives::deleteWaitsForAWriterInFlight_data()
+{
+    QTest::addColumn<const ArchiveListKind *>("kind");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("writes"); // another workstation's, not yet committed
+    QTest::newRow("goods on a line being saved")
+        << &ArchiveKinds::goods() << "A2"
+        << QStringList{QStringLiteral("INSERT INTO XSCH001 (code, KH, ck, ywy) VALUES ('X1', 'K01', '01', '01')"),
+                       QStringLiteral("INSERT INTO XSCH002 (code, spcode, sl) VALUES ('X1', 'A2', 1)")};
+    QTest::newRow("goods put into a kit")
+        << &ArchiveKinds::goods() << "A2"
+        << QStringList{QStringLiteral("INSERT INTO ZHSPDA (code, spcode, sl) VALUES ('K9', 'A2', 1)")};
+    QTest::newRow("warehouse of a requisition being saved")
+        << &ArchiveKinds::warehouses() << "02"
+        << QStringList{QStringLiteral("INSERT INTO CKLL001 (code, ck) VALUES ('L1', '02')")};
+    QTest::newRow("customer of a shipment being saved")
+        << &ArchiveKinds::customers() << "K02"
+        << QStringList{QStringLiteral("INSERT INTO XSCH001 (code, KH, ck, ywy) VALUES ('X1', 'K02', '01', '01')")};
+}
+
+void TestArchives::deleteWaitsForAWriterInFlight()
+{
+    // A delete that came while the row was being named elsewhere neither goes
+    // ahead unseen (the other workstation's commit would leave a code whose
+    // record is gone) nor says the row is in use: the database stayed busy.
+    QFETCH(const ArchiveListKind *, kind);
+    QFETCH(QString, code);
+    QFETCH(QStringList, writes);
+    Fixture f;
+    auto list = f.open(*kind);
+    QVERIFY(list->table().locate(QStringLiteral("code"), code));
+    QSqlDatabase other = f.account.openAnother(QStringLiteral("writer"));
+    QSqlQuery writer(other);
+    QVERIFY(writer.exec(f.account.dialect().beginWrite()));
+    for (const QString &sql : writes)
+        QVERIFY2(writer.exec(sql), qPrintable(writer.lastError().text()));
+    // This workstation gives up waiting at once, so each try ends quickly.
+    QVERIFY(QSqlQuery(f.account.db()).exec(backend() == Backend::Postgres ? QStringLiteral("SET lock_timeout = 1")
+                                                            : QStringLiteral("PRAGMA busy_timeout = 0")));
+    f.prompt.answers << true;
+    QTest::mouseClick(list->button(QStringLiteral("BitBtn3")), Qt::LeftButton);
+    QVERIFY(writer.exec(QStringLiteral("COMMIT")));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE code = ?").arg(kind->table), {code}), 1);
+    QCOMPARE(f.prompt.last(), BusyRetry::message());
+    QCOMPARE(list->table().count(), f.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind->table)));
 }
 
 void TestArchives::showItemTogglesItsOwnColumn()

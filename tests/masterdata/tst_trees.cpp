@@ -1,5 +1,6 @@
 #include "ArchiveKinds.h"
 #include "ArchiveListWindow.h"
+#include "BusyRetry.h"
 #include "ChooserDialog.h"
 #include "CompanyWindow.h"
 #include "DepartmentWindow.h"
@@ -15,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -138,16 +140,24 @@ void TestTrees::deleteRefusals_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("deleted");
     QTest::addColumn<QString>("meanwhile"); // written by another workstation after the tree was read
-    QTest::newRow("category named by goods") << &TreeKinds::categories() << "可乐类" << false << QString();
-    QTest::newRow("category with children") << &TreeKinds::categories() << "饮料" << false << QString();
-    QTest::newRow("free category") << &TreeKinds::categories() << "食品" << true << QString();
+    QTest::addColumn<bool>("inFlight");     // ... and committed only after the delete was tried
+    QTest::newRow("category named by goods") << &TreeKinds::categories() << "可乐类" << false << QString() << false;
+    QTest::newRow("category with children") << &TreeKinds::categories() << "饮料" << false << QString() << false;
+    QTest::newRow("free category") << &TreeKinds::categories() << "食品" << true << QString() << false;
     QTest::newRow("category given a child meanwhile")
         << &TreeKinds::categories() << "食品" << false
-        << "INSERT INTO LBDA (lbid, lbname, sjlbid) VALUES (9, '饼干', 4)";
-    QTest::newRow("region named by a customer") << &TreeKinds::regions() << "华东" << false << QString();
-    QTest::newRow("free region") << &TreeKinds::regions() << "华北" << true << QString();
+        << "INSERT INTO LBDA (lbid, lbname, sjlbid) VALUES (9, '饼干', 4)" << false;
+    QTest::newRow("category being given a child")
+        << &TreeKinds::categories() << "食品" << false
+        << "INSERT INTO LBDA (lbid, lbname, sjlbid) VALUES (9, '饼干', 4)" << true;
+    QTest::newRow("region named by a customer") << &TreeKinds::regions() << "华东" << false << QString() << false;
+    QTest::newRow("free region") << &TreeKinds::regions() << "华北" << true << QString() << false;
     QTest::newRow("region given a child meanwhile")
-        << &TreeKinds::regions() << "华北" << false << "INSERT INTO DQDA (dqid, dqname, sjdqid) VALUES (9, '北京', 2)";
+        << &TreeKinds::regions() << "华北" << false << "INSERT INTO DQDA (dqid, dqname, sjdqid) VALUES (9, '北京', 2)"
+        << false;
+    QTest::newRow("region being given a child")
+        << &TreeKinds::regions() << "华北" << false << "INSERT INTO DQDA (dqid, dqname, sjdqid) VALUES (9, '北京', 2)"
+        << true;
 }
 
 void TestTrees::deleteRefusals()
@@ -156,19 +166,32 @@ void TestTrees::deleteRefusals()
     QFETCH(QString, name);
     QFETCH(bool, deleted);
     QFETCH(QString, meanwhile);
+    QFETCH(bool, inFlight);
     Fixture f;
     TreeArchiveWindow w(*kind, f.context());
-    if (!meanwhile.isEmpty())
+    QSqlDatabase other = f.account.openAnother(QStringLiteral("writer"));
+    QSqlQuery writer(other);
+    if (inFlight) {
+        // The delete, unable to see the child before its commit, must wait for
+        // it; this workstation gives up waiting at once.
+        QVERIFY(writer.exec(f.account.dialect().beginWrite()));
+        QVERIFY(writer.exec(meanwhile));
+        QVERIFY(QSqlQuery(f.account.db()).exec(backend() == Backend::Postgres ? QStringLiteral("SET lock_timeout = 1")
+                                                                : QStringLiteral("PRAGMA busy_timeout = 0")));
+    } else if (!meanwhile.isEmpty()) {
         QVERIFY(f.account.exec(meanwhile));
-    const int rows = f.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind->table));
+    }
+    const int rows = f.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind->table)) + (inFlight ? 1 : 0);
     w.tree()->setCurrentItem(item(w.tree(), name));
     QTest::mouseClick(w.button(kind->deleteButton), Qt::LeftButton);
+    if (inFlight)
+        QVERIFY(writer.exec(QStringLiteral("COMMIT")));
     QCOMPARE(f.prompt.shown.first().text, QStringLiteral("是否要删除类别：%1 ?").arg(name));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(kind->table, kind->nameField), {name}),
              deleted ? 0 : 1);
     QCOMPARE(bool(item(w.tree(), name)), !deleted);
     if (!deleted)
-        QCOMPARE(f.prompt.last(), QStringLiteral("某些档案正在使用中,不能删除."));
+        QCOMPARE(f.prompt.last(), inFlight ? BusyRetry::message() : QStringLiteral("某些档案正在使用中,不能删除."));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind->table)), deleted ? rows - 1 : rows);
 }
 
