@@ -617,7 +617,8 @@ QSqlDatabase AccountSetStore::open(const QString &typed, const QString &tag, Sta
         return QSqlDatabase();
     }
     st = Status::success();
-    PlannerStatistics::gatherIfMissing(db);
+    if (!PlannerStatistics::gatherIfMissing(db))
+        PlannerStatistics::refreshStale(db);
     return db;
 }
 

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void ownerOnlyFiles();
     void refusedRowsAreNotEchoed();
     void plannerStatisticsGatheredOnce();
+    void plannerStatisticsFollowGrowth();
 };
 
 void TestAccountSets::lifecycle()
@@ -491,6 +492,66 @@ void TestAccountSets::plannerStatisticsGatheredOnce()
     QVERIFY(PlannerStatistics::gatherIfMissing(a.db(), 0));
     QVERIFY(hasStatistics());
     QVERIFY(!PlannerStatistics::gatherIfMissing(a.db(), 0));
+}
+
+// Statistics taken once go stale as the books grow: a table that at least
+// doubled by a thousand rows or more, or got an index without figures, is
+// analysed again when the account set is opened; nothing else is written,
+// and a set without statistics (a small one) is never given any.
+void TestAccountSets::plannerStatisticsFollowGrowth()
+{
+    test::TestAccountSet a;
+    QVERIFY(a.ok());
+    if (test::backend() != Backend::Sqlite) {
+        QVERIFY(PlannerStatistics::refreshStale(a.db()).isEmpty());
+        return;
+    }
+    const auto members = [&](int from, int count) {
+        QSqlQuery q(a.db());
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        q.prepare(QStringLiteral("INSERT INTO HYDA (code, name) VALUES (?, ?)"));
+        for (int i = from; i < from + count; ++i) {
+            q.addBindValue(QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0')));
+            q.addBindValue(QStringLiteral("会员%1").arg(i));
+            QVERIFY(q.exec());
+        }
+        QVERIFY(q.exec(QStringLiteral("COMMIT")));
+    };
+    const auto recorded = [&] {
+        return a.scalar(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE tbl = 'HYDA'")).toString().section(QLatin1Char(' '), 0, 0);
+    };
+    const QStringList none;
+    const QStringList members1 = {QStringLiteral("HYDA")};
+
+    members(0, 1000);
+    QCOMPARE(PlannerStatistics::refreshStale(a.db()), none);
+    QVERIFY(!a.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'")).isValid());
+
+    QVERIFY(PlannerStatistics::gatherIfMissing(a.db(), 0));
+    QCOMPARE(recorded(), QStringLiteral("1000"));
+    QCOMPARE(PlannerStatistics::refreshStale(a.db()), none);
+    members(1000, 999);      // short of twice
+    QCOMPARE(PlannerStatistics::refreshStale(a.db()), none);
+    members(1999, 1);        // twice, by a thousand rows
+    QCOMPARE(PlannerStatistics::refreshStale(a.db()), members1);
+    QCOMPARE(recorded(), QStringLiteral("2000"));
+    QCOMPARE(PlannerStatistics::refreshStale(a.db()), none);
+
+    QVERIFY(a.exec(QStringLiteral("CREATE INDEX idx_test_hyda_name ON HYDA (name)")));
+    QCOMPARE(PlannerStatistics::refreshStale(a.db()), members1);
+    QCOMPARE(PlannerStatistics::refreshStale(a.db()), none);
+
+    // Rows removed from the middle spread the ids without more rows.
+    QVERIFY(a.exec(QStringLiteral("DELETE FROM HYDA WHERE rowid BETWEEN 2 AND 1999")));
+    QVERIFY(a.exec(QStringLiteral("INSERT INTO HYDA (rowid, code) VALUES (9000, 'X')")));
+    QCOMPARE(PlannerStatistics::refreshStale(a.db()), none);
+
+    // A table empty when analysed that has since filled.
+    QCOMPARE(a.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'SPLSZ'")).toInt(), 0);
+    QSqlQuery q(a.db());
+    QVERIFY(q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                  "INSERT INTO SPLSZ (spcode, zy) SELECT 'A' || i, 'x' FROM n")));
+    QCOMPARE(PlannerStatistics::refreshStale(a.db()), QStringList{QStringLiteral("SPLSZ")});
 }
 
 QTEST_GUILESS_MAIN(TestAccountSets)
