@@ -94,10 +94,13 @@ struct QueryKind
     QString from;                      // the view
     // Unique, never NULL: the tie-break of the order. Empty for views whose
     // rows have no such key: the rows are then numbered in the order of every
-    // shown column, and the number is the key.
+    // shown column, and the number is the key. With grouped rows: columns of
+    // the select list that tell the groups apart (the other grouping columns
+    // follow from them).
     QStringList keyColumns;
     // Rows grouped from the view (fixed text): the select list with an alias
-    // per shown column, and the grouping columns. Filters apply before grouping.
+    // per shown column, and the grouping columns. Filters apply before grouping,
+    // so a view of single rows lets every condition reach its tables.
     QString select;
     QStringList groupBy;
     QList<KeysetOrder::Term> order;    // the order before any sort by the user

@@ -63,7 +63,9 @@ struct RowsOf
 // What the grid reads: the view itself under the condition, or, for rows
 // without a key of their own, the rows numbered in an order that takes every
 // shown column (grouped rows: every grouping column), so each block reads the
-// same numbering. Grouped rows are filtered before they are grouped.
+// same numbering. Grouped rows are filtered before they are grouped; grouped
+// rows with a key of their own are read by that key like any view, which
+// spares sorting every row of the result by every grouping column per block.
 BlockQueryModel::Source rowSource(const RowsOf &rows, const QList<KeysetOrder::Term> &order,
                                   const QList<QueryKind::Column> &columns, const QString &condition,
                                   const QVariantList &params)
@@ -72,7 +74,18 @@ BlockQueryModel::Source rowSource(const RowsOf &rows, const QList<KeysetOrder::T
     for (const QueryKind::Column &c : columns)
         source.fields << c.field;
     source.order = order;
-    if (rows.keyColumns.isEmpty()) {
+    if (!rows.keyColumns.isEmpty() && !rows.groupBy.isEmpty()) {
+        QString inner = QStringLiteral("SELECT %1 FROM %2 v").arg(rows.select, rows.from);
+        if (!condition.isEmpty())
+            inner += QLatin1String(" WHERE ") + condition;
+        inner += QLatin1String(" GROUP BY ") + rows.groupBy.join(QLatin1String(", "));
+        source.from = QLatin1Char('(') + inner + QLatin1String(") q");
+        source.fromParams = params;
+        for (const QString &k : rows.keyColumns)
+            if (!source.fields.contains(k))
+                source.fields << k;
+        source.keyColumns = rows.keyColumns;
+    } else if (rows.keyColumns.isEmpty()) {
         QStringList numbering;
         for (const KeysetOrder::Term &t : order)
             numbering << t.column + (t.descending ? QLatin1String(" DESC") : QString());

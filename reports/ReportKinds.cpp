@@ -209,6 +209,9 @@ QueryKind tillGoods(const char *window, const char *caption, const char *printTi
     q.period = QueryKind::Period::WorkingRange;
     q.periodColumn = QStringLiteral("xsrq");
     q.order = {{QStringLiteral("spcode")}};
+    // The view has a row per goods, price and day; the rest of its grouping
+    // columns are the goods' own.
+    q.keyColumns = {QStringLiteral("spcode"), QStringLiteral("dj")};
     return q;
 }
 
@@ -410,7 +413,11 @@ const QueryKind &categorySales()
 const QueryKind &categoryStock()
 {
     static const QueryKind k = [] {
-        QueryKind q = categoryReport("lbkccx", "类别库存查询", "类别库存表", "lbkchz_v", nullptr);
+        // Summed here from the stock rows rather than from LBKCHZ_V, so the
+        // category and store conditions pick the rows before they are summed.
+        QueryKind q = categoryReport("lbkccx", "类别库存查询", "类别库存表", "lbkcmx_v", nullptr);
+        q.select = QStringLiteral("code, name, lb, ROUND(SUM(kcsl), 4) AS kcsl");
+        q.groupBy = {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("lb")};
         q.keyColumns = {QStringLiteral("code"), QStringLiteral("lb")};
         q.order = {{QStringLiteral("code")}, {QStringLiteral("lb")}};
         q.filters = {box("Edit1", "仓库：", Match::Prefix, {QStringLiteral("code")}, true),

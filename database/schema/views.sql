@@ -351,6 +351,17 @@ JOIN SPKCDA k ON k.spcode = p.code
 JOIN CKDA c ON c.code = k.ckcode
 GROUP BY c.code, c.name, p.lb
 --;;
+-- One row per stock row with its warehouse and its goods' category (goods
+-- not in use too): LBKCHZ_V before grouping, for queries that pick stock rows
+-- by category or warehouse and sum them.
+CREATE VIEW LBKCMX_V
+    (code, name, lb, kcsl)
+AS
+SELECT c.code, c.name, p.lb, k.kcsl
+FROM SPDA p
+JOIN SPKCDA k ON k.spcode = p.code
+JOIN CKDA c ON c.code = k.ckcode
+--;;
 -- One row per stock row; the warehouse is not named.
 -- The store of each stock row comes last: with the goods code it is the
 -- row's key, so a grid reads the rows in blocks by key.
@@ -382,19 +393,25 @@ LEFT JOIN SPKCDA k ON k.ckcode = a.ckcode AND k.spcode = a.spcode
 -- Till sales, settlement and promotions.
 
 -- mainghs carries the main supplier's name here, ghscode its code.
+-- A row per goods, day, price and category id. The till lines are summed per
+-- goods, day and price before the goods, category and supplier are joined:
+-- the same rows as grouping by all their columns (the goods, its supplier and
+-- its category by name are each one row), and a condition on the day reaches
+-- the till lines' date index on both engines instead of following the join.
 CREATE VIEW sprxshz_v
     (spcode, name, lb, jldw, barcode, dj, sl, xsje, zkje, xsrq, lbid, jhj, bz,
      bzgg, suilu, wsjj, lsj, hyj, mainghs, ghscode)
 AS
-SELECT s.spcode, p.name, p.lb, p.jldw, p.barcode, s.dj, ROUND(SUM(s.sl), 4),
-       ROUND(SUM(s.je), 4), ROUND(SUM(s.zkje), 4), s.xsrq, b.lbid, p.jhj,
+SELECT s.spcode, p.name, p.lb, p.jldw, p.barcode, s.dj, ROUND(s.sl, 4),
+       ROUND(s.je, 4), ROUND(s.zkje, 4), s.xsrq, b.lbid, p.jhj,
        p.bz, p.bzgg, p.suilu, p.wsjj, p.lsj, p.hyj, g.name, g.code
-FROM spxs_s s
+FROM (SELECT spcode, xsrq, dj, SUM(sl) AS sl, SUM(je) AS je,
+             SUM(zkje) AS zkje
+      FROM spxs_s
+      GROUP BY spcode, xsrq, dj) s
 JOIN SPDA p ON p.code = s.spcode
 JOIN LBDA b ON b.lbname = p.lb
 LEFT JOIN GHSDA g ON g.code = p.mainghs
-GROUP BY s.spcode, p.name, p.lb, p.jldw, p.barcode, p.jhj, p.bz, p.bzgg,
-         p.suilu, p.wsjj, p.lsj, p.hyj, s.xsrq, b.lbid, s.dj, g.name, g.code
 ORDER BY s.spcode
 --;;
 CREATE VIEW spxs_s_v

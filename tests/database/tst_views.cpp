@@ -268,6 +268,7 @@ const ViewColumns kViews[] = {
     {"KCJE_V", "ckcode,ckname,spcode,spname,lb,jldw,bzgg,barcode,kcsl,jhj,hsjjje,wsjj,wsjjje,lsj,lsje"},
     {"KCYJ_V", "ckcode,ckname,spcode,spname,lb,jldw,bzgg,barcode,kcsl,kcsx,kcxx,mainghs,ghsname,bz"},
     {"LBKCHZ_V", "code,name,lb,kcsl"},
+    {"LBKCMX_V", "code,name,lb,kcsl"},
     {"GHSKCCX_V", "ghscode,ghsname,spcode,spname,barcode,kcsl,jhj,hsje,wsjj,wsje,ckcode"},
     {"CKSP_V", "ckcode,ckname,spcode,spname"},
     {"SPKC_V", "ckcode,ckname,spcode,spname,kcsl"},
@@ -461,6 +462,9 @@ void TestViews::figures_data()
         << QStringList{"01|A1|1.5|G01|供应商甲", "02|A1|10|G01|供应商甲"};
     QTest::newRow("category stock counts goods not in use")
         << "SELECT code, name, lb, kcsl FROM LBKCHZ_V ORDER BY code, lb"
+        << QStringList{"01|主仓|A饮料|3", "01|主仓|B零食|-2.2", "02|二仓|A饮料|10", "02|二仓|B零食|0.3"};
+    QTest::newRow("category stock rows sum to the category stock")
+        << "SELECT code, name, lb, ROUND(SUM(kcsl), 4) FROM LBKCMX_V GROUP BY code, name, lb ORDER BY code, lb"
         << QStringList{"01|主仓|A饮料|3", "01|主仓|B零食|-2.2", "02|二仓|A饮料|10", "02|二仓|B零食|0.3"};
     QTest::newRow("supplier stock, one row per stock row")
         << "SELECT ghscode, ghsname, spcode, kcsl, jhj, hsje, wsjj, wsje FROM GHSKCCX_V ORDER BY ghscode, spcode, kcsl"

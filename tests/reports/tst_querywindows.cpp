@@ -191,6 +191,8 @@ private Q_SLOTS:
     void listsTheRowsOfTheFilters_data();
     void listsTheRowsOfTheFilters();
     void footerSumsEveryRowOfTheResult();
+    void groupedRowsReadInBlocks_data();
+    void groupedRowsReadInBlocks();
     void openOrdersListAtOnceWithTheirLines_data();
     void openOrdersListAtOnceWithTheirLines();
     void categoryQueriesCoverTheSubtree_data();
@@ -344,6 +346,62 @@ void TestQueryWindows::listsTheRowsOfTheFilters()
     ws.prompt.shown.clear();
     QCOMPARE(shown, QString());
     QCOMPARE(listed(*w.model(), fields), rows);
+}
+
+void TestQueryWindows::groupedRowsReadInBlocks_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("footer"); // column=text
+
+    QTest::newRow("goods sales: days of one price summed, a row per price")
+        << "spxshz" << QStringList{"spcode", "#dj", "#sl", "#xsje", "#zkje"}
+        << QStringList{"1001/5.00/2.00/10.00/0.00", "2002/12.00/5.00/60.00/0.00", "2002/15.00/1.00/15.00/0.00",
+                       "2004/6.00/1.00/6.00/1.00"}
+        << QStringList{"3=9.00", "4=91.00", "5=1.00"};
+    QTest::newRow("margins") << "spxsml" << QStringList{"spcode", "#dj", "#sl", "#xsje", "#jjje"}
+                             << QStringList{"1001/5.00/2.00/10.00/0.00", "2002/12.00/5.00/60.00/40.00",
+                                            "2002/15.00/1.00/15.00/8.00", "2004/6.00/1.00/6.00/0.00"}
+                             << QStringList{"2=9.00", "4=91.00", "6=48.00"};
+}
+
+// Grouped rows read a block at a time by their key list every group once, in
+// the window's order and in a header click's, and the footer sums the groups,
+// as when every group fits one block.
+void TestQueryWindows::groupedRowsReadInBlocks()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, footer);
+    Workstation &ws = shared();
+    const QueryKind *kind = kindOf(window);
+    QVERIFY(kind);
+    for (int blockSize : {256, 1}) {
+        QueryWindow w(*kind, ws.context());
+        w.model()->setBlockSize(blockSize);
+        w.startPicker()->setDate(QDate(2026, 12, 1));
+        w.endPicker()->setDate(QDate(2026, 12, 31));
+        QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+        QTRY_VERIFY(w.model()->areSumsKnown());
+        QTRY_COMPARE(w.model()->rowCount(), int(rows.size()));
+        QCOMPARE(listed(*w.model(), fields), rows);
+        QStringList inOrder;
+        for (int r = 0; r < w.model()->rowCount(); ++r)
+            inOrder << w.model()->value(r, QStringLiteral("spcode")).toString();
+        QCOMPARE(inOrder, QStringList({"1001", "2002", "2002", "2004"}));
+        for (const QString &f : footer)
+            QCOMPARE(w.grid()->footerText(f.section(QLatin1Char('='), 0, 0).toInt()), f.section(QLatin1Char('='), 1));
+        // Largest amount first, across blocks.
+        const int amount = 4;
+        QCOMPARE(kind->columns.value(amount).field, QStringLiteral("xsje"));
+        w.grid()->proxy()->sort(amount, Qt::DescendingOrder);
+        QStringList amounts;
+        for (int r = 0; r < w.model()->rowCount(); ++r)
+            amounts << Decimal::fromVariant(w.model()->value(r, QStringLiteral("xsje")))->toString(2);
+        QCOMPARE(amounts, QStringList({"60.00", "15.00", "10.00", "6.00"}));
+    }
 }
 
 void TestQueryWindows::footerSumsEveryRowOfTheResult()
