@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlResult>
 #include <unordered_map>
+#include <vector>
 
 namespace tevaro {
 
@@ -86,13 +87,34 @@ public:
             for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
                 if (it->second.lastUse < oldest->second.lastUse)
                     oldest = it;
+            discard(std::move(oldest->second.query));
             m_entries.erase(oldest);
         }
         m_entries.emplace(key, Entry{std::move(q), ++m_clock});
     }
 
     int size() const { return int(m_entries.size()); }
-    void clear() { m_entries.clear(); }
+    void clear()
+    {
+        for (auto &e : m_entries)
+            discard(std::move(e.second.query));
+        m_entries.clear();
+    }
+
+    // A statement let go inside a transaction waits for its end: the server
+    // refuses to free it while the transaction is failed, and would keep it
+    // until the session ends.
+    void discard(std::unique_ptr<QSqlQuery> q)
+    {
+        if (q && m_inTransaction)
+            m_waiting.push_back(std::move(q));
+    }
+    void setInTransaction(bool in)
+    {
+        m_inTransaction = in;
+        if (!in)
+            m_waiting.clear();
+    }
 
 private:
     struct Entry
@@ -102,6 +124,8 @@ private:
     };
     std::unordered_map<QString, Entry> m_entries;
     quint64 m_clock = 0;
+    bool m_inTransaction = false;
+    std::vector<std::unique_ptr<QSqlQuery>> m_waiting;
 };
 
 } // namespace
@@ -114,7 +138,7 @@ CachedStatement::CachedStatement(const QSqlDatabase &db, const QString &sql, boo
         m_query = store->take(key);
         if (m_query && finalised(*m_query)) {
             store->clear(); // closed and opened again: all of them are gone
-            m_query.reset();
+            store->discard(std::move(m_query));
         }
     }
     m_reused = bool(m_query);
@@ -133,10 +157,14 @@ CachedStatement::~CachedStatement()
 {
     // A statement that failed is let go: whatever the failure left behind in
     // it (or in the server's copy) does not reach the next use.
-    if (!m_prepared || m_failed)
+    StatementStore *store = StatementStore::of(m_db, false);
+    if (!m_prepared || m_failed) {
+        if (store)
+            store->discard(std::move(m_query));
         return;
+    }
     m_query->finish();
-    if (StatementStore *store = StatementStore::of(m_db, false))
+    if (store)
         store->put((m_forwardOnly ? QLatin1Char('F') : QLatin1Char('S')) + m_sql, std::move(m_query));
 }
 
@@ -158,10 +186,15 @@ bool CachedStatement::exec(const QVariantList &params)
         m_reused = false;
         std::unique_ptr<QSqlQuery> refused = std::move(m_query);
         prepare();
-        if (run())
+        if (run()) {
+            if (StatementStore *store = StatementStore::of(m_db, false))
+                store->discard(std::move(refused));
             return true;
+        }
         if (transactionFailed(m_query->lastError()))
-            m_query = std::move(refused); // the first refusal tells why
+            std::swap(m_query, refused); // the first refusal tells why
+        if (StatementStore *store = StatementStore::of(m_db, false))
+            store->discard(std::move(refused));
     }
     m_failed = true;
     return false;
@@ -174,6 +207,18 @@ void CachedStatement::forget(const QString &connectionName)
     const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (QSqlDriver *driver = db.driver())
         delete driver->findChild<QObject *>(kStoreName, Qt::FindDirectChildrenOnly);
+}
+
+void CachedStatement::transactionBegun(const QSqlDatabase &db)
+{
+    if (StatementStore *store = StatementStore::of(db, true))
+        store->setInTransaction(true);
+}
+
+void CachedStatement::transactionEnded(const QSqlDatabase &db)
+{
+    if (StatementStore *store = StatementStore::of(db, false))
+        store->setInTransaction(false);
 }
 
 int CachedStatement::keptCount(const QSqlDatabase &db)

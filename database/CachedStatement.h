@@ -40,6 +40,12 @@ public:
 
     // Drops what a connection kept (before it is closed or opened anew).
     static void forget(const QString &connectionName);
+    // The connection's write transaction began or ended (Transaction says
+    // so). Statements let go in between are freed on the server only after
+    // its end: in a failed transaction the server refuses to, and then keeps
+    // them for the rest of the session.
+    static void transactionBegun(const QSqlDatabase &db);
+    static void transactionEnded(const QSqlDatabase &db);
     // How many statements a connection keeps (for tests).
     static int keptCount(const QSqlDatabase &db);
     // The most statements kept per connection.

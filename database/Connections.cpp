@@ -74,6 +74,8 @@ Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
     QSqlQuery q(m_db);
     m_active = q.exec(Dialect::of(m_db).beginWrite());
+    if (m_active)
+        CachedStatement::transactionBegun(m_db);
     if (!m_active) {
         m_error = errorText(q.lastError());
         m_errorKind = classifyError(q.lastError(), Dialect::of(m_db).backend());
@@ -98,6 +100,7 @@ bool Transaction::commit()
         return false;
     }
     m_active = false;
+    CachedStatement::transactionEnded(m_db);
     return true;
 }
 
@@ -108,6 +111,7 @@ void Transaction::rollback()
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("ROLLBACK"));
     m_active = false;
+    CachedStatement::transactionEnded(m_db);
 }
 
 } // namespace tevaro

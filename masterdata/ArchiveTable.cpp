@@ -247,12 +247,14 @@ DbErrorKind ArchiveTable::removeWithin(const QVariant &code)
         setError(errorText(e), kind);
         return kind;
     };
+    // The statement outlives the transaction: freed after a rollback, not in
+    // the failed transaction that the server would refuse it in.
+    QSqlQuery q(m_db);
     Transaction tx(m_db);
     if (!tx.begun()) {
         setError(tx.error(), tx.errorKind());
         return tx.errorKind();
     }
-    QSqlQuery q(m_db);
     // Another workstation must not name the row in the moment between the
     // checks and the delete (a document line saved then would keep a code
     // whose record is gone): the tables checked are closed to writers first.

@@ -270,10 +270,10 @@ void TreeArchiveWindow::deleteCurrent()
     QSqlDatabase db = m_context.session.db();
     bool deleted = false;
     const DbErrorKind outcome = BusyRetry::run([&] {
+        QSqlQuery q(db); // freed after the transaction, which may fail
         Transaction tx(db);
         if (!tx.begun())
             return tx.errorKind();
-        QSqlQuery q(db);
         const QString lock = Dialect::of(db).lockAgainstWriters({m_kind.table});
         if (!lock.isEmpty() && !q.exec(lock))
             return classifyError(q.lastError(), Dialect::of(db).backend());

@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void sameAsFreshPreparation();
     void oneTextUsedTwiceAtOnce();
     void failedAndRolledBack();
+    void failedStatementFreedOnTheServer();
     void reopenedConnection();
     void readDoesNotHoldItsSnapshot();
     void boundedPerConnection();
@@ -163,6 +165,45 @@ void TestCachedStatement::failedAndRolledBack()
     QCOMPARE(count(db, QStringLiteral("n > ?"), {0}).toInt(), 5);
     QCOMPARE(fresh(db, QStringLiteral("SELECT id, name FROM t_kept WHERE id > 4 ORDER BY id"), {}),
              QStringLiteral("6,f;7,g / -1"));
+}
+
+// A statement that fails inside a transaction is freed on the server once the
+// transaction has ended, whether it was prepared for this use or kept from an
+// earlier one (the server refuses to free anything while the transaction is
+// failed, and would hold the statement until the session ends).
+void TestCachedStatement::failedStatementFreedOnTheServer()
+{
+    TestAccountSet account(fixture());
+    QVERIFY(account.ok());
+    if (backend() != Backend::Postgres)
+        QSKIP("only the server keeps prepared statements of its own");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to free statement")));
+    const QSqlDatabase db = account.db();
+    const auto unkept = [&] {
+        // The session's prepared statements that no kept handle holds.
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")) && q.next()
+                   ? q.value(0).toInt() - CachedStatement::keptCount(db)
+                   : -1;
+    };
+    const QString insert = QStringLiteral("INSERT INTO t_kept (id, name, n) VALUES (?, ?, ?)");
+    const QString update = QStringLiteral("UPDATE t_kept SET name = ? WHERE id = ?");
+    QCOMPARE(kept(db, update, {QStringLiteral("a"), 1}), QStringLiteral(" / 1")); // kept from now on
+    const int before = unkept();
+    QVERIFY(before >= 0);
+    for (const bool commit : {false, true}) {
+        Transaction tx(db);
+        QVERIFY(tx.begun());
+        QVERIFY(!kept(db, insert, {1, QStringLiteral("x"), 1}).startsWith(QLatin1String(" / "))); // the id is taken
+        QVERIFY(!kept(db, update, {QStringLiteral("b"), 1}).startsWith(QLatin1String(" / ")));  // the transaction failed
+        if (commit)
+            tx.commit(); // the server answers with a rollback
+        else
+            tx.rollback();
+        QCOMPARE(unkept(), before);
+    }
+    QCOMPARE(kept(db, update, {QStringLiteral("b"), 2}), QStringLiteral(" / 1"));
+    QCOMPARE(unkept(), before);
 }
 
 // Statements kept on a connection are not used on the next one, whether the
