@@ -55,6 +55,9 @@ public:
     virtual QString typedPlaceholder(const ColumnDef &c) const = 0;
     // Numbers bound as exact text (server) or as doubles (embedded engine).
     virtual bool bindsExactDecimals() const = 0;
+    // Whether a WITH clause may hold INSERT ... RETURNING feeding a further
+    // write (the server), so rows that belong together go in in one round trip.
+    virtual bool writesInWith() const = 0;
 
     // An ORDER BY term for the order rows were stored in, for the few lists
     // whose table has no key of its own to sort by (payment methods).

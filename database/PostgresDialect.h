@@ -24,6 +24,7 @@ public:
     QString triggerResource() const override { return QStringLiteral(":/schema/triggers.postgresql.sql"); }
     QString storedName(const QString &name) const override { return name.toLower(); }
     bool bindsExactDecimals() const override { return true; }
+    bool writesInWith() const override { return true; }
     QString typedPlaceholder(const ColumnDef &c) const override;
     QString textLiteral(const QString &value) const override;
     QString storedOrder() const override { return QStringLiteral("ctid"); }

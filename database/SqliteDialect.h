@@ -18,6 +18,7 @@ public:
     QString triggerResource() const override { return QStringLiteral(":/schema/triggers.sqlite.sql"); }
     QString storedName(const QString &name) const override { return name; }
     bool bindsExactDecimals() const override { return false; }
+    bool writesInWith() const override { return false; }
     QString typedPlaceholder(const ColumnDef &) const override { return QStringLiteral("?"); }
     QString textLiteral(const QString &value) const override;
     QString storedOrder() const override { return QStringLiteral("rowid"); }

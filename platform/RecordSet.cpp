@@ -1110,7 +1110,7 @@ bool RecordSet::append(const QVariantMap &values)
     return true;
 }
 
-bool RecordSet::post(const Guard &guard)
+bool RecordSet::post(const Guard &guard, ReadBack readBack)
 {
     m_stale = false;
     m_error.clear();
@@ -1126,6 +1126,8 @@ bool RecordSet::post(const Guard &guard)
             params << bindValue(c, m_buffer[columnIndex(c)]);
         }
     QVariantList key;
+    Row fresh;
+    bool returned = false;
     const bool inserting = m_state == State::Insert;
     if (inserting) {
         const ColumnDef *ident = m_table->identityColumn();
@@ -1176,14 +1178,14 @@ bool RecordSet::post(const Guard &guard)
         QStringList sets;
         for (const QString &c : cols)
             sets << c + QLatin1String(" = ?");
+        returned = readBack == ReadBack::Returned;
         if (!writeByKey(QStringLiteral("UPDATE %1 SET %2").arg(m_config.table, sets.join(QLatin1String(", "))), params,
-                        oldKey, guard))
+                        oldKey, guard, returned ? &fresh : nullptr))
             return false;
         key = keyOf(m_buffer);
     }
     // What the database made of the row: defaults, identities, trigger results.
-    Row fresh;
-    if (!readRow(key, &fresh))
+    if (!returned && !readRow(key, &fresh))
         fresh = m_buffer;
     // The placeholder (or the row as it was) gives way to the stored row: a
     // detail row stays where the grid shows it, a keyed row goes where its
@@ -1251,7 +1253,7 @@ bool RecordSet::removeCurrent(const Guard &guard)
 }
 
 bool RecordSet::writeByKey(const QString &statement, const QVariantList &params, const QVariantList &key,
-                           const Guard &guard)
+                           const Guard &guard, Row *returned)
 {
     QStringList conditions;
     for (const QString &k : m_config.keyColumns)
@@ -1262,11 +1264,22 @@ bool RecordSet::writeByKey(const QString &statement, const QVariantList &params,
     for (int i = 0; i < key.size(); ++i)
         values << bindValue(m_config.keyColumns[i], key[i]);
     values += guard.params;
-    CachedStatement st(m_db, statement + QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND ")));
+    QString sql = statement + QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
+    if (returned)
+        sql += QLatin1String(" RETURNING ") + m_columns.join(QLatin1String(", "));
+    CachedStatement st(m_db, sql);
     if (!run(st, values))
         return false;
+    QSqlQuery &q = st.query();
+    // The key is unique: the row returned is the one written, none means none was.
+    const bool written = returned ? q.next() : q.numRowsAffected() != 0;
+    if (written && returned) {
+        returned->resize(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            (*returned)[i] = normalise(&m_table->columns[i], q.value(i));
+    }
     // No row met key and guard: someone else changed (or posted) it first.
-    if (st.query().numRowsAffected() == 0) {
+    if (!written) {
         m_stale = true;
         fail(QStringLiteral("stale"), DbErrorKind::Other);
         return false;

@@ -123,9 +123,15 @@ public:
     bool edit();
     // A new row after the last one, with the given values set (as if typed).
     bool append(const QVariantMap &values = {});
+    // How a post learns what the database made of the row it wrote.
+    enum class ReadBack
+    {
+        Again,    // read again after the write (defaults, identities, every trigger)
+        Returned, // as the write returned it: for writes after which no trigger changes this row
+    };
     // Writes the pending row; false with lastError() set when the database
     // refuses it or the guard matches no row (kind Other, stale() true).
-    bool post(const Guard &guard = {});
+    bool post(const Guard &guard = {}, ReadBack readBack = ReadBack::Again);
     void cancel();
     bool removeCurrent(const Guard &guard = {});
 
@@ -224,8 +230,10 @@ private:
     int columnIndex(const QString &field) const;
     void fail(const QString &message, DbErrorKind kind = DbErrorKind::Other) const;
     // Runs "UPDATE … SET …" or "DELETE FROM …" on the row with this key (and
-    // the guard); a write that meets no row is stale.
-    bool writeByKey(const QString &statement, const QVariantList &params, const QVariantList &key, const Guard &guard);
+    // the guard); a write that meets no row is stale. With `returned`, the
+    // written row comes back from the same statement.
+    bool writeByKey(const QString &statement, const QVariantList &params, const QVariantList &key, const Guard &guard,
+                    Row *returned = nullptr);
 
     QSqlDatabase m_db;
     Config m_config;

@@ -41,19 +41,24 @@ ApproveDialog::ApproveDialog(const ApproveDialogKind &kind, DocumentController &
     m_cancel = buttons.cancel;
 
     const QSqlDatabase db = document.context().session.db();
-    // The methods as stored: the first one (cash) is the default.
-    CachedStatement methods(db, QStringLiteral("SELECT FKFS FROM FKFS ORDER BY %1").arg(Dialect::of(db).storedOrder()), true);
-    if (methods.exec())
-        while (methods.query().next())
-            m_method->addItem(methods.query().value(0).toString());
+    // One read: the settlement starts at the document total, as stored now,
+    // and the methods are listed as stored (the first one, cash, is the
+    // default). A missing document or no method still gives its one row.
+    CachedStatement read(db,
+                         QStringLiteral("SELECT d.zje, f.FKFS FROM (SELECT 1 AS one) x LEFT JOIN %1 d ON d.code = ? "
+                                        "LEFT JOIN FKFS f ON 1 = 1 ORDER BY f.%2")
+                             .arg(document.kind().headerTable, Dialect::of(db).storedOrder()),
+                         true);
+    Decimal total(0);
+    if (read.exec({document.currentCode()}))
+        while (read.query().next()) {
+            total = Decimal::fromVariant(read.query().value(0)).value_or(Decimal(0));
+            if (!read.query().value(1).isNull())
+                m_method->addItem(read.query().value(1).toString());
+        }
     if (m_method->count() > 0)
         m_method->setCurrentIndex(0);
-    // The settlement starts at the document total, as stored now.
-    CachedStatement total(db, QStringLiteral("SELECT zje FROM %1 WHERE code = ?").arg(document.kind().headerTable));
-    if (total.exec({document.currentCode()}) && total.query().next())
-        m_total = Decimal::fromVariant(total.query().value(0)).value_or(Decimal(0)).toString(2);
-    else
-        m_total = Decimal(0).toString(2);
+    m_total = total.toString(2);
     m_amount->setText(m_total);
 
     auto *group = new QGroupBox(QStringLiteral("结算"), this);

@@ -1042,7 +1042,10 @@ DocumentController::PostResult DocumentController::postState(QString *dbError, c
         if (Status st = PostingLocks::lockStock(db, m_kind, code, warehouses); !st)
             return failed(st);
         m_header->setValue(QStringLiteral("zt"), m_kind.postedState);
-        if (!m_header->post(headerGuard())) {
+        // No posting trigger writes the posted header itself (they move stock,
+        // orders, balances and other documents): the row the write returns is
+        // the row stored.
+        if (!m_header->post(headerGuard(), RecordSet::ReadBack::Returned)) {
             stale = m_header->lastWriteStale();
             return failed(Status::failure(Status::Code::Database, m_header->lastError(), m_header->lastErrorKind()));
         }

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void orderOfTextAsStored();
     void rowsChangedElsewhereNeverSkipped_data();
     void rowsChangedElsewhereNeverSkipped();
+    void writtenRowTakenBack_data();
+    void writtenRowTakenBack();
 };
 
 // Every row is read by key as it is asked for; what is shown equals a plain
@@ -395,6 +397,45 @@ void TestRecordSet::rowsChangedElsewhereNeverSkipped()
     }
     QCOMPARE(walked, all);
     QCOMPARE(rs.count(), int(all.size()));
+}
+
+void TestRecordSet::writtenRowTakenBack_data()
+{
+    QTest::addColumn<bool>("returned");
+    QTest::newRow("read again") << false;
+    QTest::newRow("as the write returned it") << true;
+}
+
+// However a post learns the row it wrote, it shows the stored row (a column
+// changed elsewhere included, not the buffer), keeps the order, and a guard
+// that meets no row is stale with nothing written.
+void TestRecordSet::writtenRowTakenBack()
+{
+    QFETCH(bool, returned);
+    const auto readBack = returned ? RecordSet::ReadBack::Returned : RecordSet::ReadBack::Again;
+    TestAccountSet account({QStringLiteral("INSERT INTO CKDA (code, name, dz) VALUES ('B', 'b', 'x'), ('D', 'd', 'y')")});
+    QVERIFY(account.ok());
+    RecordSet rs(account.db(), config());
+    QVERIFY(rs.open());
+    QVERIFY(rs.locate(QStringLiteral("code"), QStringLiteral("D")));
+    QVERIFY(account.exec(QStringLiteral("UPDATE CKDA SET dz = 'elsewhere' WHERE code = 'D'")));
+    rs.setValue(QStringLiteral("name"), QStringLiteral("dd"));
+    QVERIFY(rs.post({}, readBack));
+    QCOMPARE(rs.text(QStringLiteral("name")), QStringLiteral("dd"));
+    QCOMPARE(rs.text(QStringLiteral("dz")), QStringLiteral("elsewhere"));
+    QCOMPARE(rs.state(), RecordSet::State::Browse);
+
+    rs.setValue(QStringLiteral("name"), QStringLiteral("ddd"));
+    QVERIFY(!rs.post({QStringLiteral("dz = ?"), {QStringLiteral("y")}}, readBack));
+    QVERIFY(rs.lastWriteStale());
+    QCOMPARE(account.scalar(QStringLiteral("SELECT name FROM CKDA WHERE code = 'D'")).toString(), QStringLiteral("dd"));
+    rs.cancel();
+
+    rs.setValue(QStringLiteral("code"), QStringLiteral("A"));
+    QVERIFY(rs.post({QStringLiteral("dz = ?"), {QStringLiteral("elsewhere")}}, readBack));
+    QCOMPARE(keys(rs), (QStringList{"A", "B"}));
+    QCOMPARE(rs.currentIndex(), 0);
+    QCOMPARE(rs.text(QStringLiteral("name")), QStringLiteral("dd"));
 }
 
 QTEST_MAIN(TestRecordSet)

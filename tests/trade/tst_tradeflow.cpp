@@ -138,6 +138,8 @@ private Q_SLOTS:
     void approveDialogCases_data();
     void approveDialogCases();
     void staleSecondApproval();
+    void approvalPaymentNumber_data();
+    void approvalPaymentNumber();
     void paymentFill();
     void sourceCopyKeepsAnUnsavedHeader();
 };
@@ -316,6 +318,75 @@ void TestTradeFlow::staleSecondApproval()
     QCOMPARE(o.prompt.last(), QStringLiteral("单据已经入账,不能再做修改."));
     QCOMPARE(o.q("SELECT COUNT(*) FROM CGFK001").toInt(), 0);
     QCOMPARE(dec(o.q("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1'")), d("10")); // posted once
+}
+
+void TestTradeFlow::approvalPaymentNumber_data()
+{
+    QTest::addColumn<QStringList>("before"); // payments already stored: "code date"
+    QTest::addColumn<bool>("methods");
+    QTest::addColumn<QString>("made");
+    QTest::newRow("first of the day") << QStringList{} << true << "20261212001";
+    QTest::newRow("second of the day") << QStringList{"20261212001 2026-12-12"} << true << "20261212002";
+    QTest::newRow("next number taken by another day")
+        << QStringList{"20261212001 2026-12-11"} << true << "20261212002";
+    QTest::newRow("the day's numbers with a gap")
+        << QStringList{"20261212002 2026-12-12", "20261212004 2026-12-12"} << true << "20261212003";
+    QTest::newRow("next number taken on the day") << QStringList{"20261212002 2026-12-12"} << true << "20261212003";
+    QTest::newRow("taken twice over")
+        << QStringList{"20261212002 2026-12-12", "20261212003 2026-12-11"} << true << "20261212004";
+    QTest::newRow("no payment method") << QStringList{} << false << "20261212001";
+}
+
+// The payment an approval makes takes the day's next free number, whatever
+// the numbers already stored; the dialog opens at the total with the methods
+// as stored.
+void TestTradeFlow::approvalPaymentNumber()
+{
+    QFETCH(QStringList, before);
+    QFETCH(bool, methods);
+    QFETCH(QString, made);
+    Office o;
+    for (const QString &p : before)
+        QVERIFY(o.account.exec("INSERT INTO CGFK001 (code, ghs, kdrq, fkje, zt) VALUES (?, 'G02', ?, 1, '未审核')",
+                               {p.section(' ', 0, 0), p.section(' ', 1, 1) + " 00:00:00.000"}));
+    if (!methods)
+        QVERIFY(o.account.exec("DELETE FROM FKFS"));
+    DocumentForm *receipt = o.open("N32");
+    o.newDocument(receipt, "ghs", "G01");
+    receipt->controller().addGoodsLine({{"code", "A1"}, {"name", "可乐"}, {"jhj", "3"}}, "jhj");
+    receipt->controller().lineTextTyped(0, "sl", "10");
+    QVERIFY(receipt->controller().storePendingLine());
+    const QString code = receipt->controller().currentCode();
+    QString opened;
+    QStringList listed;
+    o.dialogs.scripts << [&](QDialog &dlg) {
+        auto &a = static_cast<ApproveDialog &>(dlg);
+        opened = a.amountBox()->text();
+        for (int i = 0; i < a.methodBox()->count(); ++i)
+            listed << a.methodBox()->itemText(i);
+        a.amountBox()->setText("12.5");
+        o.prompt.answers << true;
+        QTest::mouseClick(a.okButton(), Qt::LeftButton);
+        return dlg.result();
+    };
+    receipt->command("N3")->trigger();
+    QCOMPARE(o.prompt.last(), QStringLiteral("此单据已审核入账成功."));
+    QCOMPARE(opened, QStringLiteral("30.00"));
+    QCOMPARE(listed, methods ? QStringList({"现金", "支票"}) : QStringList());
+    QCOMPARE(o.q("SELECT COUNT(*) FROM CGFK001").toInt(), before.size() + 1);
+    QCOMPARE(o.q("SELECT zt FROM CGFK001 WHERE code = ?", {made}).toString(), QStringLiteral("审核入账"));
+    QCOMPARE(o.q("SELECT ghs FROM CGFK001 WHERE code = ?", {made}).toString(), QStringLiteral("G01"));
+    QCOMPARE(dec(o.q("SELECT fkje FROM CGFK001 WHERE code = ?", {made})), d("12.5"));
+    QCOMPARE(o.q("SELECT kdrq FROM CGFK001 WHERE code = ?", {made}).toDateTime().date(), QDate(2026, 12, 12));
+    QCOMPARE(o.q("SELECT COUNT(*) FROM CGFK002 WHERE code = ? AND cgdh = ? AND djje = 30 AND yfje = 0 AND fkje = 12.5",
+                 {made, code})
+                 .toInt(),
+             1);
+    QCOMPARE(dec(o.q("SELECT yfje FROM CGSH001 WHERE code = ?", {code})), d("12.5"));
+    QCOMPARE(dec(o.q("SELECT ye FROM GHSDA WHERE code = 'G01'")), d("17.5"));
+    auto *payments = qobject_cast<DocumentForm *>(o.main->host().find("cgfkd"));
+    QVERIFY(payments);
+    QCOMPARE(payments->controller().currentCode(), made);
 }
 
 void TestTradeFlow::paymentFill()
