@@ -143,9 +143,20 @@ bool BlockQueryModel::reload()
     return ok;
 }
 
+QString BlockQueryModel::aggregateFromWhere(QVariantList *params) const
+{
+    return fromWhere(m_source.aggregateFrom.isEmpty() ? m_source.from : m_source.aggregateFrom, params, {}, {});
+}
+
 QString BlockQueryModel::fromWhere(QVariantList *params, const QString &extra, const QVariantList &extraParams) const
 {
-    QString sql = QLatin1String(" FROM ") + m_source.from;
+    return fromWhere(m_source.from, params, extra, extraParams);
+}
+
+QString BlockQueryModel::fromWhere(const QString &from, QVariantList *params, const QString &extra,
+                                   const QVariantList &extraParams) const
+{
+    QString sql = QLatin1String(" FROM ") + from;
     *params += m_source.fromParams;
     QStringList conditions;
     if (!m_source.where.isEmpty()) {
@@ -177,7 +188,7 @@ QString BlockQueryModel::countSql(QVariantList *params) const
     QString select = QStringLiteral("SELECT COUNT(*)");
     for (const QString &f : m_sumFields)
         select += QStringLiteral(", SUM(%1)").arg(f);
-    return select + fromWhere(params);
+    return select + aggregateFromWhere(params);
 }
 
 bool BlockQueryModel::count()
@@ -201,18 +212,24 @@ bool BlockQueryModel::count()
         return true;
     }
     if (m_countLater) {
-        // The first block now; fewer rows than a block is the whole count.
-        if (!loadBlock(0))
+        // The count and sums are asked on their own connection before the
+        // first block is read here: a costly source (a grouping, say) is gone
+        // through by both at once instead of one after the other. Fewer rows
+        // than a block is the whole count; the other answer is then dropped.
+        m_countKnown = false;
+        startBackgroundCount();
+        const bool read = loadBlock(0);
+        const int first = read ? int(m_blocks.value(0).rows.size()) : 0;
+        if (!read || first < m_blockSize) {
+            ++m_countGeneration;
+            m_countKnown = true;
+        }
+        if (!read)
             return false;
-        const int first = int(m_blocks.value(0).rows.size());
         m_rowCount = first;
         m_error.clear();
-        if (first == m_blockSize) {
-            m_countKnown = false;
-            startBackgroundCount();
-        } else if (!m_sumsKnown) {
+        if (first < m_blockSize && !m_sumsKnown)
             sumRowsInHand();
-        }
         return true;
     }
     const std::optional<int> rows = countNow();
@@ -752,7 +769,7 @@ QStringList BlockQueryModel::distinctShownTexts(int column, const QHash<int, QSt
     self->m_headerFilter = extra;
     self->m_headerFilterParams = extraParams;
     QVariantList params;
-    const QString sql = QStringLiteral("SELECT DISTINCT %1").arg(f) + fromWhere(&params)
+    const QString sql = QStringLiteral("SELECT DISTINCT %1").arg(f) + aggregateFromWhere(&params)
                         + QStringLiteral(" ORDER BY %1 LIMIT 10000").arg(f);
     self->m_headerFilter = keptFilter;
     self->m_headerFilterParams = keptParams;
@@ -799,7 +816,7 @@ std::optional<QList<DatabaseArranged::Group>> BlockQueryModel::groups(const Sort
     QVariantList params;
     const QString sql = QLatin1String("SELECT ") + fields.join(QLatin1String(", ")) + QLatin1String(", COUNT(*)")
                         + (sums.isEmpty() ? QString() : QLatin1String(", ") + sums.join(QLatin1String(", ")))
-                        + fromWhere(&params) + QLatin1String(" GROUP BY ") + fields.join(QLatin1String(", "))
+                        + aggregateFromWhere(&params) + QLatin1String(" GROUP BY ") + fields.join(QLatin1String(", "))
                         + QLatin1String(" ORDER BY ") + groupOrder.orderBy();
     QSqlQuery q(m_db);
     if (!run(q, sql, params)) {
@@ -969,7 +986,7 @@ std::optional<Decimal> BlockQueryModel::sum(const QString &field, int scale) con
     if (!m_db.isValid() || m_source.from.isEmpty())
         return std::nullopt;
     QVariantList params;
-    const QString sql = QStringLiteral("SELECT SUM(%1)").arg(field.toLower()) + fromWhere(&params);
+    const QString sql = QStringLiteral("SELECT SUM(%1)").arg(field.toLower()) + aggregateFromWhere(&params);
     QSqlQuery q(m_db);
     if (!run(q, sql, params) || !q.next()) {
         fail(errorText(q.lastError()));

@@ -67,6 +67,11 @@ public:
         // adds names by LEFT JOINs on unique keys, say): unfiltered counts are
         // taken there, without the joins. Empty: counts use `from`.
         QString countFrom;
+        // The same rows without what only their order needs (the row numbers
+        // of a source without a key), taking the same '?' values as `from`:
+        // counts, sums, distinct texts and groups are read there, so they do
+        // not number every row first. Empty: they read `from`.
+        QString aggregateFrom;
     };
 
     explicit BlockQueryModel(QList<Column> columns, QObject *parent = nullptr);
@@ -181,6 +186,10 @@ private:
     };
     // FROM and WHERE (with the filter) and their values, shared by every query.
     QString fromWhere(QVariantList *params, const QString &extra = {}, const QVariantList &extraParams = {}) const;
+    // fromWhere() over the source's aggregateFrom (when it has one).
+    QString aggregateFromWhere(QVariantList *params) const;
+    QString fromWhere(const QString &from, QVariantList *params, const QString &extra,
+                      const QVariantList &extraParams) const;
     const Block *block(int index) const;
     bool loadBlock(int index) const;
     // Forgets every row read and the reader under way (within a model reset).

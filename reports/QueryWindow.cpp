@@ -93,14 +93,17 @@ BlockQueryModel::Source rowSource(const RowsOf &rows, const QList<KeysetOrder::T
         for (const QString &f : rest)
             if (!numbering.contains(f))
                 numbering << f;
-        QString inner = QStringLiteral("SELECT %1, ROW_NUMBER() OVER (ORDER BY %2) AS row_no FROM %3 v")
-                            .arg(rows.select.isEmpty() ? QStringLiteral("v.*") : rows.select,
-                                 numbering.join(QLatin1String(", ")), rows.from);
+        const QString selected = rows.select.isEmpty() ? QStringLiteral("v.*") : rows.select;
+        QString tail = QStringLiteral(" FROM %1 v").arg(rows.from);
         if (!condition.isEmpty())
-            inner += QLatin1String(" WHERE ") + condition;
+            tail += QLatin1String(" WHERE ") + condition;
         if (!rows.groupBy.isEmpty())
-            inner += QLatin1String(" GROUP BY ") + rows.groupBy.join(QLatin1String(", "));
-        source.from = QLatin1Char('(') + inner + QLatin1String(") q");
+            tail += QLatin1String(" GROUP BY ") + rows.groupBy.join(QLatin1String(", "));
+        source.from = QStringLiteral("(SELECT %1, ROW_NUMBER() OVER (ORDER BY %2) AS row_no%3) q")
+                          .arg(selected, numbering.join(QLatin1String(", ")), tail);
+        // Counts, sums and groups need no numbers: without them SQLite does
+        // not sort every row for nothing.
+        source.aggregateFrom = QStringLiteral("(SELECT %1%2) q").arg(selected, tail);
         source.fromParams = params;
         source.keyColumns = {QStringLiteral("row_no")};
         source.fields << QStringLiteral("row_no");

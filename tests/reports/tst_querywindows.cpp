@@ -501,6 +501,11 @@ void TestQueryWindows::footerSumsEveryRowOfTheResult()
     QCOMPARE(listed(*d.model(), {QStringLiteral("spcode"), QStringLiteral("#je")}),
              QStringList({"1001/30.00", "1001/50.00", "1001/60.00", "2002/40.00", "2004/40.00"}));
     QCOMPARE(d.grid()->footerText(10), QStringLiteral("220.00"));
+    // A header filter narrows such rows too: the count and sums follow it.
+    d.grid()->proxy()->setFilter(1, QStringLiteral("1001"));
+    QTRY_COMPARE(d.grid()->footerText(10), QStringLiteral("140.00"));
+    QCOMPARE(d.model()->rowCount(), 3);
+    QCOMPARE(d.grid()->footerText(7), QStringLiteral("13.00"));
 }
 
 void TestQueryWindows::openOrdersListAtOnceWithTheirLines_data()
