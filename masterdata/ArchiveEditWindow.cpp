@@ -156,7 +156,12 @@ void ArchiveEditWindow::buildBoxes(QGridLayout *grid)
             auto *e = new QLineEdit(this);
             if (col && col->type == ColumnDef::Type::Varchar && col->length > 0)
                 e->setMaxLength(col->length);
-            if (b.kind == EditBox::Kind::Money)
+            // Figures stand right, as in every grid, whether typed or only
+            // shown (加权价): decided by the column, not by the box's kind.
+            const bool figure = b.kind == EditBox::Kind::Money
+                                || (col && (col->isDecimal() || col->type == ColumnDef::Type::Int
+                                            || col->type == ColumnDef::Type::Float));
+            if (figure)
                 e->setAlignment(Qt::AlignRight);
             if (b.kind == EditBox::Kind::Date)
                 e->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));

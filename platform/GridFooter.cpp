@@ -35,6 +35,19 @@ QSize GridFooter::sizeHint() const
     return QSize(100, fontMetrics().height() + 8);
 }
 
+void GridFooter::drawCellText(QPainter &painter, const QRect &cell, const QRect &shown, const QString &text,
+                              Qt::Alignment align)
+{
+    // A column scrolled partly out of sight has its text at the edge of the
+    // part in sight, whole where it fits there (drawn at the column's far
+    // edge, a figure showed only its first digits, or nothing).
+    const QRect area = (cell & shown).adjusted(4, 0, -4, 0);
+    if (area.width() <= 0 || text.isEmpty())
+        return;
+    painter.drawText(area, int(align | Qt::AlignVCenter),
+                     painter.fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
+}
+
 void GridFooter::paintEvent(QPaintEvent *)
 {
     if (!m_header || !m_view)
@@ -44,14 +57,17 @@ void GridFooter::paintEvent(QPaintEvent *)
     painter.drawLine(0, 0, width(), 0);
     painter.setPen(palette().color(QPalette::WindowText));
     // Columns lie where the header's sections are drawn, in this widget's
-    // coordinates.
+    // coordinates; only what lies over the rows' viewport is shown (not
+    // under a row header or the scroll bar).
     const int origin = mapFromGlobal(m_header->viewport()->mapToGlobal(QPoint(0, 0))).x();
+    const QRect shown(origin, 0, m_header->viewport()->width(), height());
+    painter.setClipRect(shown);
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         const int column = it.key();
         if (column < 0 || column >= m_header->count() || m_header->isSectionHidden(column) || it.value().isEmpty())
             continue;
         const QRect cell(origin + m_header->sectionViewportPosition(column), 0, m_header->sectionSize(column), height());
-        painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, it.value());
+        drawCellText(painter, cell, shown, it.value(), Qt::AlignRight);
     }
 }
 

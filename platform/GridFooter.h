@@ -6,6 +6,7 @@
 
 class QAbstractScrollArea;
 class QHeaderView;
+class QPainter;
 
 namespace tevaro {
 
@@ -22,6 +23,11 @@ public:
     QString text(int column) const { return m_texts.value(column); }
 
     QSize sizeHint() const override;
+
+    // Draws a footer cell's text within the part of the cell that is `shown`
+    // (the rows' viewport), elided only where that part is too narrow for it.
+    static void drawCellText(QPainter &painter, const QRect &cell, const QRect &shown, const QString &text,
+                             Qt::Alignment align);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

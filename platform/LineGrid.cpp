@@ -1,6 +1,7 @@
 #include "LineGrid.h"
 
 #include "Decimal.h"
+#include "GridFooter.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -351,7 +352,8 @@ void LineGrid::paintFooter()
     blank.state |= QStyle::State_Raised;
     style()->drawControl(QStyle::CE_HeaderEmptyArea, &blank, &p, m_footer);
 
-    p.setClipRect(QRect(origin, 0, viewport()->width(), m_footer->height()));
+    const QRect shown(origin, 0, viewport()->width(), m_footer->height());
+    p.setClipRect(shown);
     for (int column = 0; column < h->count(); ++column) {
         if (h->isSectionHidden(column))
             continue;
@@ -369,7 +371,7 @@ void LineGrid::paintFooter()
             continue;
         const Qt::Alignment align = cell->kind == FooterCell::Text ? Qt::AlignLeft : Qt::AlignRight;
         p.setPen(palette().color(QPalette::ButtonText));
-        p.drawText(r.adjusted(4, 0, -4, 0), int(align | Qt::AlignVCenter), m_footerTexts.value(column));
+        GridFooter::drawCellText(p, r, shown, m_footerTexts.value(column), align);
     }
 }
 

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void closingCancelsAPendingChange();
     void regionChooserFromTheBox();
     void goodsCodeCopyAndNetPrice();
+    void figuresStandRight_data();
+    void figuresStandRight();
     void netCostPrice_data();
     void netCostPrice();
     void kitRecipes();
@@ -543,6 +545,28 @@ void TestArchives::goodsCodeCopyAndNetPrice()
     list->table().setValue(QStringLiteral("suilu"), QVariant::fromValue(Decimal(17)));
     edit.saveRow();
     QCOMPARE(f.text("SELECT wsjj FROM SPDA WHERE code = 'A2'").toDouble(), 8.55);
+}
+
+void TestArchives::figuresStandRight_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("加权价, shown only") << "jqj" << true;
+    QTest::newRow("含税进价, typed") << "jhj" << true;
+    QTest::newRow("条码, shown only") << "barcode" << false;
+    QTest::newRow("货品名称, typed") << "name" << false;
+}
+
+void TestArchives::figuresStandRight()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, right);
+    Fixture f;
+    auto list = f.open(ArchiveKinds::goods());
+    ArchiveEditWindow edit(ArchiveKinds::goods().edit, list->table(), f.context(), list.get());
+    auto *box = qobject_cast<QLineEdit *>(edit.box(field));
+    QVERIFY(box);
+    QCOMPARE(bool(box->alignment() & Qt::AlignRight), right);
 }
 
 void TestArchives::netCostPrice_data()

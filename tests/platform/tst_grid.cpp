@@ -8,11 +8,13 @@
 #include "GridPreviewDialog.h"
 #include "GridPrintLayout.h"
 #include "GridProxyModel.h"
+#include "LineGrid.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -123,6 +125,7 @@ private Q_SLOTS:
     void previewWritesPdf();
     void wideColumnsGiveWayFirst();
     void captionsStayWholeBesideTheFilterButton();
+    void footerFigureOfAPartlyShownColumn();
     void headerClicksAndGroupPanelDrops();
 };
 
@@ -449,6 +452,64 @@ void TestGrid::captionsStayWholeBesideTheFilterButton()
         QVERIFY2(fitted.columnWidth(c) > least, qPrintable(model.headerData(c, Qt::Horizontal).toString()));
         QVERIFY2(given.view()->columnWidth(c) > least, qPrintable(model.headerData(c, Qt::Horizontal).toString()));
     }
+}
+
+// A footer figure under a column scrolled partly out of sight stands whole at
+// the edge of the part in sight (drawn at the column's far edge, out of sight,
+// it showed nothing or its first digits), for both grids with a footer.
+void TestGrid::footerFigureOfAPartlyShownColumn()
+{
+    QStandardItemModel model(2, 4);
+    model.setHorizontalHeaderLabels({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁")});
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c)
+            model.setItem(r, c, new QStandardItem(QStringLiteral("2283.95")));
+    const auto check = [](QAbstractItemView *view, QWidget *grid, int column) {
+        grid->resize(460, 200);
+        grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid));
+        auto *footer = grid->findChild<QWidget *>(QStringLiteral("footer"));
+        QVERIFY(footer && footer->isVisible());
+        // Dark pixels of the footer between two of its x positions.
+        const auto ink = [footer](int from, int to) {
+            const QImage image = footer->grab().toImage();
+            int n = 0;
+            for (int y = 2; y < image.height(); ++y)
+                for (int x = qMax(0, from); x < qMin(image.width(), to); ++x)
+                    n += qGray(image.pixel(x, y)) < 128;
+            return n;
+        };
+        QScrollBar *bar = view->horizontalScrollBar();
+        const int origin = footer->mapFromGlobal(view->viewport()->mapToGlobal(QPoint(0, 0))).x();
+        const int shown = view->viewport()->width();
+        bar->setValue(bar->maximum()); // the column in sight whole
+        QCoreApplication::processEvents();
+        const int whole = ink(0, footer->width());
+        QVERIFY(whole > 0);
+        bar->setValue(0);               // its far part out of sight
+        QCoreApplication::processEvents();
+        const int left = origin + view->visualRect(view->model()->index(0, column)).left();
+        QVERIFY(left > origin && left + 80 < origin + shown);
+        QVERIFY(view->visualRect(view->model()->index(0, column)).right() > shown);
+        QCOMPARE(ink(left, origin + shown), whole);
+        QCOMPARE(ink(origin + shown, footer->width()), 0); // nothing under the scroll bar
+    };
+
+    DataGrid data;
+    data.setSourceModel(&model);
+    for (int c = 0; c < 4; ++c)
+        data.setColumnWidth(c, 160);
+    data.setFooterText(2, QStringLiteral("4567.90"));
+    check(data.view(), &data, 2);
+
+    LineGrid lines;
+    lines.setModel(&model);
+    lines.setColumnsFitted(false);
+    for (int c = 0; c < 4; ++c)
+        lines.setColumnWidth(c, 160);
+    lines.setFooterSum(2);
+    QCOMPARE(lines.footerText(2), QStringLiteral("4567.90"));
+    check(&lines, &lines, 2);
 }
 
 void TestGrid::wideColumnsGiveWayFirst()
