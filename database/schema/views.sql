@@ -259,6 +259,9 @@ JOIN KHDA k ON k.code = h.KH
 WHERE h.zt = '审核入账' AND ROUND(h.zje - h.yfje, 2) > 0
 --;;
 -- Purchase and sales lines of every document, posted or not.
+-- Grouped by the goods' key rather than by its category, barcode, supplier and
+-- note: the same groups (each goods record is one row), a narrower sort, and
+-- the order by date and goods is the grouping's own order, so no second sort.
 
 CREATE VIEW CGSHMX_V
     (kdrq, spcode, spname, jldw, bzgg, js, ss, sl, dj, sui, je, lb, barcode,
@@ -270,9 +273,8 @@ SELECT h.kdrq, l.spcode, l.spname, l.jldw, l.bzgg, ROUND(SUM(l.js), 2),
 FROM CGSH002 l
 JOIN CGSH001 h ON h.code = l.code
 JOIN SPDA p ON p.code = l.spcode
-GROUP BY h.kdrq, l.spcode, l.spname, l.jldw, l.bzgg, l.dj, l.sui, p.lb,
-         p.barcode, p.mainghs, p.bz
-ORDER BY h.kdrq, l.spcode
+GROUP BY h.kdrq, l.spcode, l.spname, l.jldw, l.bzgg, l.dj, l.sui, p.code
+ORDER BY h.kdrq, l.spcode, l.spname, l.jldw, l.bzgg, l.dj, l.sui, p.code
 --;;
 CREATE VIEW XSCHMX_V
     (kdrq, spcode, spname, jldw, bzgg, js, ss, sl, dj, sui, je, lb, barcode,
@@ -284,9 +286,8 @@ SELECT h.kdrq, l.spcode, l.spname, l.jldw, l.bzgg, ROUND(SUM(l.js), 2),
 FROM XSCH002 l
 JOIN XSCH001 h ON h.code = l.code
 JOIN SPDA p ON p.code = l.spcode
-GROUP BY h.kdrq, l.spcode, l.spname, l.jldw, l.bzgg, l.dj, l.sui, p.lb,
-         p.barcode, p.mainghs, p.bz
-ORDER BY h.kdrq, l.spcode
+GROUP BY h.kdrq, l.spcode, l.spname, l.jldw, l.bzgg, l.dj, l.sui, p.code
+ORDER BY h.kdrq, l.spcode, l.spname, l.jldw, l.bzgg, l.dj, l.sui, p.code
 --;;
 CREATE VIEW LBJHCX_V
     (kdrq, lb, sl, je)
@@ -432,6 +433,7 @@ FROM spxs_s s
 JOIN SPDA p ON p.code = s.spcode
 GROUP BY p.lb, s.xsrq
 --;;
+-- Names follow from the supplier's and the goods' keys: grouped by the keys.
 CREATE VIEW GHSXSCX_V
     (xsrq, ghscode, ghsname, spcode, spname, dj, sl, je, zkje)
 AS
@@ -440,7 +442,7 @@ SELECT s.xsrq, g.code, g.name, p.code, p.name, s.dj, ROUND(SUM(s.sl), 4),
 FROM GHSDA g
 JOIN SPDA p ON p.mainghs = g.code
 JOIN spxs_s s ON s.spcode = p.code
-GROUP BY s.xsrq, g.code, g.name, p.code, p.name, s.dj
+GROUP BY s.xsrq, g.code, p.code, s.dj
 --;;
 -- Sales at the promotion price beside the goods' current retail price.
 CREATE VIEW CXSPXSCX_V

@@ -279,7 +279,13 @@ void TestQueryWindows::listsTheRowsOfTheFilters_data()
         << row({"1001", "1001"});
     QTest::newRow("sales details: name with a quote") << "xschmx" << row({"Edit1=O'Neil"}) << d1 << d31 << QString()
         << goods << row({"2004"});
+    QTest::newRow("sales details: the period's last day only") << "xschmx" << QStringList() << d31 << d31 << QString()
+        << row({"spcode", "#je"}) << row({"1001/50.00"});
+    QTest::newRow("sales details: the first day left out") << "xschmx" << QStringList() << QDate(2026, 12, 2) << d30
+        << QString() << row({"spcode", "#je"}) << row({"1001/30.00", "2004/40.00"});
     QTest::newRow("purchase details") << "cgshmx" << QStringList() << d1 << d31 << QString() << goods << row({"1001"});
+    QTest::newRow("customer sales: the first day only") << "khxshz" << QStringList() << d1 << d1 << QString()
+        << row({"spcode", "#je"}) << row({"1001/60.00", "2002/40.00"});
     QTest::newRow("customer sales: customer prefix") << "khxshz" << row({"Edit3=K1"}) << d1 << d31 << QString()
         << goods << row({"1001", "1001", "2002"});
     QTest::newRow("customer sales: code prefix") << "khxshz" << row({"Edit1=10"}) << d1 << d31 << QString()
