@@ -61,7 +61,8 @@ DataGrid::DataGrid(QWidget *parent)
         }
     };
     connect(m_proxy, &QAbstractItemModel::modelReset, this, spanGroups);
-    // Members of a group the database grouped (and rows shown in batches)
+    // Members of a group the database grouped (and rows shown in batches or
+    // read a block at a time)
     // come a batch at a time: the next batch once the view shows the last.
     auto fetchShown = [this] {
         const int bottom = m_view->viewport()->height();

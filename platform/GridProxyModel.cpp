@@ -210,7 +210,11 @@ int GridProxyModel::shownRows() const
 
 bool GridProxyModel::hasMoreRows() const
 {
-    return m_source && passThrough() && m_rowBatch > 0 && m_source->rowCount() > m_rowsShown;
+    if (!m_source || !passThrough())
+        return false;
+    if (m_rowBatch > 0 && m_source->rowCount() > m_rowsShown)
+        return true;
+    return m_source->canFetchMore({}) && (m_rowBatch <= 0 || m_source->rowCount() < m_rowsShown);
 }
 
 void GridProxyModel::growShownRows(int rows)
@@ -228,8 +232,12 @@ void GridProxyModel::growShownRows(int rows)
 
 void GridProxyModel::showMoreRows()
 {
-    if (hasMoreRows())
+    if (!hasMoreRows())
+        return;
+    if (m_rowBatch > 0 && m_source->rowCount() > m_rowsShown)
         growShownRows(m_rowsShown + m_rowBatch);
+    else
+        m_source->fetchMore({});
 }
 
 void GridProxyModel::showRowsUpTo(int sourceRow)
@@ -907,17 +915,15 @@ QVariant GridProxyModel::headerData(int section, Qt::Orientation o, int role) co
     return m_source ? m_source->headerData(section, o, role) : QVariant();
 }
 
-bool GridProxyModel::canFetchMore(const QModelIndex &parent) const
+bool GridProxyModel::canFetchMore(const QModelIndex &) const
 {
-    // Rows the source has yet to read, while the rows shown want them.
-    return m_source && passThrough() && !parent.isValid() && m_source->canFetchMore({})
-           && (m_rowBatch <= 0 || m_source->rowCount() < m_rowsShown);
+    // The grid asks for the source's next rows when its last rows come in
+    // sight (showMoreRows()), not the view on each layout.
+    return false;
 }
 
-void GridProxyModel::fetchMore(const QModelIndex &parent)
+void GridProxyModel::fetchMore(const QModelIndex &)
 {
-    if (canFetchMore(parent))
-        m_source->fetchMore({});
 }
 
 bool GridProxyModel::hasMoreMembers(const QModelIndex &group) const

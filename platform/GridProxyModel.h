@@ -125,6 +125,10 @@ public:
     // tree view lays out every row it is given, which over millions of rows
     // costs tens of megabytes and a pause at every sort. For sources that
     // only ever add rows at their end (a block model counting).
+    // More rows to show: the next batch, or (no batch left) the next rows
+    // the source can read. The view itself is never offered the source's
+    // fetch (canFetchMore() is false): a tree view fetches once on every
+    // layout, and a block of a grouped source costs as much as the first.
     void setRowBatch(int rows);
     bool hasMoreRows() const;
     void showMoreRows();

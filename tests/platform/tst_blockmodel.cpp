@@ -324,6 +324,26 @@ void TestBlockModel::countInBackground()
     QVERIFY(m.setFilter(QStringLiteral("name = ?"), {QStringLiteral("A%B")}));
     QCOMPARE(m.rowCount(), 1);
     QVERIFY(!m.canFetchMore({}));
+
+    // In a grid, laying the rows out reads no block past the first (a tree
+    // view fetches on every layout); scrolling to the last row read does.
+    BlockQueryModel shown(goodsColumns());
+    shown.setBlockSize(16);
+    shown.setCountInBackground(true);
+    DataGrid grid;
+    grid.resize(500, 150); // fewer rows in sight than a block
+    grid.setSourceModel(&shown);
+    grid.proxy()->setRowBatch(1000);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(shown.setSource(account.db(), goodsSource()));
+    grid.view()->doItemsLayout();
+    QCOMPARE(shown.rowCount(), 16);
+    QCOMPARE(shown.cachedRows(), 16);
+    QScrollBar *bar = grid.view()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCOMPARE(shown.rowCount(), 32);
+    QTRY_COMPARE(shown.rowCount(), all);
 }
 
 namespace {
