@@ -127,6 +127,20 @@ QString KeysetOrder::compare(const QVariantList &values, QVariantList *params, b
         tail = level.isEmpty() ? QStringLiteral("1 = 0") : level;
         tailParams = levelParams;
     }
+    // The first term's own bound said once more outside the ORs: written
+    // only inside them, with values the planner cannot see are the same,
+    // SQLite reads both branches and sorts every row beyond (1.3 s for a
+    // block of two million stock rows, 1 ms with the bound); the bound lets
+    // an index give the rows in order from there.
+    if (m_terms.size() > 1 && !values.value(0).isNull() && tail != QLatin1String("1 = 0")) {
+        const Term &t = m_terms.first();
+        const bool nullsBeyond = after ? t.descending : !t.descending;
+        if (!nullsBeyond || m_isKey.value(0)) {
+            const bool greater = after != t.descending;
+            tail = t.column + (greater ? QLatin1String(" >= ? AND ") : QLatin1String(" <= ? AND ")) + tail;
+            tailParams.prepend(bindable(values.value(0)));
+        }
+    }
     *params += tailParams;
     return tail.isEmpty() ? QStringLiteral("1 = 0") : tail;
 }
