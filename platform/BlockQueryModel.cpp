@@ -90,6 +90,7 @@ bool BlockQueryModel::setSource(const QSqlDatabase &db, Source source, bool keep
         m_arrangedOrder.clear();
         m_headerFilter.clear();
         m_headerFilterParams.clear();
+        m_headerFilterFields.clear();
     }
     const QList<KeysetOrder::Term> order = m_arrangedOrder.isEmpty() ? m_source.order : m_arrangedOrder;
     if (!m_source.fields.isEmpty()) {
@@ -143,9 +144,35 @@ bool BlockQueryModel::reload()
     return ok;
 }
 
-QString BlockQueryModel::aggregateFromWhere(QVariantList *params) const
+QString BlockQueryModel::aggregateFromWhere(QVariantList *params, const QStringList &fields) const
 {
-    return fromWhere(m_source.aggregateFrom.isEmpty() ? m_source.from : m_source.aggregateFrom, params, {}, {});
+    return fromWhere(aggregateHas(fields) ? m_source.aggregateFrom : m_source.from, params, {}, {});
+}
+
+bool BlockQueryModel::aggregateHas(const QStringList &fields) const
+{
+    if (m_source.aggregateFrom.isEmpty() || !m_db.isValid())
+        return false;
+    const QString of = m_db.connectionName() + QLatin1Char('|') + m_source.aggregateFrom;
+    if (m_aggregateColumnsOf != of) {
+        // Its columns, read once (planned only: no row is read). An account
+        // set made before a view of it existed has not got it: `from` serves.
+        m_aggregateColumnsOf = of;
+        m_aggregateColumns.clear();
+        QSqlQuery q(m_db);
+        if (run(q, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(m_source.aggregateFrom), m_source.fromParams)) {
+            const QSqlRecord r = q.record();
+            for (int i = 0; i < r.count(); ++i)
+                m_aggregateColumns << r.fieldName(i).toLower();
+        }
+    }
+    if (m_aggregateColumns.isEmpty())
+        return false;
+    for (const QStringList *named : {&fields, &m_headerFilterFields})
+        for (const QString &f : *named)
+            if (!m_aggregateColumns.contains(f.toLower()))
+                return false;
+    return true;
 }
 
 QString BlockQueryModel::fromWhere(QVariantList *params, const QString &extra, const QVariantList &extraParams) const
@@ -188,7 +215,7 @@ QString BlockQueryModel::countSql(QVariantList *params) const
     QString select = QStringLiteral("SELECT COUNT(*)");
     for (const QString &f : m_sumFields)
         select += QStringLiteral(", SUM(%1)").arg(f);
-    return select + aggregateFromWhere(params);
+    return select + aggregateFromWhere(params, m_sumFields);
 }
 
 bool BlockQueryModel::count()
@@ -741,6 +768,10 @@ bool BlockQueryModel::arrange(const QList<QPair<int, Qt::SortOrder>> &sort, cons
     }
     m_headerFilter = filter;
     m_headerFilterParams = params;
+    m_headerFilterFields.clear();
+    for (auto it = filters.cbegin(); it != filters.cend(); ++it)
+        if (it.key() >= 0 && it.key() < m_columns.size())
+            m_headerFilterFields << m_columns[it.key()].field;
     return reload();
 }
 
@@ -769,7 +800,7 @@ QStringList BlockQueryModel::distinctShownTexts(int column, const QHash<int, QSt
     self->m_headerFilter = extra;
     self->m_headerFilterParams = extraParams;
     QVariantList params;
-    const QString sql = QStringLiteral("SELECT DISTINCT %1").arg(f) + aggregateFromWhere(&params)
+    const QString sql = QStringLiteral("SELECT DISTINCT %1").arg(f) + aggregateFromWhere(&params, {f})
                         + QStringLiteral(" ORDER BY %1 LIMIT 10000").arg(f);
     self->m_headerFilter = keptFilter;
     self->m_headerFilterParams = keptParams;
@@ -813,10 +844,15 @@ std::optional<QList<DatabaseArranged::Group>> BlockQueryModel::groups(const Sort
     // The groups in the order the rows take (the same NULL placement), so
     // each group's rows follow those of the group before it.
     const KeysetOrder groupOrder(Dialect::of(m_db).backend(), terms, {});
+    QStringList named = fields;
+    for (int c : sumColumns)
+        if (c >= 0 && c < m_columns.size())
+            named << m_columns[c].field;
+    named += totals;
     QVariantList params;
     const QString sql = QLatin1String("SELECT ") + fields.join(QLatin1String(", ")) + QLatin1String(", COUNT(*)")
                         + (sums.isEmpty() ? QString() : QLatin1String(", ") + sums.join(QLatin1String(", ")))
-                        + aggregateFromWhere(&params) + QLatin1String(" GROUP BY ") + fields.join(QLatin1String(", "))
+                        + aggregateFromWhere(&params, named) + QLatin1String(" GROUP BY ") + fields.join(QLatin1String(", "))
                         + QLatin1String(" ORDER BY ") + groupOrder.orderBy();
     QSqlQuery q(m_db);
     if (!run(q, sql, params)) {
@@ -986,7 +1022,7 @@ std::optional<Decimal> BlockQueryModel::sum(const QString &field, int scale) con
     if (!m_db.isValid() || m_source.from.isEmpty())
         return std::nullopt;
     QVariantList params;
-    const QString sql = QStringLiteral("SELECT SUM(%1)").arg(field.toLower()) + aggregateFromWhere(&params);
+    const QString sql = QStringLiteral("SELECT SUM(%1)").arg(field.toLower()) + aggregateFromWhere(&params, {field});
     QSqlQuery q(m_db);
     if (!run(q, sql, params) || !q.next()) {
         fail(errorText(q.lastError()));

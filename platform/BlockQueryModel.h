@@ -67,10 +67,14 @@ public:
         // adds names by LEFT JOINs on unique keys, say): unfiltered counts are
         // taken there, without the joins. Empty: counts use `from`.
         QString countFrom;
-        // The same rows without what only their order needs (the row numbers
-        // of a source without a key), taking the same '?' values as `from`:
-        // counts, sums, distinct texts and groups are read there, so they do
-        // not number every row first. Empty: they read `from`.
+        // The same rows read more cheaply, taking the same '?' values as
+        // `from`: without what only their order needs (the row numbers of a
+        // source without a key), or without tables `from` joins only for
+        // their names (joined by their key on a column whose foreign key
+        // makes the row certain). Counts, sums, distinct texts and groups are
+        // read there whenever it has every column they and the header filters
+        // name; `where` and the filter must name only its columns. Empty:
+        // they read `from`.
         QString aggregateFrom;
     };
 
@@ -186,8 +190,10 @@ private:
     };
     // FROM and WHERE (with the filter) and their values, shared by every query.
     QString fromWhere(QVariantList *params, const QString &extra = {}, const QVariantList &extraParams = {}) const;
-    // fromWhere() over the source's aggregateFrom (when it has one).
-    QString aggregateFromWhere(QVariantList *params) const;
+    // fromWhere() over the source's aggregateFrom when it has these fields
+    // and the header filters' columns, else over `from`.
+    QString aggregateFromWhere(QVariantList *params, const QStringList &fields = {}) const;
+    bool aggregateHas(const QStringList &fields) const;
     QString fromWhere(const QString &from, QVariantList *params, const QString &extra,
                       const QVariantList &extraParams) const;
     const Block *block(int index) const;
@@ -223,6 +229,9 @@ private:
     QList<KeysetOrder::Term> m_arrangedOrder; // from arrange(); empty: the source's
     QString m_headerFilter;              // from arrange()
     QVariantList m_headerFilterParams;
+    QStringList m_headerFilterFields;    // the columns it names
+    mutable QStringList m_aggregateColumns; // of aggregateFrom, lower case, read once
+    mutable QString m_aggregateColumnsOf;
     KeysetOrder m_order;
     int m_rowCount = 0;
     bool m_countLater = false;

@@ -92,6 +92,11 @@ struct QueryKind
     QString caption;
     QString printTitle;
     QString from;                      // the view
+    // The view's rows without the names it joins only to show them (see
+    // BlockQueryModel::Source::aggregateFrom): the row count, the footer sums
+    // and the groups are taken there when they name only its columns. It has
+    // every column the filter boxes and alternates name. Empty: the view.
+    QString sumsFrom;
     // Unique, never NULL: the tie-break of the order. Empty for views whose
     // rows have no such key: the rows are then numbered in the order of every
     // shown column, and the number is the key. With grouped rows: columns of

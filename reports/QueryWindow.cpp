@@ -58,6 +58,7 @@ struct RowsOf
     QString select;
     QStringList groupBy;
     QStringList keyColumns;
+    QString sumsFrom;
 };
 
 // What the grid reads: the view itself under the condition, or, for rows
@@ -113,6 +114,7 @@ BlockQueryModel::Source rowSource(const RowsOf &rows, const QList<KeysetOrder::T
             if (!source.fields.contains(k))
                 source.fields << k;
         source.keyColumns = rows.keyColumns;
+        source.aggregateFrom = rows.sumsFrom;
         source.where = condition;
         source.whereParams = params;
     }
@@ -520,7 +522,7 @@ void QueryWindow::runAlternate(int index)
 
 void QueryWindow::run(const QString &condition, const QVariantList &params)
 {
-    const BlockQueryModel::Source source = rowSource({m_kind.from, m_kind.select, m_kind.groupBy, m_kind.keyColumns},
+    const BlockQueryModel::Source source = rowSource({m_kind.from, m_kind.select, m_kind.groupBy, m_kind.keyColumns, m_kind.sumsFrom},
                                                      m_kind.order, m_kind.columns, condition, params);
     // The grid's sort, header filters and groups stay over the new rows.
     if (!m_model->setSource(m_context.session.db(), source, true))

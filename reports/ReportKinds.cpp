@@ -459,6 +459,7 @@ const QueryKind &currentStock()
 {
     static const QueryKind k = [] {
         QueryKind q = stockReport("kcda", "货品库存数量表", "SPKCDA_V");
+        q.sumsFrom = QStringLiteral("SPKCDA_V_SUMS");
         q.columns = {text("ckname", "仓库名称"), text("spcode", "编码"), text("spname", "名称"), text("lb", "类别"),
                      text("jldw", "计量单位"), number("bzgg", "包装规格"), text("barcode", "条形码"),
                      number("kcsl", "库存数", true), number("kcsx", "库存上限"), number("kcxx", "库存下限")};
@@ -472,6 +473,7 @@ const QueryKind &stockValue()
 {
     static const QueryKind k = [] {
         QueryKind q = stockReport("kcjeb", "货品库存金额表", "KCJE_V");
+        q.sumsFrom = QStringLiteral("KCJE_V_SUMS");
         q.columns = {text("spcode", "货品编码"), text("ckname", "仓库"), text("spname", "名称"), text("lb", "类别"),
                      text("jldw", "计量单位"), number("bzgg", "包装规格"), text("barcode", "条形码"),
                      number("kcsl", "库存数"), number("jhj", "含税进价"), number("hsjjje", "含税进价金额"),
@@ -487,6 +489,7 @@ const QueryKind &stockWarning()
 {
     static const QueryKind k = [] {
         QueryKind q = stockReport("spkcyjb", "货品库存预警表", "KCYJ_V");
+        q.sumsFrom = QStringLiteral("KCYJ_V_SUMS");
         q.columns = {text("ckname", "仓库名称"), text("spcode", "商品编码"), text("spname", "商品名称"),
                      text("lb", "类别"), text("jldw", "计量单位"), number("bzgg", "包装规格"),
                      text("barcode", "条形码"), number("kcsl", "库存数量"), number("kcsx", "库存上限"),
@@ -504,6 +507,7 @@ const QueryKind &supplierStock()
 {
     static const QueryKind k = [] {
         QueryKind q = base("ghskccx", "供货商库存查询", "供货商库存查询", "GHSKCCX_V");
+        q.sumsFrom = QStringLiteral("GHSKCCX_V_SUMS");
         // A stock row per store and goods, read in blocks by that key in goods
         // order (the goods' index gives it; a supplier first needs a sort).
         q.keyColumns = {QStringLiteral("spcode"), QStringLiteral("ckcode")};

@@ -324,6 +324,22 @@ JOIN SPKCDA k ON k.spcode = p.code
 JOIN CKDA c ON c.code = k.ckcode
 WHERE p.sybz = 1
 --;;
+-- The rows of SPKCDA_V without the warehouse's name, for its row count,
+-- sums and groups: a stock row naming a warehouse has it (foreign key), so
+-- leaving CKDA out keeps every row, and the join of two million rows to it.
+CREATE VIEW SPKCDA_V_SUMS
+    (ckcode, spcode, spname, lb, jldw, bzgg, barcode, kcsl, kcsx, kcxx,
+     kkdl, jqj, zhsp, jhj, mainghs, suilu, wsjj, lsj, hyj, pfj, cxj, cxbz,
+     sybz, czsp, czspbm, bz)
+AS
+SELECT k.ckcode, p.code, p.name, p.lb, p.jldw, p.bzgg, p.barcode,
+       k.kcsl, p.kcsx, p.kcxx, k.kkdl, p.jqj, p.zhsp, p.jhj, p.mainghs,
+       p.suilu, p.wsjj, p.lsj, p.hyj, p.pfj, p.cxj, p.cxbz, p.sybz, p.czsp,
+       p.czspbm, p.bz
+FROM SPDA p
+JOIN SPKCDA k ON k.spcode = p.code
+WHERE p.sybz = 1 AND k.ckcode IS NOT NULL
+--;;
 CREATE VIEW KCJE_V
     (ckcode, ckname, spcode, spname, lb, jldw, bzgg, barcode, kcsl, jhj,
      hsjjje, wsjj, wsjjje, lsj, lsje)
@@ -333,6 +349,16 @@ SELECT v.ckcode, v.ckname, v.spcode, v.spname, v.lb, v.jldw, v.bzgg,
        ROUND(v.kcsl * v.wsjj, 4), v.lsj, ROUND(v.kcsl * v.lsj, 4)
 FROM SPKCDA_V v
 --;;
+-- KCJE_V's rows for its count and sums (see SPKCDA_V_SUMS).
+CREATE VIEW KCJE_V_SUMS
+    (ckcode, spcode, spname, lb, jldw, bzgg, barcode, kcsl, jhj,
+     hsjjje, wsjj, wsjjje, lsj, lsje)
+AS
+SELECT v.ckcode, v.spcode, v.spname, v.lb, v.jldw, v.bzgg,
+       v.barcode, v.kcsl, v.jhj, ROUND(v.kcsl * v.jhj, 4), v.wsjj,
+       ROUND(v.kcsl * v.wsjj, 4), v.lsj, ROUND(v.kcsl * v.lsj, 4)
+FROM SPKCDA_V_SUMS v
+--;;
 CREATE VIEW KCYJ_V
     (ckcode, ckname, spcode, spname, lb, jldw, bzgg, barcode, kcsl, kcsx, kcxx,
      mainghs, ghsname, bz)
@@ -341,6 +367,17 @@ SELECT v.ckcode, v.ckname, v.spcode, v.spname, v.lb, v.jldw, v.bzgg,
        v.barcode, v.kcsl, v.kcsx, v.kcxx, v.mainghs, g.name, v.bz
 FROM SPKCDA_V v
 JOIN GHSDA g ON g.code = v.mainghs
+--;;
+-- KCYJ_V's rows for its count and sums, without the supplier's name: goods
+-- naming a main supplier have it (foreign key).
+CREATE VIEW KCYJ_V_SUMS
+    (ckcode, spcode, spname, lb, jldw, bzgg, barcode, kcsl, kcsx, kcxx,
+     mainghs, bz)
+AS
+SELECT v.ckcode, v.spcode, v.spname, v.lb, v.jldw, v.bzgg,
+       v.barcode, v.kcsl, v.kcsx, v.kcxx, v.mainghs, v.bz
+FROM SPKCDA_V_SUMS v
+WHERE v.mainghs IS NOT NULL
 --;;
 -- Goods not in use count here too.
 CREATE VIEW LBKCHZ_V
@@ -374,6 +411,17 @@ SELECT g.code, g.name, p.code, p.name, p.barcode, k.kcsl, p.jhj,
 FROM GHSDA g
 JOIN SPDA p ON p.mainghs = g.code
 JOIN SPKCDA k ON k.spcode = p.code
+--;;
+-- GHSKCCX_V's rows for its count and sums, without the supplier's name:
+-- goods naming a main supplier have it (foreign key).
+CREATE VIEW GHSKCCX_V_SUMS
+    (ghscode, spcode, spname, barcode, kcsl, jhj, hsje, wsjj, wsje, ckcode)
+AS
+SELECT p.mainghs, p.code, p.name, p.barcode, k.kcsl, p.jhj,
+       ROUND(k.kcsl * p.jhj, 4), p.wsjj, ROUND(k.kcsl * p.wsjj, 4), k.ckcode
+FROM SPDA p
+JOIN SPKCDA k ON k.spcode = p.code
+WHERE p.mainghs IS NOT NULL
 --;;
 CREATE VIEW CKSP_V
     (ckcode, ckname, spcode, spname)

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -301,6 +302,8 @@ private Q_SLOTS:
     void columns();
     void figures_data();
     void figures();
+    void sumsViewsKeepTheRows_data();
+    void sumsViewsKeepTheRows();
 
 private:
     std::unique_ptr<TestAccountSet> m_set;
@@ -544,6 +547,80 @@ void TestViews::figures()
     }
     QVERIFY2(q.lastError().type() == QSqlError::NoError, qPrintable(q.lastError().text()));
     QCOMPARE(rows, expected);
+}
+
+void TestViews::sumsViewsKeepTheRows_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("condition"); // as a query window or a header filter words it
+    QTest::addColumn<QVariantList>("params");
+    const QStringList stock = {"SPKCDA_V", "KCJE_V", "KCYJ_V"};
+    for (const QString &v : stock) {
+        const auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(v + QLatin1Char(' ') + QLatin1String(name))) << v; };
+        row("every row") << QString() << QVariantList();
+        row("name typed") << "spname = ?" << QVariantList{QStringLiteral("可乐")};
+        row("code or barcode, other case") << "(spcode = ? OR barcode = ?)" << QVariantList{QStringLiteral("b2"), QStringLiteral("b2")};
+        row("code pattern") << "(spcode LIKE ? ESCAPE '\\' OR barcode LIKE ? ESCAPE '\\')"
+                            << QVariantList{QStringLiteral("%1%"), QStringLiteral("%1%")};
+        row("store") << "ckcode = ?" << QVariantList{QStringLiteral("01")};
+        row("empty name box") << "spname IS NOT NULL" << QVariantList();
+        row("negative stock") << "kcsl < 0" << QVariantList();
+        row("header filter on a number") << "ROUND(kcsl, 2) = ?" << QVariantList{1.5};
+    }
+    QTest::newRow("GHSKCCX_V every row") << "GHSKCCX_V" << QString() << QVariantList();
+    QTest::newRow("GHSKCCX_V supplier, other case") << "GHSKCCX_V" << "ghscode = ?" << QVariantList{QStringLiteral("g01")};
+    QTest::newRow("GHSKCCX_V supplier pattern") << "GHSKCCX_V" << "ghscode LIKE ? ESCAPE '\\'" << QVariantList{QStringLiteral("G%")};
+    QTest::newRow("GHSKCCX_V code or barcode") << "GHSKCCX_V" << "(spcode = ? OR barcode = ?)"
+                                               << QVariantList{QStringLiteral("a1"), QStringLiteral("a1")};
+    QTest::newRow("GHSKCCX_V sums of amounts") << "GHSKCCX_V" << "hsje > ? AND wsje > ?" << QVariantList{0, 0};
+}
+
+// A view's *_SUMS twin, which the query windows count and sum over, holds the
+// same rows with the same values in every column it has, under each kind of
+// condition; also with the rows the left-out joins could drop: a stock row of
+// goods that were deleted, of goods not in use, without a warehouse, naming
+// its goods in another case, and goods without a main supplier.
+void TestViews::sumsViewsKeepTheRows()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, condition);
+    QFETCH(QVariantList, params);
+    const QStringList edges = {"INSERT INTO SPKCDA (ckcode, spcode, kcsl, kkdl) VALUES ('01', 'ZZ', 3, 0)",
+                               "INSERT INTO SPKCDA (ckcode, spcode, kcsl, kkdl) VALUES (NULL, 'A1', 4, 0)",
+                               "INSERT INTO SPKCDA (ckcode, spcode, kcsl, kkdl) VALUES ('02', 'b2', -0.5, 0)"};
+    for (const QString &e : edges)
+        QVERIFY2(m_set->exec(e), qPrintable(e));
+    const auto undo = qScopeGuard([&] {
+        m_set->exec("DELETE FROM SPKCDA WHERE spcode = 'ZZ' OR ckcode IS NULL OR (ckcode = '02' AND spcode = 'b2')");
+    });
+    const QString twin = view + QLatin1String("_SUMS");
+    QSqlQuery q(m_set->db());
+    QVERIFY2(q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(twin)), qPrintable(q.lastError().text()));
+    QStringList columns;
+    for (int i = 0; i < q.record().count(); ++i)
+        columns << q.record().fieldName(i);
+    const auto rows = [&](const QString &from) {
+        QSqlQuery r(m_set->db());
+        r.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY spcode, ckcode")
+                      .arg(columns.join(QLatin1String(", ")), from,
+                           condition.isEmpty() ? QString() : QLatin1String(" WHERE ") + condition));
+        for (const QVariant &p : params)
+            r.addBindValue(p);
+        QStringList out;
+        if (!r.exec())
+            return QStringList{QLatin1String("error: ") + r.lastError().text()};
+        while (r.next()) {
+            QStringList values;
+            for (int i = 0; i < columns.size(); ++i)
+                values << render(r.record().field(i), r.value(i));
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const QStringList expected = rows(view);
+    QVERIFY2(!expected.value(0).startsWith(QLatin1String("error: ")), qPrintable(expected.value(0)));
+    QVERIFY(!expected.isEmpty() || !condition.isEmpty());
+    QCOMPARE(rows(twin), expected);
 }
 
 QTEST_GUILESS_MAIN(TestViews)

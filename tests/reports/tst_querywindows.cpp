@@ -193,6 +193,8 @@ private Q_SLOTS:
     void footerSumsEveryRowOfTheResult();
     void groupedRowsReadInBlocks_data();
     void groupedRowsReadInBlocks();
+    void stockCountsAndSumsEqualAPlainQuery_data();
+    void stockCountsAndSumsEqualAPlainQuery();
     void openOrdersListAtOnceWithTheirLines_data();
     void openOrdersListAtOnceWithTheirLines();
     void categoryQueriesCoverTheSubtree_data();
@@ -512,6 +514,124 @@ void TestQueryWindows::footerSumsEveryRowOfTheResult()
     QTRY_COMPARE(d.grid()->footerText(10), QStringLiteral("140.00"));
     QCOMPARE(d.model()->rowCount(), 3);
     QCOMPARE(d.grid()->footerText(7), QStringLiteral("13.00"));
+}
+
+void TestQueryWindows::stockCountsAndSumsEqualAPlainQuery_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("button");       // empty: 查询
+    QTest::addColumn<QString>("headerFilter"); // "field=text" set in the grid's header; empty: none
+    QTest::addColumn<QString>("groupBy");      // a column grouped by the database; empty: none
+    QTest::addColumn<QString>("plain");        // the same rows' condition on the view
+
+    QTest::newRow("stock: every row, by category") << "kcda" << QStringList() << QString() << QString() << "lb" << QString();
+    QTest::newRow("stock: name") << "kcda" << QStringList{"Edit1=苹果"} << QString() << QString() << QString()
+                                 << "spname = '苹果'";
+    QTest::newRow("stock: code pattern, by store name") << "kcda" << QStringList{"Edit2=100%"} << QString() << QString()
+                                                        << "ckname" << "(spcode LIKE '100%' OR barcode LIKE '100%')";
+    QTest::newRow("stock: store") << "kcda" << QStringList{"Edit3=01"} << QString() << QString() << QString()
+                                  << "ckcode = '01'";
+    QTest::newRow("stock: header filter on a number") << "kcda" << QStringList() << QString() << "kcsl=10" << QString()
+                                                      << "kcsl = 10";
+    QTest::newRow("stock: header filter on the store name") << "kcda" << QStringList() << QString() << "ckname=一号仓"
+                                                            << "lb" << "ckname = '一号仓'";
+    QTest::newRow("stock value: every row") << "kcjeb" << QStringList() << QString() << QString() << QString() << QString();
+    QTest::newRow("warning: negative stock") << "spkcyjb" << QStringList() << "BitBtn6" << QString() << QString()
+                                             << "kcsl < 0";
+    QTest::newRow("warning: header filter on the supplier name")
+        << "spkcyjb" << QStringList() << QString() << "ghsname=丙供" << QString() << "ghsname = '丙供'";
+    QTest::newRow("supplier stock: supplier prefix, by supplier") << "ghskccx" << QStringList{"Edit3=00"} << QString()
+                                                                  << QString() << "ghscode" << "ghscode LIKE '00%'";
+    QTest::newRow("supplier stock: header filter on the supplier name")
+        << "ghskccx" << QStringList() << QString() << "ghsname=丙供" << QString() << "ghsname = '丙供'";
+}
+
+// The stock windows count, sum and group over a view of the same rows that
+// reads fewer tables; whatever the boxes, buttons, header filters and
+// grouping, the figures are those of a plain query on the window's own view.
+void TestQueryWindows::stockCountsAndSumsEqualAPlainQuery()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, button);
+    QFETCH(QString, headerFilter);
+    QFETCH(QString, groupBy);
+    QFETCH(QString, plain);
+    Workstation &ws = shared();
+    const QueryKind *kind = kindOf(window);
+    QVERIFY(kind && !kind->sumsFrom.isEmpty());
+    const auto columnOf = [&](const QString &field) {
+        for (int i = 0; i < kind->columns.size(); ++i)
+            if (kind->columns[i].field == field)
+                return i;
+        return -1;
+    };
+    QueryWindow w(*kind, ws.context());
+    w.model()->setBlockSize(1); // the count and the sums come from the aggregate query
+    for (const QString &t : typed) {
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        w.filterBox(t.left(eq))->setText(t.mid(eq + 1));
+    }
+    QPushButton *b = button.isEmpty() ? w.queryButton() : w.findChild<QPushButton *>(button);
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+    if (!headerFilter.isEmpty()) {
+        const qsizetype eq = headerFilter.indexOf(QLatin1Char('='));
+        const int column = columnOf(headerFilter.left(eq));
+        QVERIFY(column >= 0);
+        w.grid()->proxy()->setFilter(column, headerFilter.mid(eq + 1));
+    }
+    QTRY_VERIFY(w.model()->isCountKnown() && w.model()->areSumsKnown());
+    QCOMPARE(w.model()->lastError(), QString());
+
+    QList<int> summed;
+    QStringList sums;
+    for (int i = 0; i < kind->columns.size(); ++i)
+        if (kind->columns[i].footerSum) {
+            summed << i;
+            sums << QStringLiteral("SUM(%1)").arg(kind->columns[i].field);
+        }
+    const QString where = plain.isEmpty() ? QString() : QLatin1String(" WHERE ") + plain;
+    QSqlQuery q(ws.account.db());
+    QVERIFY2(q.exec(QStringLiteral("SELECT COUNT(*)%1 FROM %2%3")
+                        .arg(sums.isEmpty() ? QString() : QLatin1String(", ") + sums.join(QLatin1String(", ")),
+                             kind->from, where)),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.next());
+    QVERIFY(q.value(0).toInt() > 0);
+    QCOMPARE(w.model()->rowCount(), q.value(0).toInt());
+    for (int i = 0; i < summed.size(); ++i) {
+        const int scale = kind->columns[summed[i]].scale;
+        QCOMPARE(w.grid()->footerText(summed[i]),
+                 Decimal::fromVariant(q.value(i + 1)).value_or(Decimal(0)).rounded(scale).toString(scale));
+    }
+
+    if (groupBy.isEmpty())
+        return;
+    const int column = columnOf(groupBy);
+    const auto groups = w.model()->groups({{column, Qt::AscendingOrder}}, summed);
+    QVERIFY(groups);
+    QStringList got;
+    for (const DatabaseArranged::Group &g : *groups) {
+        QStringList parts{g.values.value(0).toString().toUpper(), QString::number(g.rows)};
+        for (int c : summed)
+            parts << g.sums.value(c).toString(2);
+        got << parts.join(QLatin1Char('/'));
+    }
+    QVERIFY2(q.exec(QStringLiteral("SELECT %1, COUNT(*)%2 FROM %3%4 GROUP BY %1 ORDER BY %1")
+                        .arg(groupBy, sums.isEmpty() ? QString() : QLatin1String(", ") + sums.join(QLatin1String(", ")),
+                             kind->from, where)),
+             qPrintable(q.lastError().text()));
+    QStringList want;
+    while (q.next()) {
+        QStringList parts{q.value(0).toString().toUpper(), q.value(1).toString()};
+        for (int i = 0; i < summed.size(); ++i)
+            parts << Decimal::fromVariant(q.value(i + 2)).value_or(Decimal(0)).rounded(2).toString(2);
+        want << parts.join(QLatin1Char('/'));
+    }
+    QVERIFY(!want.isEmpty());
+    QCOMPARE(got, want);
 }
 
 void TestQueryWindows::openOrdersListAtOnceWithTheirLines_data()
