@@ -63,7 +63,7 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::EditRole)
         return v;
-    if (role == Qt::TextAlignmentRole && v.metaType() == QMetaType::fromType<Decimal>())
+    if (role == Qt::TextAlignmentRole && isFigure(c.field, v))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return QVariant();
@@ -76,6 +76,17 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
     return v.toString();
+}
+
+bool RecordSetModel::isFigure(const QString &field, const QVariant &value) const
+{
+    // Decided by the column, not by the value: a float column (the lines'
+    // 包装) holds doubles, and an empty cell holds no number at all.
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return true;
+    const ColumnDef *def = m_rs.table().column(field);
+    return def
+        && (def->isDecimal() || def->type == ColumnDef::Type::Int || def->type == ColumnDef::Type::Float);
 }
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation o, int role) const

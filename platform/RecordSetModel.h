@@ -39,6 +39,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
 private:
+    bool isFigure(const QString &field, const QVariant &value) const;
     RecordSet &m_rs;
     QList<Column> m_columns;
     QList<bool> m_editable;

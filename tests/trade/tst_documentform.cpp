@@ -125,6 +125,15 @@ void TestDocumentForm::typingLinesAndTheFooter()
     QVERIFY(f.doc().storePendingLine());
     QCOMPARE(f.lines(), 1);
     QCOMPARE(Decimal::fromVariant(f.account.scalar("SELECT zje FROM CGSH001"))->toString(2), QStringLiteral("32.50"));
+    // Figures stand right by their column's type, 包装 (a float column) too; codes and names left.
+    const auto right = [grid](int column) {
+        return bool(grid->model()->index(0, column).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    };
+    QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("12"));
+    QVERIFY(right(3));
+    QVERIFY(right(6));
+    QVERIFY(!right(0));
+    QVERIFY(!right(1));
 }
 
 void TestDocumentForm::minusDeletesALineOnlyOutsideAnEditor()
