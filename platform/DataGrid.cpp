@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 
+#include "CellText.h"
 #include "GridFooter.h"
 #include "GridHeader.h"
 #include "GridProxyModel.h"
@@ -9,6 +10,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -79,6 +82,19 @@ DataGrid::DataGrid(QWidget *parent)
         }
     };
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, fetchShown);
+    // Captions, figures, codes and dates of the rows on screen are never cut
+    // (columns come at the header's default width): measured once the rows
+    // are laid out, again as others scroll into sight.
+    m_widen = new QTimer(this);
+    m_widen->setSingleShot(true);
+    m_widen->setInterval(0);
+    connect(m_widen, &QTimer::timeout, this, &DataGrid::widenToShownValues);
+    const auto widenSoon = [this] { m_widen->start(); };
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, widenSoon);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, widenSoon);
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, widenSoon);
+    connect(m_proxy, &QAbstractItemModel::headerDataChanged, this, widenSoon);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, widenSoon);
     connect(m_view, &QTreeView::expanded, this, fetchShown);
     // Opened members need the first column wide enough for their indentation.
     connect(m_view, &QTreeView::expanded, this, &DataGrid::fitFirstColumn);
@@ -178,6 +194,41 @@ void DataGrid::fitFirstColumn()
     // narrower than its caption with the header's marks.
     m_view->resizeColumnToContents(0);
     setColumnWidth(0, m_view->columnWidth(0));
+}
+
+void DataGrid::widenToShownValues()
+{
+    // Only widened, never narrowed: widths given or dragged stay otherwise.
+    // Words (names, remarks) may still be elided.
+    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 8;
+    const QFontMetrics metrics(m_view->font());
+    QHash<int, int> need;
+    for (int c = 0; c < m_header->count(); ++c)
+        if (!m_header->isSectionHidden(c))
+            need.insert(c, m_header->captionWidth(c));
+    const int bottom = m_view->viewport()->height();
+    int rows = 0;
+    for (QModelIndex i = m_view->indexAt(QPoint(1, 1)); i.isValid() && rows < 100; i = m_view->indexBelow(i), ++rows) {
+        if (m_view->visualRect(i).top() > bottom)
+            break;
+        if (m_proxy->isGroupRow(i))
+            continue; // its text spans the row
+        for (auto it = need.begin(); it != need.end(); ++it) {
+            const QModelIndex cell = i.siblingAtColumn(it.key());
+            const QString text = cell.data(Qt::DisplayRole).toString();
+            const QVariant align = cell.data(Qt::TextAlignmentRole);
+            const bool figure = align.isValid() && (Qt::Alignment(align.toInt()) & Qt::AlignRight);
+            if (text.isEmpty() || (!figure && !isReadWhole(text)))
+                continue;
+            int width = metrics.horizontalAdvance(text) + padding;
+            if (it.key() == m_header->logicalIndex(0) && i.parent().isValid())
+                width += m_view->indentation() * 2; // a member row's indentation (the first column is fitted anyway)
+            it.value() = std::max(it.value(), width);
+        }
+    }
+    for (auto it = need.cbegin(); it != need.cend(); ++it)
+        if (m_view->columnWidth(it.key()) < it.value())
+            m_view->setColumnWidth(it.key(), it.value());
 }
 
 void DataGrid::collapseAll()

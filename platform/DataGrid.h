@@ -6,6 +6,7 @@
 
 class QAbstractItemModel;
 class QModelIndex;
+class QTimer;
 class QTreeView;
 
 namespace tevaro {
@@ -70,12 +71,14 @@ protected:
 
 private:
     void fitFirstColumn();
+    void widenToShownValues();
 
     GridProxyModel *m_proxy;
     GroupPanel *m_groupPanel;
     QTreeView *m_view;
     GridHeader *m_header;
     GridFooter *m_footer;
+    QTimer *m_widen = nullptr;
     bool m_expandOnArrange = true;
 };
 

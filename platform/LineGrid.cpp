@@ -1,5 +1,6 @@
 #include "LineGrid.h"
 
+#include "CellText.h"
 #include "Decimal.h"
 #include "GridFooter.h"
 
@@ -383,21 +384,6 @@ void LineGrid::setColumnsFitted(bool fitted)
     fitColumns();
 }
 
-namespace {
-
-// A code, date or time: read whole or not at all.
-bool isWhole(const QString &text)
-{
-    if (text.isEmpty() || text.size() > 24)
-        return false;
-    for (const QChar ch : text)
-        if (ch.unicode() <= 0x20 || ch.unicode() >= 0x7f)
-            return false;
-    return true;
-}
-
-} // namespace
-
 int LineGrid::valueWidth(int column) const
 {
     // Numbers (right-aligned values), footer figures, and codes, dates and
@@ -429,7 +415,7 @@ int LineGrid::valueWidth(int column) const
         const QModelIndex index = m->index(row, column);
         const QVariant align = index.data(Qt::TextAlignmentRole);
         const QString shown = index.data(Qt::DisplayRole).toString();
-        if ((!align.isValid() || !(Qt::Alignment(align.toInt()) & Qt::AlignRight)) && !isWhole(shown))
+        if ((!align.isValid() || !(Qt::Alignment(align.toInt()) & Qt::AlignRight)) && !isReadWhole(shown))
             continue;
         widest = std::max(widest, measured(m_valueWidths, font(), shown));
     }

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void wideColumnsGiveWayFirst();
     void captionsStayWholeBesideTheFilterButton();
     void footerFigureOfAPartlyShownColumn();
+    void shownCodesFiguresAndCaptionsAreWhole();
     void headerClicksAndGroupPanelDrops();
 };
 
@@ -510,6 +511,40 @@ void TestGrid::footerFigureOfAPartlyShownColumn()
     lines.setFooterSum(2);
     QCOMPARE(lines.footerText(2), QStringLiteral("4567.90"));
     check(&lines, &lines, 2);
+}
+
+// Columns that come at the header's default width (query windows give none)
+// are widened to their caption and to the codes and figures of the rows on
+// screen, also those scrolled into sight later; words may still be elided.
+void TestGrid::shownCodesFiguresAndCaptionsAreWhole()
+{
+    const QString name = QString(30, QChar(0x540D));
+    QStandardItemModel model(200, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("条形码"), QStringLiteral("含税进价金额"), QStringLiteral("名称")});
+    for (int r = 0; r < 200; ++r) {
+        model.setItem(r, 0, new QStandardItem(r < 150 ? QStringLiteral("6900000001") : QStringLiteral("690000000012345678")));
+        auto *figure = new QStandardItem(QStringLiteral("1.00"));
+        figure->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        model.setItem(r, 1, figure);
+        model.setItem(r, 2, new QStandardItem(name));
+    }
+    model.item(3, 1)->setText(QStringLiteral("-12345678901.25"));
+    DataGrid grid;
+    grid.setSourceModel(&model);
+    grid.resize(600, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCoreApplication::processEvents();
+    QTreeView *view = grid.view();
+    const QFontMetrics fm(view->font());
+    QVERIFY(view->columnWidth(0) > fm.horizontalAdvance(QStringLiteral("6900000001")));
+    QVERIFY(view->columnWidth(0) < fm.horizontalAdvance(QStringLiteral("690000000012345678"))); // not on screen yet
+    QVERIFY(view->columnWidth(1) > fm.horizontalAdvance(QStringLiteral("-12345678901.25")));
+    QVERIFY(view->columnWidth(1) >= grid.header()->captionWidth(1));
+    QVERIFY(view->columnWidth(2) < fm.horizontalAdvance(name));
+    view->scrollToBottom();
+    QCoreApplication::processEvents();
+    QVERIFY(view->columnWidth(0) > fm.horizontalAdvance(QStringLiteral("690000000012345678")));
 }
 
 void TestGrid::wideColumnsGiveWayFirst()
