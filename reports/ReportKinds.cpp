@@ -268,8 +268,10 @@ const QueryKind &tillGoodsSales()
         QueryKind q = tillGoods("spxshz", "商品时段销售查询", "商品时段销售查询");
         q.select = QStringLiteral("spcode, name, lb, jldw, barcode, dj, SUM(sl) AS sl, SUM(xsje) AS xsje, "
                                   "SUM(zkje) AS zkje, mainghs, ghscode");
-        q.groupBy = {QStringLiteral("spcode"), QStringLiteral("name"), QStringLiteral("lb"), QStringLiteral("jldw"),
-                     QStringLiteral("barcode"), QStringLiteral("dj"), QStringLiteral("mainghs"),
+        // The key first: a sorted grouping compares the goods' own columns
+        // only within a goods and price, and is already in the window's order.
+        q.groupBy = {QStringLiteral("spcode"), QStringLiteral("dj"), QStringLiteral("name"), QStringLiteral("lb"),
+                     QStringLiteral("jldw"), QStringLiteral("barcode"), QStringLiteral("mainghs"),
                      QStringLiteral("ghscode")};
         q.columns = {text("spcode", "商品编码"), text("name", "商品名称"), number("dj", "单价"),
                      number("sl", "数量", true), number("xsje", "销售金额", true), number("zkje", "折扣金额", true),
@@ -287,8 +289,8 @@ const QueryKind &tillMargins()
         // At the goods' purchase price now and the selling price; discounts do not enter.
         q.select = QStringLiteral("spcode, name, jldw, lb, barcode, jhj, dj, SUM(sl) AS sl, dj * SUM(sl) AS xsje, "
                                   "jhj * SUM(sl) AS jjje, dj * SUM(sl) - jhj * SUM(sl) AS ml, ghscode, mainghs");
-        q.groupBy = {QStringLiteral("spcode"), QStringLiteral("name"), QStringLiteral("lb"), QStringLiteral("jldw"),
-                     QStringLiteral("barcode"), QStringLiteral("jhj"), QStringLiteral("dj"), QStringLiteral("mainghs"),
+        q.groupBy = {QStringLiteral("spcode"), QStringLiteral("dj"), QStringLiteral("name"), QStringLiteral("lb"),
+                     QStringLiteral("jldw"), QStringLiteral("barcode"), QStringLiteral("jhj"), QStringLiteral("mainghs"),
                      QStringLiteral("ghscode")};
         q.columns = {text("spcode", "商品编码"), text("name", "商品名称"), number("sl", "销售数量", true),
                      number("dj", "零售价"), number("xsje", "销售金额", true), number("jhj", "进货价"),
