@@ -136,6 +136,9 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         box->setObjectName(f.name);
         if (f.maxLength > 0)
             box->setMaxLength(f.maxLength);
+        // However many buttons share the row, a box shows a code typed into
+        // it (the row squeezed the stock warning report's three to 50 px).
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(kBoxDigits, QLatin1Char('0'))) + 12);
         filters->addWidget(new QLabel(f.label, this));
         filters->addWidget(box);
         m_boxes << box;
@@ -297,6 +300,9 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         addAction(output);
         m_grid->addAction(output);
     }
+    // Never opened narrower than its row of boxes and buttons needs (they
+    // would be laid over each other).
+    resize(size().expandedTo(minimumSizeHint()));
     if (!m_boxes.isEmpty())
         m_boxes.first()->setFocus();
     if (kind.runsOnOpen)

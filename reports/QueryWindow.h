@@ -27,6 +27,8 @@ class QueryWindow : public QWidget
     Q_OBJECT
 public:
     QueryWindow(const QueryKind &kind, const WindowContext &context, QWidget *parent = nullptr);
+    // A filter box is never narrower than this many digits.
+    static constexpr int kBoxDigits = 10;
 
     QLineEdit *filterBox(const QString &name) const;
     QDateEdit *startPicker() const { return m_start; }

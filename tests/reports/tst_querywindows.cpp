@@ -203,6 +203,7 @@ private Q_SLOTS:
     void salesPerSlotAndDay();
     void filterRowCaptions_data();
     void filterRowCaptions();
+    void filterBoxesHoldACode();
     void typedTextsAreBound_data();
     void typedTextsAreBound();
     void groupRowsWithTheirSummaries_data();
@@ -832,6 +833,34 @@ void TestQueryWindows::filterRowCaptions()
         if (l->isVisibleTo(&w) && (l->text().endsWith(QStringLiteral("：")) || l->text() == QStringLiteral("至")))
             shown << l->text();
     QCOMPARE(shown, captions);
+}
+
+// At the size it opens at every query window's filter boxes hold a typed
+// code, however many buttons share their row, and nothing lies over its
+// neighbour.
+void TestQueryWindows::filterBoxesHoldACode()
+{
+    Workstation &ws = shared();
+    for (const QueryKind *kind : ReportKinds::all()) {
+        QueryWindow w(*kind, ws.context());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QueryKind::Filter &f : kind->filters) {
+            const QLineEdit *box = w.filterBox(f.name);
+            QVERIFY(box);
+            const int code = box->fontMetrics().horizontalAdvance(QString(QueryWindow::kBoxDigits, QLatin1Char('0')));
+            QVERIFY2(box->width() > code, qPrintable(kind->window + QLatin1Char(' ') + box->objectName()));
+        }
+        // Nor is anything in the row laid over its neighbour.
+        QList<QWidget *> row;
+        for (QWidget *c : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible() && (qobject_cast<QLabel *>(c) || qobject_cast<QLineEdit *>(c) || qobject_cast<QPushButton *>(c)))
+                row << c;
+        for (QWidget *a : row)
+            for (QWidget *b : row)
+                QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                         qPrintable(kind->window + QLatin1Char(' ') + a->objectName() + QLatin1Char('/') + b->objectName()));
+    }
 }
 
 void TestQueryWindows::typedTextsAreBound()
