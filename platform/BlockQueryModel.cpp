@@ -961,6 +961,22 @@ int BlockQueryModel::rowOfKey(const QVariantList &key) const
         keyParams << KeysetOrder::bindable(key[i]);
     }
     QVariantList params;
+    if (m_order.columns().join(QLatin1Char(',')).compare(m_source.keyColumns.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0) {
+        // Ordered by the key alone: whether its row is there and how many rows
+        // come before it, in one read.
+        QVariantList beforeParams;
+        const QString before = m_order.before(keyParams, &beforeParams);
+        const QString sql = QLatin1String("SELECT (SELECT COUNT(*)")
+                            + fromWhere(&params, conditions.join(QLatin1String(" AND ")), keyParams)
+                            + QLatin1String("), (SELECT COUNT(*)") + fromWhere(&params, before, beforeParams)
+                            + QLatin1Char(')');
+        CachedStatement st(m_db, sql, true);
+        if (!st.exec(params) || !st.query().next()) {
+            fail(errorText(st.query().lastError()));
+            return -1;
+        }
+        return st.query().value(0).toInt() > 0 ? st.query().value(1).toInt() : -1;
+    }
     const QString sql = QLatin1String("SELECT ") + m_order.columns().join(QLatin1String(", "))
                         + fromWhere(&params, conditions.join(QLatin1String(" AND ")), keyParams);
     // Kept prepared: a lookup editor asks this for every document it shows.

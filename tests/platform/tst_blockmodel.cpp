@@ -238,6 +238,15 @@ void TestBlockModel::locateAndPositions()
         QCOMPARE(m.rowOfKey({c.code}), row);
     }
     QCOMPARE(m.rowOfKey({QStringLiteral("100993")}), -1);
+    // Ordered by the key alone, as the drop-down lists are: the same positions.
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        m.sort(0, order);
+        const QStringList byCode = plainCodes(account.db(), QStringLiteral("sybz = 1"),
+                                              order == Qt::AscendingOrder ? QStringLiteral("code") : QStringLiteral("code DESC"));
+        for (const QString &code : {byCode.first(), byCode.at(17), byCode.last()})
+            QCOMPARE(m.rowOfKey({code}), byCode.indexOf(code));
+        QCOMPARE(m.rowOfKey({QStringLiteral("100993")}), -1);
+    }
 }
 
 // A grid proxy over the block model sorts and filters in the database and
