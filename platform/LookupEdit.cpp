@@ -190,8 +190,23 @@ void LookupEdit::setListColumns(const QList<int> &columns, const QStringList &ca
 
 void LookupEdit::setKey(const QVariant &key)
 {
+    // A window shows its document again after every act, mostly with the
+    // same keys: a key already shown as it would be is left as it is (the
+    // list's own changes show the key again through its signals).
+    const bool same = sameKey(key, m_key);
     m_key = key;
-    showKey();
+    if (!same || !showsKey())
+        showKey();
+}
+
+bool LookupEdit::showsKey() const
+{
+    const int row = rowOfKey(m_key);
+    if (currentIndex() != row)
+        return false;
+    if (!m_freeText || !lineEdit())
+        return true;
+    return lineEdit()->text() == (row >= 0 ? itemText(row) : (m_key.isNull() ? QString() : m_key.toString()));
 }
 
 void LookupEdit::setReadOnly(bool readOnly)

@@ -92,6 +92,8 @@ private:
     int rowOfDisplay(const QString &text) const;
     QVariant keyAt(int row) const;
     void showKey();
+    // Whether the editor shows the key as showKey() would.
+    bool showsKey() const;
     void onActivated(int row);
     void takeTypedText();
     void arrangeListColumns();

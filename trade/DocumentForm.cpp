@@ -538,7 +538,7 @@ void DocumentForm::refreshView()
         const QVariant v = c.hasDocument() ? h.value(def.field) : QVariant();
         switch (def.kind) {
         case HeaderEditorDef::Kind::Number:
-            if (auto *e = w->findChild<QLineEdit *>()) {
+            if (auto *e = w->findChild<QLineEdit *>(); e && e->text() != v.toString()) {
                 e->setText(v.toString());
                 e->setCursorPosition(0);
             }
@@ -550,7 +550,8 @@ void DocumentForm::refreshView()
                     e->setDate(e->minimumDate());
                 else
                     e->setDate(dt.isValid() ? dt.date() : m_context.clock.today());
-                e->setReadOnly(!editable);
+                if (e->isReadOnly() == editable) // the spin box lays itself out again even when unchanged
+                    e->setReadOnly(!editable);
             }
             break;
         case HeaderEditorDef::Kind::Lookup:

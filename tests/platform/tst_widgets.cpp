@@ -126,6 +126,7 @@ private Q_SLOTS:
     void lookupShowsName_data();
     void lookupShowsName();
     void lookupFollowsList();
+    void lookupSameKeyShownAgain();
     void lookupPick_data();
     void lookupPick();
     void lookupReadOnly();
@@ -709,6 +710,28 @@ void TestWidgets::lookupFollowsList()
     list.removeRow(3);
     QCOMPARE(edit.currentText(), QString());
     QCOMPARE(edit.key(), QVariant(QStringLiteral("g03")));
+}
+
+// A window shows its document again after every act: the same key given
+// again puts back whatever else the editor came to show.
+void TestWidgets::lookupSameKeyShownAgain()
+{
+    LookupEdit edit;
+    setUpLookup(edit);
+    edit.setFreeText(true);
+    edit.setKey(QStringLiteral("G01"));
+    QCOMPARE(edit.currentText(), QStringLiteral("Alpha Trading"));
+    edit.lineEdit()->setText(QStringLiteral("Alp")); // typed, not taken
+    edit.setKey(QStringLiteral("G01"));
+    QCOMPARE(edit.currentText(), QStringLiteral("Alpha Trading"));
+    edit.setCurrentIndex(2);
+    edit.setKey(QStringLiteral("G01"));
+    QCOMPARE(edit.currentText(), QStringLiteral("Alpha Trading"));
+    edit.setKey(QStringLiteral("X9")); // no row has it: shown as given
+    edit.lineEdit()->setText(QStringLiteral("X"));
+    edit.setKey(QStringLiteral("X9"));
+    QCOMPARE(edit.currentText(), QStringLiteral("X9"));
+    QCOMPARE(edit.currentIndex(), -1);
 }
 
 void TestWidgets::lookupPick_data()
