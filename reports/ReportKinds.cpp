@@ -199,6 +199,19 @@ QueryKind categoryReport(const char *window, const char *caption, const char *pr
     return q;
 }
 
+// A category query over single lines: grouped by the window itself, so the
+// category subtree and the boxes pick the lines before they are summed (the
+// same rows as the grouped view). The period is always bound, so the date of a
+// row is never NULL and, with the category, tells the rows apart.
+void lineGroups(QueryKind &q, const char *select, std::initializer_list<const char *> groupBy)
+{
+    q.select = QLatin1String(select);
+    q.groupBy.clear();
+    for (const char *g : groupBy)
+        q.groupBy << QLatin1String(g);
+    q.keyColumns = {q.groupBy.value(0), q.groupBy.value(1)};
+}
+
 // Goods sold by the tills over a period, a row per goods and price: the
 // goods boxes as typed, the code box on code or barcode.
 QueryKind tillGoods(const char *window, const char *caption, const char *printTitle)
@@ -394,7 +407,9 @@ const QueryPagesKind &slotSales()
 const QueryKind &categoryPurchases()
 {
     static const QueryKind k = [] {
-        QueryKind q = categoryReport("lbjhcx", "类别进货查询", "类别进货表", "lbjhcx_v", "kdrq");
+        // The rows of LBJHCX_V, grouped here from its lines (see lineGroups).
+        QueryKind q = categoryReport("lbjhcx", "类别进货查询", "类别进货表", "lbjhmx_v", "kdrq");
+        lineGroups(q, "kdrq, lb, ROUND(SUM(sl), 2) AS sl, ROUND(SUM(je), 2) AS je", {"kdrq", "lb"});
         q.columns = {date("kdrq", "日期"), text("lb", "类别"), number("sl", "数量", true), number("je", "金额", true)};
         return q;
     }();
@@ -404,7 +419,10 @@ const QueryKind &categoryPurchases()
 const QueryKind &categorySales()
 {
     static const QueryKind k = [] {
-        QueryKind q = categoryReport("lbxscx", "类别销售查询", "类别销售表", "lbxshz_v", "xsrq");
+        // The rows of LBXSHZ_V, grouped here from its till lines.
+        QueryKind q = categoryReport("lbxscx", "类别销售查询", "类别销售表", "lbxsmx_v", "xsrq");
+        lineGroups(q, "xsrq, lb, ROUND(SUM(sl), 4) AS sl, ROUND(SUM(je), 4) AS je, ROUND(SUM(zkje), 4) AS zkje",
+                   {"xsrq", "lb"});
         q.columns = {date("xsrq", "销售日期"), text("lb", "类别"), number("sl", "数量", true),
                      number("je", "金额", true), number("zkje", "折扣金额", true)};
         return q;
@@ -434,7 +452,12 @@ const QueryKind &categoryStock()
 const QueryKind &customerCategorySales()
 {
     static const QueryKind k = [] {
-        QueryKind q = categoryReport("khlbxscx", "客户类别销售查询", "类别销售表", "khlbxs_v", "kdrq");
+        // The rows of khlbxs_V, grouped here from its lines (the customer's
+        // name follows from the code).
+        QueryKind q = categoryReport("khlbxscx", "客户类别销售查询", "类别销售表", "khlbxsmx_v", "kdrq");
+        lineGroups(q, "kdrq, lb, ROUND(SUM(sl), 2) AS sl, ROUND(SUM(je), 2) AS je, khcode, khanme",
+                   {"kdrq", "lb", "khcode", "khanme"});
+        q.keyColumns = {QStringLiteral("kdrq"), QStringLiteral("lb"), QStringLiteral("khcode")};
         q.filters = {box("Edit1", "客户编码：", Match::Prefix, {QStringLiteral("khcode")})};
         q.columns = {date("kdrq", "销售日期"), text("lb", "类别"), number("sl", "数量", true),
                      number("je", "金额", true), text("khcode", "客户编码"), text("khanme", "客户名称")};

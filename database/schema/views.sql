@@ -308,6 +308,27 @@ JOIN SPDA p ON p.code = l.spcode
 JOIN KHDA k ON k.code = h.KH
 GROUP BY h.kdrq, p.lb, h.KH, k.name
 --;;
+-- The lines of LBJHCX_V and khlbxs_V one by one, before grouping: the
+-- category queries group them themselves, so the category subtree (a
+-- condition with a subquery, which neither engine moves into a grouped view)
+-- picks the lines before they are summed.
+CREATE VIEW LBJHMX_V
+    (kdrq, lb, sl, je)
+AS
+SELECT h.kdrq, p.lb, l.sl, l.je
+FROM CGSH001 h
+JOIN CGSH002 l ON l.code = h.code
+JOIN SPDA p ON p.code = l.spcode
+--;;
+CREATE VIEW khlbxsmx_V
+    (kdrq, lb, sl, je, khcode, khanme)
+AS
+SELECT h.kdrq, p.lb, l.sl, l.je, h.KH, k.name
+FROM XSCH001 h
+JOIN XSCH002 l ON l.code = h.code
+JOIN SPDA p ON p.code = l.spcode
+JOIN KHDA k ON k.code = h.KH
+--;;
 -- Stock: only goods and warehouses that exist.
 
 CREATE VIEW SPKCDA_V
@@ -480,6 +501,14 @@ SELECT s.xsrq, p.lb, ROUND(SUM(s.sl), 4), ROUND(SUM(s.je), 4),
 FROM spxs_s s
 JOIN SPDA p ON p.code = s.spcode
 GROUP BY p.lb, s.xsrq
+--;;
+-- The till lines of LBXSHZ_V one by one, for the same reason as LBJHMX_V.
+CREATE VIEW LBXSMX_V
+    (xsrq, lb, sl, je, zkje)
+AS
+SELECT s.xsrq, p.lb, s.sl, s.je, s.zkje
+FROM spxs_s s
+JOIN SPDA p ON p.code = s.spcode
 --;;
 -- Names follow from the supplier's and the goods' keys: grouped by the keys.
 CREATE VIEW GHSXSCX_V

@@ -264,6 +264,8 @@ const ViewColumns kViews[] = {
     {"XSCHMX_V", "kdrq,spcode,spname,jldw,bzgg,js,ss,sl,dj,sui,je,lb,barcode,mainghs,bz"},
     {"LBJHCX_V", "kdrq,lb,sl,je"},
     {"khlbxs_V", "kdrq,lb,sl,je,khcode,khanme"},
+    {"LBJHMX_V", "kdrq,lb,sl,je"},
+    {"khlbxsmx_V", "kdrq,lb,sl,je,khcode,khanme"},
     {"SPKCDA_V", "ckcode,ckname,spcode,spname,lb,jldw,bzgg,barcode,kcsl,kcsx,kcxx,kkdl,jqj,zhsp,jhj,mainghs,"
                  "suilu,wsjj,lsj,hyj,pfj,cxj,cxbz,sybz,czsp,czspbm,bz"},
     {"KCJE_V", "ckcode,ckname,spcode,spname,lb,jldw,bzgg,barcode,kcsl,jhj,hsjjje,wsjj,wsjjje,lsj,lsje"},
@@ -276,6 +278,7 @@ const ViewColumns kViews[] = {
     {"sprxshz_v", "spcode,name,lb,jldw,barcode,dj,sl,xsje,zkje,xsrq,lbid,jhj,bz,bzgg,suilu,wsjj,lsj,hyj,mainghs,ghscode"},
     {"spxs_s_v", "xsid,spcode,name,lb,jldw,barcode,dj,sl,je,zkje,xsrq,lbid"},
     {"LBXSHZ_V", "xsrq,lb,sl,je,zkje"},
+    {"LBXSMX_V", "xsrq,lb,sl,je,zkje"},
     {"GHSXSCX_V", "xsrq,ghscode,ghsname,spcode,spname,dj,sl,je,zkje"},
     {"CXSPXSCX_V", "xsrq,spcode,name,barcode,mainghs,sl,cxj,cxje,yj,yjje"},
     {"hyxf_v", "hyid,hyname,xsid,xsrq,code,barcode,name,dj,sl,je,zk,zkje"},

@@ -318,6 +318,19 @@ void TestQueryWindows::listsTheRowsOfTheFilters_data()
         << QString() << row({"spcode", "#cxj", "#yjje"}) << row({"2002/15.00/0.00"});
     QTest::newRow("promotion: no supplier begins so") << "cxspxscx" << row({"Edit3=0"}) << d1 << d31 << QString()
         << goods << QStringList();
+    QTest::newRow("customer category sales: every state, a row per day and customer") << "khlbxscx" << QStringList()
+        << d1 << d31 << QString() << row({"khcode", "#sl", "#je"})
+        << row({"K1/2.00/40.00", "K1/3.00/30.00", "K1/6.00/100.00", "K2/5.00/50.00"});
+    QTest::newRow("customer category sales: customer prefix, the last day left out") << "khlbxscx"
+        << row({"Edit1=K"}) << d1 << d30 << QString() << row({"khcode", "#je"})
+        << row({"K1/100.00", "K1/30.00", "K1/40.00"});
+    QTest::newRow("category purchases: the receipt on the period's last day") << "lbjhcx" << QStringList() << d31 << d31
+        << QString() << row({"lb", "#sl", "#je"}) << row({"食品/8.00/80.00"});
+    QTest::newRow("category sales: two days of till sales, two prices") << "lbxscx" << QStringList()
+        << QDate(2026, 12, 20) << QDate(2026, 12, 21) << QString() << row({"#sl", "#je"})
+        << row({"3.00/36.00", "3.00/39.00"});
+    QTest::newRow("category purchases: a period before it") << "lbjhcx" << QStringList() << d1 << d30 << QString()
+        << row({"lb"}) << QStringList();
     QTest::newRow("supplier sales: a day without sales") << "ghsxscx" << QStringList() << QDate(2026, 12, 14)
         << QDate(2026, 12, 14) << QString() << goods << QStringList();
 }
