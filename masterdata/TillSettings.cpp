@@ -65,12 +65,14 @@ bool TillSettings::replaceRows(const QString &table, const QString &column, cons
 {
     // One transaction, run again while another workstation keeps the database busy.
     const DbErrorKind last = BusyRetry::run([&] {
+        // The statement outlives the transaction: freed after a rollback, not
+        // in the failed transaction the server would refuse to free it in.
+        QSqlQuery q(m_db);
         Transaction tx(m_db);
         if (!tx.begun()) {
             *error = tx.error();
             return DbErrorKind::Busy;
         }
-        QSqlQuery q(m_db);
         auto failed = [&] {
             *error = q.lastError().text();
             return classifyError(q.lastError(), Dialect::of(m_db).backend());

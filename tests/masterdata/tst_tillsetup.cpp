@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -172,6 +173,20 @@ void TestTillSetup::footerKeepsOrderAndWidth()
     QVERIFY2(lines, qPrintable(error));
     QCOMPARE(*lines, (QStringList{"谢谢惠顾", QString(40, QLatin1Char('x')), "欢迎再来", "末行"}));
     QVERIFY(!w.footerNavigator()->button(B::Post)->isEnabled());
+
+    // A line the table refuses leaves the footer as it was, and on the server
+    // no statement prepared for the refused write.
+    if (test::backend() == Backend::Postgres)
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to free statement")));
+    const auto prepared = [&] {
+        return test::backend() == Backend::Postgres
+                   ? ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).toInt()
+                   : 0;
+    };
+    const int before = prepared();
+    QVERIFY(!TillSettings(ws.account.db()).setFooter({QStringLiteral("新行"), long45}, &error));
+    QCOMPARE(*TillSettings(ws.account.db()).footer(&error), *lines);
+    QCOMPARE(prepared(), before);
 }
 
 void TestTillSetup::salesPasswordIsSetOnly()
