@@ -177,14 +177,14 @@ QString QueryWindowResult::toLine() const
                      QString::number(pdfPages), QString::number(previewMs), QString::number(previewPages),
                      QString::number(plainBlockMs), QString::number(plainAggMs),
                      QString::number(plainLargestBlockMs), QString::number(plainLargestAggMs),
-                     QString::number(beforeMb)};
+                     QString::number(beforeMb), QString::number(nextBlockMs), QString::number(endMs)};
     return f.join(QLatin1Char('\t'));
 }
 
 bool QueryWindowResult::fromLine(const QString &line, QueryWindowResult *out)
 {
     const QStringList f = line.split(QLatin1Char('\t'));
-    if (f.size() != 29)
+    if (f.size() != 31)
         return false;
     QueryWindowResult r;
     r.window = f[0];
@@ -216,6 +216,8 @@ bool QueryWindowResult::fromLine(const QString &line, QueryWindowResult *out)
     r.plainLargestBlockMs = f[26].toDouble();
     r.plainLargestAggMs = f[27].toDouble();
     r.beforeMb = f[28].toDouble();
+    r.nextBlockMs = f[29].toDouble();
+    r.endMs = f[30].toDouble();
     *out = r;
     return true;
 }
@@ -490,6 +492,29 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
         out->groupMs = median(times);
     }
 
+    // Scrolling the largest result as read anew: down a block at a time
+    // from the top (each block follows one read before), then a jump to its
+    // last row.
+    if (out->largestRows > 8 * model->blockSize()) {
+        model->reload();
+        paint(*shown);
+        while (!model->isCountKnown())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QList<double> times;
+        for (int step = 1; step <= 5; ++step) {
+            const double t0 = nowMs();
+            grid->view()->scrollTo(grid->proxy()->index(step * model->blockSize(), 0),
+                                   QAbstractItemView::PositionAtTop);
+            paint(*shown);
+            times << nowMs() - t0;
+        }
+        out->nextBlockMs = median(times);
+        const double t0 = nowMs();
+        grid->view()->scrollToBottom();
+        paint(*shown);
+        out->endMs = nowMs() - t0;
+    }
+
     // Memory with the largest result open, scrolled to its last row.
     grid->view()->scrollToBottom();
     paint(*shown);
@@ -602,15 +627,17 @@ void printQueryWindows(QTextStream &out, const QString &engine, const QList<Quer
                                : QStringLiteral("-")});
     }
     arranged.print(out);
-    out << Qt::endl << "The largest result: resident MB before 查询 and with it open (scrolled to its end), 输出 as text"
+    out << Qt::endl << "The largest result read anew: scrolled down a block (median of 5) and to its last row; resident MB"
+                       " before 查询 and with it open (scrolled to its end), 输出 as text"
                        " (peak MB: the process's peak), 打印 to its first page previewed" << Qt::endl;
-    TextTable largest({QStringLiteral("window"), QStringLiteral("MB before"), QStringLiteral("MB open"),
+    TextTable largest({QStringLiteral("window"), QStringLiteral("next block ms"), QStringLiteral("to end ms"),
+                       QStringLiteral("MB before"), QStringLiteral("MB open"),
                        QStringLiteral("export ms"), QStringLiteral("plain"), QStringLiteral("ratio"),
                        QStringLiteral("peak MB"), QStringLiteral("preview ms"), QStringLiteral("pages"),
                        QStringLiteral("< 150 MB")});
-    largest.alignLeft(9);
+    largest.alignLeft(11);
     for (const QueryWindowResult &r : results)
-        largest.add({r.window, QString::number(r.beforeMb, 'f', 0), QString::number(r.openMb, 'f', 0), ms(r.exportMs),
+        largest.add({r.window, ms(r.nextBlockMs), ms(r.endMs), QString::number(r.beforeMb, 'f', 0), QString::number(r.openMb, 'f', 0), ms(r.exportMs),
                      ms(r.plainExportMs), ratio(r.exportMs, r.plainExportMs), QString::number(r.exportPeakMb, 'f', 0),
                      ms(r.previewMs), r.previewMs < 0 ? QStringLiteral("-") : QString::number(r.previewPages),
                      judge(Verdict::memory(r.openMb, 150, Verdict::Bound::Below, QStringLiteral("before 查询"), r.beforeMb))});

@@ -34,6 +34,8 @@ struct QueryWindowResult
     double groupMs = -1;    // -1: the window has no grouping yet
     double plainGroupMs = 0;
     double beforeMb = 0;    // resident with the window shown, before the first 查询
+    double nextBlockMs = -1; // largest result: scrolled down a block from the rows read (-1: too few rows)
+    double endMs = -1;      // largest result: a jump to its last row
     double openMb = 0;      // resident with the largest result open and scrolled to its end
     double exportMs = 0;    // 输出 (text) of the largest result; -1 when not offered
     double plainExportMs = 0;
