@@ -601,11 +601,11 @@ void printQueryWindows(QTextStream &out, const QString &engine, const QList<Quer
     first.alignLeft(8);
     for (const QueryWindowResult &r : results) {
         first.add({r.window, r.filter.section(QLatin1Char(';'), 0, 0), QString::number(r.rows), ms(r.firstMs),
-                   ms(r.sumsMs), ms(r.plainBlockMs), ms(r.plainAggMs), ratio(r.sumsMs, r.plainFirstMs),
+                   ms(r.sumsMs), ms(r.plainBlockMs), ms(r.plainAggMs), ratio(r.sumsMs, r.plainBlockMs + r.plainAggMs),
                    firstScreen(r.firstMs, r.sumsMs, r.plainBlockMs, r.plainAggMs)});
         first.add({QString(), QStringLiteral("largest") + r.filter.section(QLatin1Char(';'), 1).remove(QStringLiteral(" largest")),
                    QString::number(r.largestRows), ms(r.largestFirstMs), ms(r.largestSumsMs), ms(r.plainLargestBlockMs),
-                   ms(r.plainLargestAggMs), ratio(r.largestSumsMs, r.plainLargestMs),
+                   ms(r.plainLargestAggMs), ratio(r.largestSumsMs, r.plainLargestBlockMs + r.plainLargestAggMs),
                    firstScreen(r.largestFirstMs, r.largestSumsMs, r.plainLargestBlockMs, r.plainLargestAggMs)});
     }
     first.print(out);

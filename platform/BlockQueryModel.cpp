@@ -104,7 +104,7 @@ bool BlockQueryModel::setSource(const QSqlDatabase &db, Source source, bool keep
     }
     m_filter.clear();
     m_filterParams.clear();
-    m_order = KeysetOrder(Dialect::of(m_db).backend(), order, m_source.keyColumns);
+    m_order = KeysetOrder(Dialect::of(m_db).backend(), order, m_source.keyColumns, m_source.keyMayBeNull);
     return reload();
 }
 
@@ -121,7 +121,7 @@ bool BlockQueryModel::setOrder(const QList<KeysetOrder::Term> &terms)
         for (const KeysetOrder::Term &t : terms)
             if (!m_source.fields.contains(t.column, Qt::CaseInsensitive))
                 m_source.fields << t.column;
-    m_order = KeysetOrder(Dialect::of(m_db).backend(), terms, m_source.keyColumns);
+    m_order = KeysetOrder(Dialect::of(m_db).backend(), terms, m_source.keyColumns, m_source.keyMayBeNull);
     beginResetModel();
     dropRowsHeld();
     endResetModel();
@@ -539,15 +539,13 @@ bool BlockQueryModel::loadBlock(int index) const
     // After a cached block the next one starts after its last row (keyset);
     // elsewhere it is counted off from the start.
     const auto previous = m_blocks.constFind(index - 1);
-    if (previous != m_blocks.constEnd() && previous->rows.size() == m_blockSize && !m_orderIndex.isEmpty()) {
-        const QVariantList &lastRow = previous->rows.last();
-        QVariantList values;
-        for (int i : m_orderIndex)
-            values << lastRow.value(i);
-        QVariantList afterParams;
-        const QString after = m_order.after(values, &afterParams);
+    QString after;
+    QVariantList afterParams;
+    int skip = 0;
+    if (previous != m_blocks.constEnd() && continueAfter(*previous, &after, &afterParams, &skip)) {
         sql = QLatin1String("SELECT ") + select + fromWhere(&params, after, afterParams) + QLatin1String(" ORDER BY ")
-              + m_order.orderBy() + QStringLiteral(" LIMIT %1").arg(m_blockSize);
+              + m_order.orderBy() + QStringLiteral(" LIMIT %1").arg(m_blockSize)
+              + (skip > 0 ? QStringLiteral(" OFFSET %1").arg(skip) : QString());
     } else {
         sql = QLatin1String("SELECT ") + select + fromWhere(&params) + QLatin1String(" ORDER BY ") + m_order.orderBy()
               + QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_blockSize).arg(qint64(index) * m_blockSize);
@@ -557,6 +555,45 @@ bool BlockQueryModel::loadBlock(int index) const
         return false;
     m_blocks.insert(index, std::move(b));
     evict();
+    return true;
+}
+
+bool BlockQueryModel::continueAfter(const Block &previous, QString *condition, QVariantList *params, int *skip) const
+{
+    if (previous.rows.size() != m_blockSize || m_orderIndex.isEmpty())
+        return false;
+    const QVariantList &last = previous.rows.last();
+    QVariantList values;
+    for (int i : m_orderIndex)
+        values << last.value(i);
+    *skip = 0;
+    if (!m_source.rowsRepeat) {
+        *condition = m_order.after(values, params);
+        return true;
+    }
+    // The rows at the block's end equal to its last row, as the database
+    // compares them (texts without regard to case).
+    auto same = [&](const QVariantList &row) {
+        for (int i : m_orderIndex) {
+            const QVariant &a = row.value(i), &b = last.value(i);
+            if (a.isNull() != b.isNull())
+                return false;
+            if (a.isNull())
+                continue;
+            if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+                if (KeysetOrder::compareText(a.toString(), b.toString()) != 0)
+                    return false;
+            } else if (a != b) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (qsizetype r = previous.rows.size() - 1; r >= 0 && same(previous.rows[r]); --r)
+        ++*skip;
+    if (*skip == previous.rows.size())
+        return false; // the repeats may begin in a block before: counted off from the start
+    *condition = m_order.atOrAfter(values, params);
     return true;
 }
 
@@ -639,13 +676,12 @@ const BlockQueryModel::Block *BlockQueryModel::spanBlock(int span, int index) co
     QString limit = QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_blockSize).arg(qint64(index) * m_blockSize);
     // After a cached block of the group the next starts after its last row.
     const auto previous = m_spanBlocks.constFind(key - 1);
-    if (index > 0 && previous != m_spanBlocks.constEnd() && previous->rows.size() == m_blockSize
-        && !m_orderIndex.isEmpty()) {
-        QVariantList values;
-        for (int i : m_orderIndex)
-            values << previous->rows.last().value(i);
-        conditions << m_order.after(values, &conditionParams);
-        limit = QStringLiteral(" LIMIT %1").arg(m_blockSize);
+    QString after;
+    int skip = 0;
+    if (index > 0 && previous != m_spanBlocks.constEnd()
+        && continueAfter(*previous, &after, &conditionParams, &skip)) {
+        conditions << after;
+        limit = QStringLiteral(" LIMIT %1").arg(m_blockSize) + (skip > 0 ? QStringLiteral(" OFFSET %1").arg(skip) : QString());
     }
     QVariantList params;
     const QString sql = QLatin1String("SELECT ") + select
@@ -753,7 +789,7 @@ bool BlockQueryModel::arrange(const QList<QPair<int, Qt::SortOrder>> &sort, cons
         for (const KeysetOrder::Term &t : terms)
             if (!m_source.fields.contains(t.column, Qt::CaseInsensitive))
                 m_source.fields << t.column;
-    m_order = KeysetOrder(Dialect::of(m_db).backend(), terms, m_source.keyColumns);
+    m_order = KeysetOrder(Dialect::of(m_db).backend(), terms, m_source.keyColumns, m_source.keyMayBeNull);
     QVariantList params;
     const QString filter = columnFilters(filters, -1, &params);
     if (filter == m_headerFilter && params == m_headerFilterParams && m_db.isValid() && !m_source.from.isEmpty()
@@ -957,6 +993,10 @@ int BlockQueryModel::rowOfKey(const QVariantList &key) const
     QStringList conditions;
     QVariantList keyParams;
     for (int i = 0; i < key.size(); ++i) {
+        if (key[i].isNull()) {
+            conditions << m_source.keyColumns[i] + QLatin1String(" IS NULL");
+            continue;
+        }
         conditions << m_source.keyColumns[i] + QLatin1String(" = ?");
         keyParams << KeysetOrder::bindable(key[i]);
     }

@@ -59,7 +59,15 @@ public:
         QString from;                       // table, view, or "(SELECT …) q" from our own text
         QVariantList fromParams;            // values of the '?' in `from`
         QStringList fields;                 // columns read; empty: all ("*")
-        QStringList keyColumns;             // unique and never NULL: the tie-break
+        QStringList keyColumns;             // unique and never NULL: the tie-break (but see below)
+        // The key columns may hold NULLs (a grouped result's grouping
+        // columns): ordered and compared as any column.
+        bool keyMayBeNull = false;
+        // Rows without a key of their own: the key columns are every column
+        // read, and identical rows may repeat. A block that follows a cached
+        // one starts at its last row and passes over the repeats of it that
+        // block holds; locating finds the first of identical rows.
+        bool rowsRepeat = false;
         QString where;                      // fixed condition with '?' placeholders
         QVariantList whereParams;
         QList<KeysetOrder::Term> order;     // the order before any sort by the user
@@ -200,6 +208,11 @@ private:
     bool loadBlock(int index) const;
     // Forgets every row read and the reader under way (within a model reset).
     void dropRowsHeld();
+    // The condition (and rows to pass over) that reads on after `previous`, a
+    // full block: rows after its last row, or where rows repeat, from its last
+    // row on past the repeats of it the block holds. False where it cannot
+    // (an order column not read, a block of one row repeated).
+    bool continueAfter(const Block &previous, QString *condition, QVariantList *params, int *skip) const;
     // Runs one block's query and reads its rows, marked the newest.
     bool readBlock(const QString &sql, const QVariantList &params, Block *out) const;
     void evict() const;

@@ -6,7 +6,8 @@
 
 namespace tevaro {
 
-KeysetOrder::KeysetOrder(Backend backend, QList<Term> terms, const QStringList &keyColumns) : m_backend(backend)
+KeysetOrder::KeysetOrder(Backend backend, QList<Term> terms, const QStringList &keyColumns, bool keyMayBeNull)
+    : m_backend(backend)
 {
     for (const Term &t : terms) {
         const QString c = t.column.toLower();
@@ -17,7 +18,7 @@ KeysetOrder::KeysetOrder(Backend backend, QList<Term> terms, const QStringList &
         if (!columns().contains(k.toLower()))
             m_terms << Term{k.toLower(), false};
     for (const Term &t : m_terms)
-        m_isKey << keyColumns.contains(t.column, Qt::CaseInsensitive);
+        m_isKey << (!keyMayBeNull && keyColumns.contains(t.column, Qt::CaseInsensitive));
 }
 
 int KeysetOrder::compareText(QStringView a, QStringView b)
@@ -82,46 +83,77 @@ QVariant KeysetOrder::bindable(const QVariant &v)
     return v;
 }
 
-QString KeysetOrder::compare(const QVariantList &values, QVariantList *params, bool after) const
+QString KeysetOrder::compare(const QVariantList &values, QVariantList *params, bool after, bool orEqual) const
 {
     // NULLs sort as the smallest value on both engines (see orderBy()).
     const bool nullsLargest = false;
-    // Built from the last term outwards: t1 beyond, or t1 equal and (t2 ...).
-    QString tail;
-    QVariantList tailParams;
-    for (int i = int(m_terms.size()) - 1; i >= 0; --i) {
+    // Per term: the row's value passed in the direction asked, or met.
+    const int n = int(m_terms.size());
+    QStringList beyond(n), equal(n);
+    QList<QVariantList> beyondParams(n), equalParams(n);
+    for (int i = 0; i < n; ++i) {
         const Term &t = m_terms[i];
         const QVariant v = values.value(i);
         const bool isKey = m_isKey.value(i);
         // Whether NULLs come after every value in this term's direction.
         const bool nullsLast = t.descending ? !nullsLargest : nullsLargest;
         const bool nullsBeyond = after ? nullsLast : !nullsLast;
-        QString beyond;
-        QString equal;
-        QVariantList beyondParams;
-        QVariantList equalParams;
         if (v.isNull()) {
-            beyond = nullsBeyond ? QString() : t.column + QLatin1String(" IS NOT NULL");
-            equal = t.column + QLatin1String(" IS NULL");
+            beyond[i] = nullsBeyond ? QString() : t.column + QLatin1String(" IS NOT NULL");
+            equal[i] = t.column + QLatin1String(" IS NULL");
         } else {
             const bool greater = after != t.descending;
-            beyond = t.column + (greater ? QLatin1String(" > ?") : QLatin1String(" < ?"));
+            beyond[i] = t.column + (greater ? QLatin1String(" > ?") : QLatin1String(" < ?"));
             if (nullsBeyond && !isKey)
-                beyond = QLatin1Char('(') + beyond + QLatin1String(" OR ") + t.column + QLatin1String(" IS NULL)");
-            beyondParams << bindable(v);
-            equal = t.column + QLatin1String(" = ?");
-            equalParams << bindable(v);
+                beyond[i] = QLatin1Char('(') + beyond[i] + QLatin1String(" OR ") + t.column + QLatin1String(" IS NULL)");
+            beyondParams[i] << bindable(v);
+            equal[i] = t.column + QLatin1String(" = ?");
+            equalParams[i] << bindable(v);
         }
+    }
+    if (orEqual && n > 0) {
+        // The last term equal too: the row itself (and its repeats) is in.
+        beyond[n - 1] = beyond[n - 1].isEmpty()
+                            ? equal[n - 1]
+                            : QLatin1Char('(') + beyond[n - 1] + QLatin1String(" OR ") + equal[n - 1] + QLatin1Char(')');
+        beyondParams[n - 1] += equalParams[n - 1];
+    }
+
+    // Few terms: t1 beyond, or t1 equal and (t2 beyond, or ...), built from
+    // the last term outwards. Many (every column of a row without a key):
+    // the same as a flat OR of (t1 equal AND ... AND tk beyond), as nesting
+    // that deep overflows SQLite's parser.
+    constexpr int kNested = 6;
+    if (n > kNested) {
+        QStringList alternatives;
+        for (int i = 0; i < n; ++i) {
+            if (beyond[i].isEmpty())
+                continue;
+            QStringList all;
+            for (int j = 0; j < i; ++j) {
+                all << equal[j];
+                *params += equalParams[j];
+            }
+            all << beyond[i];
+            *params += beyondParams[i];
+            alternatives << QLatin1Char('(') + all.join(QLatin1String(" AND ")) + QLatin1Char(')');
+        }
+        return alternatives.isEmpty() ? QStringLiteral("1 = 0")
+                                      : QLatin1Char('(') + alternatives.join(QLatin1String(" OR ")) + QLatin1Char(')');
+    }
+    QString tail;
+    QVariantList tailParams;
+    for (int i = n - 1; i >= 0; --i) {
         QString level;
         QVariantList levelParams;
-        if (!beyond.isEmpty()) {
-            level = beyond;
-            levelParams = beyondParams;
+        if (!beyond[i].isEmpty()) {
+            level = beyond[i];
+            levelParams = beyondParams[i];
         }
         if (!tail.isEmpty()) {
-            const QString deeper = QLatin1Char('(') + equal + QLatin1String(" AND ") + tail + QLatin1Char(')');
+            const QString deeper = QLatin1Char('(') + equal[i] + QLatin1String(" AND ") + tail + QLatin1Char(')');
             level = level.isEmpty() ? deeper : QLatin1Char('(') + level + QLatin1String(" OR ") + deeper + QLatin1Char(')');
-            levelParams += equalParams;
+            levelParams += equalParams[i];
             levelParams += tailParams;
         }
         tail = level.isEmpty() ? QStringLiteral("1 = 0") : level;

@@ -28,8 +28,10 @@ public:
     };
 
     KeysetOrder() = default;
-    // The key columns not among `terms` are appended to them.
-    KeysetOrder(Backend backend, QList<Term> terms, const QStringList &keyColumns);
+    // The key columns not among `terms` are appended to them. `keyMayBeNull`:
+    // they may hold NULLs (the grouping columns of a grouped result), so they
+    // are ordered and compared as any other column.
+    KeysetOrder(Backend backend, QList<Term> terms, const QStringList &keyColumns, bool keyMayBeNull = false);
     // Terms from an ORDER BY text of our own descriptors ("cgdh DESC, id").
     static QList<Term> parse(const QString &orderBy);
 
@@ -43,6 +45,12 @@ public:
     // binds are appended to *params.
     QString after(const QVariantList &values, QVariantList *params) const { return compare(values, params, true); }
     QString before(const QVariantList &values, QVariantList *params) const { return compare(values, params, false); }
+    // Rows after that row or equal to it in every order column (for rows that
+    // may repeat, where the key does not tell them apart).
+    QString atOrAfter(const QVariantList &values, QVariantList *params) const
+    {
+        return compare(values, params, true, true);
+    }
 
     // A value read from the database made fit to be bound again.
     static QVariant bindable(const QVariant &v);
@@ -53,7 +61,7 @@ public:
     static int compareText(QStringView a, QStringView b);
 
 private:
-    QString compare(const QVariantList &values, QVariantList *params, bool after) const;
+    QString compare(const QVariantList &values, QVariantList *params, bool after, bool orEqual = false) const;
 
     Backend m_backend = Backend::Sqlite;
     QList<Term> m_terms;

@@ -98,8 +98,9 @@ struct QueryKind
     // every column the filter boxes and alternates name. Empty: the view.
     QString sumsFrom;
     // Unique, never NULL: the tie-break of the order. Empty for views whose
-    // rows have no such key: the rows are then numbered in the order of every
-    // shown column, and the number is the key. With grouped rows: columns of
+    // rows have no such key: every shown column is then the tie-break
+    // (grouped rows: the grouping columns), identical rows told apart by
+    // their count. With grouped rows: columns of
     // the select list that tell the groups apart (the other grouping columns
     // follow from them).
     QStringList keyColumns;

@@ -61,12 +61,15 @@ struct RowsOf
     QString sumsFrom;
 };
 
-// What the grid reads: the view itself under the condition, or, for rows
-// without a key of their own, the rows numbered in an order that takes every
-// shown column (grouped rows: every grouping column), so each block reads the
-// same numbering. Grouped rows are filtered before they are grouped; grouped
-// rows with a key of their own are read by that key like any view, which
-// spares sorting every row of the result by every grouping column per block.
+// What the grid reads: the view itself under the condition, or its rows
+// grouped. Grouped rows with a key of their own (columns of the select list
+// that tell the groups apart) are read by that key like any view. Rows
+// without a key are ordered by every column read after the window's order:
+// grouped rows by their grouping columns, which tell them apart (and may be
+// NULL); plain rows by every shown column, where identical rows may repeat.
+// So a block that follows another is read by keyset, and no block sorts or
+// numbers the whole result to find its rows. Grouped rows are filtered
+// before they are grouped.
 BlockQueryModel::Source rowSource(const RowsOf &rows, const QList<KeysetOrder::Term> &order,
                                   const QList<QueryKind::Column> &columns, const QString &condition,
                                   const QVariantList &params)
@@ -75,40 +78,20 @@ BlockQueryModel::Source rowSource(const RowsOf &rows, const QList<KeysetOrder::T
     for (const QueryKind::Column &c : columns)
         source.fields << c.field;
     source.order = order;
-    if (!rows.keyColumns.isEmpty() && !rows.groupBy.isEmpty()) {
-        QString inner = QStringLiteral("SELECT %1 FROM %2 v").arg(rows.select, rows.from);
+    if (!rows.groupBy.isEmpty()) {
+        QString inner = QStringLiteral("SELECT %1 FROM %2 v")
+                            .arg(rows.select.isEmpty() ? QStringLiteral("v.*") : rows.select, rows.from);
         if (!condition.isEmpty())
             inner += QLatin1String(" WHERE ") + condition;
         inner += QLatin1String(" GROUP BY ") + rows.groupBy.join(QLatin1String(", "));
         source.from = QLatin1Char('(') + inner + QLatin1String(") q");
         source.fromParams = params;
-        for (const QString &k : rows.keyColumns)
+        source.keyColumns = rows.keyColumns.isEmpty() ? rows.groupBy : rows.keyColumns;
+        source.keyMayBeNull = rows.keyColumns.isEmpty();
+        for (const QString &k : source.keyColumns)
             if (!source.fields.contains(k))
                 source.fields << k;
-        source.keyColumns = rows.keyColumns;
-    } else if (rows.keyColumns.isEmpty()) {
-        QStringList numbering;
-        for (const KeysetOrder::Term &t : order)
-            numbering << t.column + (t.descending ? QLatin1String(" DESC") : QString());
-        const QStringList rest = rows.groupBy.isEmpty() ? source.fields : rows.groupBy;
-        for (const QString &f : rest)
-            if (!numbering.contains(f))
-                numbering << f;
-        const QString selected = rows.select.isEmpty() ? QStringLiteral("v.*") : rows.select;
-        QString tail = QStringLiteral(" FROM %1 v").arg(rows.from);
-        if (!condition.isEmpty())
-            tail += QLatin1String(" WHERE ") + condition;
-        if (!rows.groupBy.isEmpty())
-            tail += QLatin1String(" GROUP BY ") + rows.groupBy.join(QLatin1String(", "));
-        source.from = QStringLiteral("(SELECT %1, ROW_NUMBER() OVER (ORDER BY %2) AS row_no%3) q")
-                          .arg(selected, numbering.join(QLatin1String(", ")), tail);
-        // Counts, sums and groups need no numbers: without them SQLite does
-        // not sort every row for nothing.
-        source.aggregateFrom = QStringLiteral("(SELECT %1%2) q").arg(selected, tail);
-        source.fromParams = params;
-        source.keyColumns = {QStringLiteral("row_no")};
-        source.fields << QStringLiteral("row_no");
-    } else {
+    } else if (!rows.keyColumns.isEmpty()) {
         source.from = rows.from;
         for (const QString &k : rows.keyColumns)
             if (!source.fields.contains(k))
@@ -117,6 +100,14 @@ BlockQueryModel::Source rowSource(const RowsOf &rows, const QList<KeysetOrder::T
         source.aggregateFrom = rows.sumsFrom;
         source.where = condition;
         source.whereParams = params;
+    } else {
+        source.from = rows.from;
+        source.where = condition;
+        source.whereParams = params;
+        source.keyColumns = source.fields;
+        source.keyMayBeNull = true;
+        source.rowsRepeat = true;
+        source.aggregateFrom = rows.sumsFrom;
     }
     return source;
 }

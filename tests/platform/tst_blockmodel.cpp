@@ -72,6 +72,8 @@ class TestBlockModel : public QObject
 private Q_SLOTS:
     void ordersAcrossBlocks_data();
     void ordersAcrossBlocks();
+    void keylessRowsAcrossBlocks_data();
+    void keylessRowsAcrossBlocks();
     void countsAndSumsMatchPlainQueries();
     void locateAndPositions();
     void headerArrangementsByTheDatabase();
@@ -133,6 +135,108 @@ void TestBlockModel::ordersAcrossBlocks()
         QCOMPARE(m.value(r, QStringLiteral("code")).toString(), expected[r]);
     }
     QVERIFY(m.cachedRows() <= 7 * 3);
+}
+
+void TestBlockModel::keylessRowsAcrossBlocks_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<QString>("sortColumn");
+    QTest::addColumn<QString>("plainOrder");
+    // (name, cxj) repeats some ten times: runs of one row repeated span
+    // blocks of 7 whole, and end within blocks of 16.
+    const QString keyOrder = QStringLiteral("name, CASE WHEN cxj IS NULL THEN 0 ELSE 1 END, cxj");
+    QTest::newRow("repeating rows, runs longer than a block") << false << 7 << QString() << keyOrder;
+    QTest::newRow("repeating rows, runs within a block") << false << 16 << QString() << keyOrder;
+    QTest::newRow("repeating rows sorted") << false << 16 << "cxj"
+                                           << "CASE WHEN cxj IS NULL THEN 1 ELSE 0 END, cxj DESC, name";
+    QTest::newRow("grouped rows") << true << 5 << QString() << keyOrder;
+    QTest::newRow("grouped rows sorted") << true << 5 << "n" << "n DESC, " + keyOrder;
+}
+
+// Rows without a key of their own (document lines, grouped results): ordered
+// by every column read, they come once each, in the plain query's order,
+// read on by keyset or counted off, and the count and sums are the plain ones.
+void TestBlockModel::keylessRowsAcrossBlocks()
+{
+    TEVARO_REQUIRE_BACKEND();
+    QFETCH(bool, grouped);
+    QFETCH(int, blockSize);
+    QFETCH(QString, sortColumn);
+    QFETCH(QString, plainOrder);
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    using C = BlockQueryModel::Column;
+    QList<C> columns = {C{QStringLiteral("name"), QStringLiteral("货品名称")},
+                        C{QStringLiteral("cxj"), QStringLiteral("促销价"), C::Kind::Number, 2}};
+    BlockQueryModel::Source s;
+    s.fields = {QStringLiteral("name"), QStringLiteral("cxj")};
+    s.keyColumns = s.fields;
+    s.keyMayBeNull = true;
+    QString plain = QStringLiteral("SELECT name, cxj FROM SPDA WHERE sybz = 1");
+    if (grouped) {
+        columns << C{QStringLiteral("n"), QStringLiteral("行数"), C::Kind::Number, 0};
+        s.fields << QStringLiteral("n");
+        s.from = QStringLiteral("(SELECT name, cxj, COUNT(*) AS n FROM SPDA v WHERE sybz = ? GROUP BY name, cxj) q");
+        s.fromParams = {1};
+        plain = QStringLiteral("SELECT name, cxj, n FROM (SELECT name, cxj, COUNT(*) AS n FROM SPDA WHERE sybz = 1 "
+                               "GROUP BY name, cxj) q");
+    } else {
+        s.from = QStringLiteral("SPDA");
+        s.where = QStringLiteral("sybz = ?");
+        s.whereParams = {1};
+        s.rowsRepeat = true;
+    }
+    s.order = {{QStringLiteral("name")}};
+    BlockQueryModel m(columns);
+    m.setBlockSize(blockSize);
+    m.setMaxBlocks(3);
+    m.setSums({QStringLiteral("cxj")});
+    QVERIFY2(m.setSource(account.db(), s), qPrintable(m.lastError()));
+    if (!sortColumn.isEmpty())
+        QVERIFY(m.setOrder({{sortColumn, true}}));
+
+    QSqlQuery q(account.db());
+    QVERIFY(q.exec(plain + QStringLiteral(" ORDER BY ") + plainOrder));
+    QStringList expected;
+    int nullRow = -1; // the first row whose promotion price is NULL
+    while (q.next()) {
+        if (nullRow < 0 && q.value(1).isNull())
+            nullRow = int(expected.size());
+        QStringList row;
+        for (int i = 0; i < s.fields.size(); ++i)
+            row << q.value(i).toString();
+        expected << row.join(QLatin1Char('|'));
+    }
+    QVERIFY(expected.size() > 3 * blockSize);
+    QCOMPARE(m.rowCount(), expected.size());
+    auto rowText = [&](int r) {
+        QStringList row;
+        for (const QString &f : s.fields)
+            row << m.value(r, f).toString();
+        return row.join(QLatin1Char('|'));
+    };
+    QStringList forward;
+    for (int r = 0; r < m.rowCount(); ++r)
+        forward << rowText(r);
+    QCOMPARE(forward, expected);
+    QStringList backward(m.rowCount());
+    for (int r = m.rowCount() - 1; r >= 0; --r)
+        backward[r] = rowText(r);
+    QCOMPARE(backward, expected);
+    QVERIFY(m.cachedRows() <= 3 * blockSize);
+
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*), SUM(cxj) FROM (") + plain + QStringLiteral(") p")) && q.next());
+    QCOMPARE(m.summed(QStringLiteral("cxj"), 2), Decimal::fromVariant(q.value(1)).value_or(Decimal()).rounded(2));
+
+    // A row is found by its values, NULLs too: the first of identical rows.
+    for (int r : {0, int(expected.size()) / 2, int(expected.size()) - 1}) {
+        const QVariantList key = m.keyAt(r);
+        QCOMPARE(expected.indexOf(expected[r]), m.rowOfKey(key));
+    }
+    QVERIFY(nullRow >= 0);
+    QVERIFY(m.keyAt(nullRow).value(1).isNull());
+    QCOMPARE(m.rowOfKey(m.keyAt(nullRow)), nullRow);
 }
 
 void TestBlockModel::countsAndSumsMatchPlainQueries()
