@@ -640,6 +640,10 @@ const QVariantList *BlockQueryModel::rowAt(int row) const
     if (!m_spans.isEmpty() && !scanning && !m_blocks.contains(index)) {
         const auto it = std::upper_bound(m_spanFirst.cbegin(), m_spanFirst.cend(), qint64(row));
         const int span = int(it - m_spanFirst.cbegin()) - 1;
+        // Groups under a block are read with the result's blocks: one block
+        // serves the groups around them, where a read per small group (each
+        // taking a block of those kept) made opening neighbouring groups many
+        // times slower.
         if (span >= 0 && m_spans[span].rows >= m_blockSize) {
             const qint64 local = row - m_spans[span].first;
             const Block *b = spanBlock(span, int(local / m_blockSize));
