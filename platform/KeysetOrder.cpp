@@ -124,6 +124,8 @@ QString KeysetOrder::compare(const QVariantList &values, QVariantList *params, b
     // the same as a flat OR of (t1 equal AND ... AND tk beyond), as nesting
     // that deep overflows SQLite's parser.
     constexpr int kNested = 6;
+    QString tail;
+    QVariantList tailParams;
     if (n > kNested) {
         QStringList alternatives;
         for (int i = 0; i < n; ++i) {
@@ -132,18 +134,16 @@ QString KeysetOrder::compare(const QVariantList &values, QVariantList *params, b
             QStringList all;
             for (int j = 0; j < i; ++j) {
                 all << equal[j];
-                *params += equalParams[j];
+                tailParams += equalParams[j];
             }
             all << beyond[i];
-            *params += beyondParams[i];
+            tailParams += beyondParams[i];
             alternatives << QLatin1Char('(') + all.join(QLatin1String(" AND ")) + QLatin1Char(')');
         }
-        return alternatives.isEmpty() ? QStringLiteral("1 = 0")
+        tail = alternatives.isEmpty() ? QStringLiteral("1 = 0")
                                       : QLatin1Char('(') + alternatives.join(QLatin1String(" OR ")) + QLatin1Char(')');
     }
-    QString tail;
-    QVariantList tailParams;
-    for (int i = n - 1; i >= 0; --i) {
+    for (int i = n - 1; n <= kNested && i >= 0; --i) {
         QString level;
         QVariantList levelParams;
         if (!beyond[i].isEmpty()) {
