@@ -1009,11 +1009,13 @@ int BlockQueryModel::rowOfKey(const QVariantList &key) const
         // Ordered by the key alone: whether its row is there and how many rows
         // come before it, in one read.
         QVariantList beforeParams;
-        const QString before = m_order.before(keyParams, &beforeParams);
-        const QString sql = QLatin1String("SELECT (SELECT COUNT(*)")
-                            + fromWhere(&params, conditions.join(QLatin1String(" AND ")), keyParams)
-                            + QLatin1String("), (SELECT COUNT(*)") + fromWhere(&params, before, beforeParams)
-                            + QLatin1Char(')');
+        const QString before = m_order.before(key, &beforeParams);
+        // One after the other: the values are bound in the order the two
+        // conditions are written (the operands of + are evaluated in any order).
+        const QString whereKey = fromWhere(&params, conditions.join(QLatin1String(" AND ")), keyParams);
+        const QString whereBefore = fromWhere(&params, before, beforeParams);
+        const QString sql = QLatin1String("SELECT (SELECT COUNT(*)") + whereKey + QLatin1String("), (SELECT COUNT(*)")
+                            + whereBefore + QLatin1Char(')');
         CachedStatement st(m_db, sql, true);
         if (!st.exec(params) || !st.query().next()) {
             fail(errorText(st.query().lastError()));

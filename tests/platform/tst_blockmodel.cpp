@@ -232,7 +232,9 @@ void TestBlockModel::keylessRowsAcrossBlocks()
     // A row is found by its values, NULLs too: the first of identical rows.
     for (int r : {0, int(expected.size()) / 2, int(expected.size()) - 1}) {
         const QVariantList key = m.keyAt(r);
-        QCOMPARE(expected.indexOf(expected[r]), m.rowOfKey(key));
+        const int at = m.rowOfKey(key);
+        QVERIFY2(m.lastError().isEmpty(), qPrintable(m.lastError()));
+        QCOMPARE(at, int(expected.indexOf(expected[r])));
     }
     QVERIFY(nullRow >= 0);
     QVERIFY(m.keyAt(nullRow).value(1).isNull());
