@@ -216,14 +216,16 @@ void lineGroups(QueryKind &q, const char *select, std::initializer_list<const ch
 // goods boxes as typed, the code box on code or barcode.
 QueryKind tillGoods(const char *window, const char *caption, const char *printTitle)
 {
-    QueryKind q = base(window, caption, printTitle, "sprxshz_v");
+    // Grouped here from the single lines: a line-level join and one grouping
+    // cost less than summing per day first and grouping those rows again.
+    QueryKind q = base(window, caption, printTitle, "SPXSMX_V");
     q.filters = {box("Edit2", "商品编码：", Match::AsTyped, codeOrBarcode),
                  box("Edit1", "商品名称：", Match::AsTyped, {QStringLiteral("name")})};
     q.period = QueryKind::Period::WorkingRange;
     q.periodColumn = QStringLiteral("xsrq");
     q.order = {{QStringLiteral("spcode")}};
-    // The view has a row per goods, price and day; the rest of its grouping
-    // columns are the goods' own.
+    // A row per goods and price; the rest of the grouping columns are the
+    // goods' own.
     q.keyColumns = {QStringLiteral("spcode"), QStringLiteral("dj")};
     return q;
 }
@@ -279,7 +281,7 @@ const QueryKind &tillGoodsSales()
 {
     static const QueryKind k = [] {
         QueryKind q = tillGoods("spxshz", "商品时段销售查询", "商品时段销售查询");
-        q.select = QStringLiteral("spcode, name, lb, jldw, barcode, dj, SUM(sl) AS sl, SUM(xsje) AS xsje, "
+        q.select = QStringLiteral("spcode, name, lb, jldw, barcode, dj, SUM(sl) AS sl, SUM(je) AS xsje, "
                                   "SUM(zkje) AS zkje, mainghs, ghscode");
         // The key first: a sorted grouping compares the goods' own columns
         // only within a goods and price, and is already in the window's order.

@@ -484,6 +484,21 @@ JOIN LBDA b ON b.lbname = p.lb
 LEFT JOIN GHSDA g ON g.code = p.mainghs
 ORDER BY s.spcode
 --;;
+-- The till lines sprxshz_v sums, one row each with the goods' columns and the
+-- main supplier's name (mainghs) and code: for queries that pick lines by
+-- date, goods or name and group them their own way. The same goods and
+-- lines as sprxshz_v (a category by that name must exist).
+CREATE VIEW SPXSMX_V
+    (spcode, name, lb, jldw, barcode, dj, sl, je, zkje, xsrq, jhj, mainghs,
+     ghscode)
+AS
+SELECT s.spcode, p.name, p.lb, p.jldw, p.barcode, s.dj, s.sl, s.je, s.zkje,
+       s.xsrq, p.jhj, g.name, g.code
+FROM spxs_s s
+JOIN SPDA p ON p.code = s.spcode
+JOIN LBDA b ON b.lbname = p.lb
+LEFT JOIN GHSDA g ON g.code = p.mainghs
+--;;
 CREATE VIEW spxs_s_v
     (xsid, spcode, name, lb, jldw, barcode, dj, sl, je, zkje, xsrq, lbid)
 AS

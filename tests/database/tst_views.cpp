@@ -276,6 +276,7 @@ const ViewColumns kViews[] = {
     {"CKSP_V", "ckcode,ckname,spcode,spname"},
     {"SPKC_V", "ckcode,ckname,spcode,spname,kcsl"},
     {"sprxshz_v", "spcode,name,lb,jldw,barcode,dj,sl,xsje,zkje,xsrq,lbid,jhj,bz,bzgg,suilu,wsjj,lsj,hyj,mainghs,ghscode"},
+    {"SPXSMX_V", "spcode,name,lb,jldw,barcode,dj,sl,je,zkje,xsrq,jhj,mainghs,ghscode"},
     {"spxs_s_v", "xsid,spcode,name,lb,jldw,barcode,dj,sl,je,zkje,xsrq,lbid"},
     {"LBXSHZ_V", "xsrq,lb,sl,je,zkje"},
     {"LBXSMX_V", "xsrq,lb,sl,je,zkje"},
@@ -489,6 +490,13 @@ void TestViews::figures_data()
         << QStringList{"A1|可乐|A饮料|2.8|1.1|3.08|0|2024-03-01|1|2.5|供应商甲|G01",
                        "A1|可乐|A饮料|3|1|3|0.01|2024-03-01|1|2.5|供应商甲|G01",
                        "B2|雪碧|A饮料|0.1|3|0.3|0|2024-03-01|1|0.01|NULL|NULL"};
+    QTest::newRow("till lines with their goods sum to the goods, day and price rows")
+        << "SELECT spcode, name, lb, dj, ROUND(SUM(sl), 4), ROUND(SUM(je), 4), ROUND(SUM(zkje), 4), xsrq, jhj, "
+           "mainghs, ghscode FROM SPXSMX_V WHERE spcode IN ('A1', 'B2') "
+           "GROUP BY spcode, name, lb, dj, xsrq, jhj, mainghs, ghscode ORDER BY spcode, xsrq, dj"
+        << QStringList{"A1|可乐|A饮料|2.8|1.1|3.08|0|2024-03-01|2.5|供应商甲|G01",
+                       "A1|可乐|A饮料|3|1|3|0.01|2024-03-01|2.5|供应商甲|G01",
+                       "B2|雪碧|A饮料|0.1|3|0.3|0|2024-03-01|0.01|NULL|NULL"};
     QTest::newRow("till lines of a sale")
         << "SELECT xsid, spcode, name, lb, dj, sl, je, zkje, lbid FROM spxs_s_v WHERE xsid = 'X1' ORDER BY sl"
         << QStringList{"X1|A1|可乐|A饮料|3|0.345|1.035|0|1", "X1|A1|可乐|A饮料|3|0.655|1.965|0.01|1"};
