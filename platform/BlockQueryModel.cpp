@@ -499,10 +499,19 @@ const BlockQueryModel::Block *BlockQueryModel::block(int index) const
     return &*it;
 }
 
-bool BlockQueryModel::readBlock(const QString &sql, const QVariantList &params, Block *out) const
+bool BlockQueryModel::readBlock(const QString &sql, const QVariantList &params, Block *out, bool kept) const
 {
-    QSqlQuery q(m_db);
-    if (!run(q, sql, params)) {
+    // A statement whose text stays the same from block to block (the next
+    // block by keyset) is kept prepared: on the server each fresh one costs
+    // a round trip to prepare and one to free.
+    std::optional<CachedStatement> keptStatement;
+    std::optional<QSqlQuery> plain;
+    if (kept)
+        keptStatement.emplace(m_db, sql, true);
+    else
+        plain.emplace(m_db);
+    QSqlQuery &q = kept ? keptStatement->query() : *plain;
+    if (kept ? !keptStatement->exec(params) : !run(q, sql, params)) {
         fail(errorText(q.lastError()));
         return false;
     }
@@ -542,16 +551,18 @@ bool BlockQueryModel::loadBlock(int index) const
     QString after;
     QVariantList afterParams;
     int skip = 0;
+    bool keyset = false;
     if (previous != m_blocks.constEnd() && continueAfter(*previous, &after, &afterParams, &skip)) {
         sql = QLatin1String("SELECT ") + select + fromWhere(&params, after, afterParams) + QLatin1String(" ORDER BY ")
               + m_order.orderBy() + QStringLiteral(" LIMIT %1").arg(m_blockSize)
               + (skip > 0 ? QStringLiteral(" OFFSET %1").arg(skip) : QString());
+        keyset = skip == 0; // the same text from block to block
     } else {
         sql = QLatin1String("SELECT ") + select + fromWhere(&params) + QLatin1String(" ORDER BY ") + m_order.orderBy()
               + QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_blockSize).arg(qint64(index) * m_blockSize);
     }
     Block b;
-    if (!readBlock(sql, params, &b))
+    if (!readBlock(sql, params, &b, keyset))
         return false;
     m_blocks.insert(index, std::move(b));
     evict();

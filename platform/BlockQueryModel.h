@@ -214,7 +214,8 @@ private:
     // (an order column not read, a block of one row repeated).
     bool continueAfter(const Block &previous, QString *condition, QVariantList *params, int *skip) const;
     // Runs one block's query and reads its rows, marked the newest.
-    bool readBlock(const QString &sql, const QVariantList &params, Block *out) const;
+    // `kept`: the statement's text is the same for the next block (keyset), so it is kept prepared.
+    bool readBlock(const QString &sql, const QVariantList &params, Block *out, bool kept = false) const;
     void evict() const;
     // The cached values of a row, read with its block (of the result, or of
     // its group when it lies in a large group) when not cached; nullptr past
