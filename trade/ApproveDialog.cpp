@@ -40,26 +40,7 @@ ApproveDialog::ApproveDialog(const ApproveDialogKind &kind, DocumentController &
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
 
-    const QSqlDatabase db = document.context().session.db();
-    // One read: the settlement starts at the document total, as stored now,
-    // and the methods are listed as stored (the first one, cash, is the
-    // default). A missing document or no method still gives its one row.
-    CachedStatement read(db,
-                         QStringLiteral("SELECT d.zje, f.FKFS FROM (SELECT 1 AS one) x LEFT JOIN %1 d ON d.code = ? "
-                                        "LEFT JOIN FKFS f ON 1 = 1 ORDER BY f.%2")
-                             .arg(document.kind().headerTable, Dialect::of(db).storedOrder()),
-                         true);
-    Decimal total(0);
-    if (read.exec({document.currentCode()}))
-        while (read.query().next()) {
-            total = Decimal::fromVariant(read.query().value(0)).value_or(Decimal(0));
-            if (!read.query().value(1).isNull())
-                m_method->addItem(read.query().value(1).toString());
-        }
-    if (m_method->count() > 0)
-        m_method->setCurrentIndex(0);
-    m_total = total.toString(2);
-    m_amount->setText(m_total);
+    reopen();
 
     auto *group = new QGroupBox(QStringLiteral("结算"), this);
     auto *form = new QFormLayout(group);
@@ -76,6 +57,33 @@ ApproveDialog::ApproveDialog(const ApproveDialogKind &kind, DocumentController &
 
     connect(m_ok, &QPushButton::clicked, this, &ApproveDialog::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ApproveDialog::reopen()
+{
+    setResult(0);
+    m_method->clear();
+    const QSqlDatabase db = m_document.context().session.db();
+    // One read: the settlement starts at the document total, as stored now,
+    // and the methods are listed as stored (the first one, cash, is the
+    // default). A missing document or no method still gives its one row.
+    CachedStatement read(db,
+                         QStringLiteral("SELECT d.zje, f.FKFS FROM (SELECT 1 AS one) x LEFT JOIN %1 d ON d.code = ? "
+                                        "LEFT JOIN FKFS f ON 1 = 1 ORDER BY f.%2")
+                             .arg(m_document.kind().headerTable, Dialect::of(db).storedOrder()),
+                         true);
+    Decimal total(0);
+    if (read.exec({m_document.currentCode()}))
+        while (read.query().next()) {
+            total = Decimal::fromVariant(read.query().value(0)).value_or(Decimal(0));
+            if (!read.query().value(1).isNull())
+                m_method->addItem(read.query().value(1).toString());
+        }
+    if (m_method->count() > 0)
+        m_method->setCurrentIndex(0);
+    m_total = total.toString(2);
+    m_amount->setText(m_total);
+    m_amount->setFocus();
 }
 
 void ApproveDialog::confirm()

@@ -42,6 +42,10 @@ public:
     QComboBox *methodBox() const { return m_method; }
     QPushButton *okButton() const { return m_ok; }
 
+    // Ready for the next approval of the window as if made anew: the total
+    // and the methods read again, the first method chosen.
+    void reopen();
+
 public Q_SLOTS:
     void confirm(); // 确定
 

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -453,13 +454,23 @@ void DocumentForm::buildCommands()
 
 int DocumentForm::runSatellite(const QString &window)
 {
-    std::unique_ptr<QDialog> dialog(m_satellites.create(window, *this));
-    if (!dialog)
-        return 0;
+    const bool keep = m_satellites.keeps(window);
+    QPointer<QDialog> kept = keep ? m_keptDialogs.value(window.toLower()) : nullptr;
+    std::unique_ptr<QDialog> made;
+    if (kept) {
+        m_satellites.reopen(window, *kept);
+    } else {
+        made.reset(m_satellites.create(window, *this));
+        if (!made)
+            return 0;
+    }
+    QDialog &dialog = kept ? *kept : *made;
     // Satellites work through the controller, which keeps the window's rows
     // current; nothing is re-read here (a pending header edit stays).
-    const int result = m_context.dialogs.run(*dialog);
-    dialog.reset();
+    const int result = m_context.dialogs.run(dialog);
+    if (keep && made)
+        m_keptDialogs.insert(window.toLower(), made.release()); // a child of this form
+    made.reset();
     refreshView();
     return result;
 }

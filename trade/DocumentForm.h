@@ -3,7 +3,10 @@
 #include "DocumentController.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
+
+class QDialog;
 
 class QAbstractItemModel;
 class QAction;
@@ -78,6 +81,7 @@ private:
     QHash<QString, QAction *> m_commands;
     QList<QLineEdit *> m_amountEditors;
     QHash<QLineEdit *, QString> m_editorFields;
+    QHash<QString, QPointer<QDialog>> m_keptDialogs; // satellites kept for their next run, by window
     bool m_refreshing = false;
     bool m_refusing = false;
     bool m_typingAmount = false;

@@ -98,10 +98,12 @@ Satellites makeSatellites()
         s.add(picker->window, [picker](DocumentForm &form) -> QDialog * {
             return new ItemPickerDialog(*picker, form.controller(), &form);
         });
+    // Opened for every approval: made once per window and read afresh each time.
     for (const ApproveDialogKind &def : approveDialogs())
-        s.add(def.window, [&def](DocumentForm &form) -> QDialog * {
-            return new ApproveDialog(def, form.controller(), &form);
-        });
+        s.addKept(
+            def.window,
+            [&def](DocumentForm &form) -> QDialog * { return new ApproveDialog(def, form.controller(), &form); },
+            [](QDialog &d) { static_cast<ApproveDialog &>(d).reopen(); });
     for (const SourcePickerKind *source : {&SourcePickerKinds::purchaseOrders(), &SourcePickerKinds::salesOrders(),
                                            &SourcePickerKinds::postedShipments(), &SourcePickerKinds::postedReceipts()})
         s.add(source->window, [source](DocumentForm &form) -> QDialog * {

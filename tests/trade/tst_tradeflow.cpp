@@ -140,6 +140,7 @@ private Q_SLOTS:
     void staleSecondApproval();
     void approvalPaymentNumber_data();
     void approvalPaymentNumber();
+    void approveDialogOpensAfresh();
     void paymentFill();
     void sourceCopyKeepsAnUnsavedHeader();
 };
@@ -387,6 +388,55 @@ void TestTradeFlow::approvalPaymentNumber()
     auto *payments = qobject_cast<DocumentForm *>(o.main->host().find("cgfkd"));
     QVERIFY(payments);
     QCOMPARE(payments->controller().currentCode(), made);
+}
+
+// The approve dialog of a window opens for each approval as if new: the
+// document's own total, the first method, nothing kept from the last time.
+void TestTradeFlow::approveDialogOpensAfresh()
+{
+    Office o;
+    DocumentForm *receipt = o.open("N32");
+    struct Opened
+    {
+        QString amount;
+        QString method;
+    };
+    QList<Opened> opened;
+    auto approve = [&](const QString &amount, int method, bool answer) {
+        o.dialogs.scripts << [&, amount, method, answer](QDialog &dlg) {
+            auto &a = static_cast<ApproveDialog &>(dlg);
+            opened.append({a.amountBox()->text(), a.methodBox()->currentText()});
+            a.amountBox()->setText(amount);
+            a.methodBox()->setCurrentIndex(method);
+            o.prompt.answers << answer;
+            QTest::mouseClick(a.okButton(), Qt::LeftButton);
+            return dlg.result();
+        };
+        receipt->command("N3")->trigger();
+    };
+    QStringList codes;
+    for (const char *quantity : {"10", "5"}) {
+        o.newDocument(receipt, "ghs", "G01");
+        receipt->controller().addGoodsLine({{"code", "A1"}, {"name", "可乐"}, {"jhj", "3"}}, "jhj");
+        receipt->controller().lineTextTyped(0, "sl", quantity);
+        QVERIFY(receipt->controller().storePendingLine());
+        codes << receipt->controller().currentCode();
+    }
+    approve("7", 1, false); // the second receipt, answered No: nothing posted
+    QCOMPARE(o.prompt.last(), QStringLiteral("审核入账后将不能修改单据,是否继续?"));
+    approve("15", 1, true);
+    QCOMPARE(o.prompt.last(), QStringLiteral("此单据已审核入账成功."));
+    QVERIFY(receipt->controller().locate(codes.first()));
+    approve("30", 0, true);
+    QCOMPARE(o.prompt.last(), QStringLiteral("此单据已审核入账成功."));
+    QCOMPARE(opened.size(), 3);
+    for (int i = 0; i < opened.size(); ++i) {
+        QCOMPARE(opened[i].amount, i < 2 ? QStringLiteral("15.00") : QStringLiteral("30.00"));
+        QCOMPARE(opened[i].method, QStringLiteral("现金"));
+    }
+    QCOMPARE(o.q("SELECT fkfs FROM CGFK001 WHERE fkje = 15").toString(), QStringLiteral("支票"));
+    QCOMPARE(o.q("SELECT fkfs FROM CGFK001 WHERE fkje = 30").toString(), QStringLiteral("现金"));
+    QCOMPARE(o.q("SELECT COUNT(*) FROM CGFK001").toInt(), 2);
 }
 
 void TestTradeFlow::paymentFill()
