@@ -895,7 +895,7 @@ bool RecordSet::refreshCurrent()
     return reread(currentKey());
 }
 
-bool RecordSet::reread(const QVariantList &key, bool makeCurrent)
+bool RecordSet::reread(const QVariantList &key, bool makeCurrent, const QVariantList *known)
 {
     if (m_state == State::Inactive || key.isEmpty())
         return false;
@@ -910,7 +910,15 @@ bool RecordSet::reread(const QVariantList &key, bool makeCurrent)
     const QVariantList oldOrder = oldAt >= 0 ? m_keys[oldAt] : QVariantList();
     Row fresh;
     bool error = false;
-    const bool exists = readRow(key, &fresh, true, &error);
+    bool exists = false;
+    if (known && known->size() == m_columns.size()) {
+        fresh.resize(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            fresh[i] = normalise(&m_table->columns[i], known->at(i));
+        exists = true;
+    } else {
+        exists = readRow(key, &fresh, true, &error);
+    }
     if (error)
         return false;
     int newAt = -1;

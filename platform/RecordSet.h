@@ -85,8 +85,10 @@ public:
     // takes its place in the order (its key inserted or moved), one that does
     // not is dropped. The current row stays on its key while it exists, or,
     // with `makeCurrent`, moves to this row when it exists (an edit pending is
-    // cancelled, as by moving). True when the row exists.
-    bool reread(const QVariantList &key, bool makeCurrent = false);
+    // cancelled, as by moving). True when the row exists. `known`: the row as
+    // the caller's own statement just returned it (every column, in the
+    // table's order), taken instead of reading it.
+    bool reread(const QVariantList &key, bool makeCurrent = false, const QVariantList *known = nullptr);
     QVariantList currentKey() const;
     int indexOfKey(const QVariantList &key) const;
     void close();

@@ -141,8 +141,9 @@ void ApproveDialog::confirm()
     // The document and its payment are posted in one transaction: both or
     // neither, whatever fails or wherever the program stops.
     QString made;
+    QVariantList madeHeader;
     const auto pay = [&]() -> Status {
-        return SettlementService::settleWithin(m_document.context().session, *m_kind.payment, r, &made);
+        return SettlementService::settleWithin(m_document.context().session, *m_kind.payment, r, &made, &madeHeader);
     };
     QString dbError;
     switch (m_document.postState(&dbError, {}, paymentForm ? std::function<Status()>(pay) : std::function<Status()>())) {
@@ -157,8 +158,9 @@ void ApproveDialog::confirm()
         return;
     }
     if (paymentForm) {
-        // Only the new payment is read into the payment window.
-        paymentForm->controller().showDocument(made);
+        // Only the new payment is shown in the payment window: its header as
+        // its posting returned it, its lines read.
+        paymentForm->controller().showDocument(made, &madeHeader);
     }
     prompt.info(this, QStringLiteral("此单据已审核入账成功."));
     accept();

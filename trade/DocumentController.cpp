@@ -271,7 +271,7 @@ void DocumentController::refreshAll()
     Q_EMIT changed();
 }
 
-bool DocumentController::showDocument(const QString &code)
+bool DocumentController::showDocument(const QString &code, const QVariantList *header)
 {
     if (code.isEmpty() || !askSaveBeforeLeaving())
         return false;
@@ -279,7 +279,7 @@ bool DocumentController::showDocument(const QString &code)
     // The document is read once and made current; its lines are read once,
     // not first those of the document it replaces.
     m_linesHeld = true;
-    const bool shown = m_header->reread({code}, true);
+    const bool shown = m_header->reread({code}, true, header);
     m_linesHeld = false;
     loadLines();
     Q_EMIT changed();

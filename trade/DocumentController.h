@@ -116,7 +116,7 @@ public:
     void refreshAll();
     // Reads the document with this number (made or changed elsewhere, such as
     // a payment made by an approval) and shows it; false when it does not exist.
-    bool showDocument(const QString &code);
+    bool showDocument(const QString &code, const QVariantList *header = nullptr);
     // The header total again as the sum of the lines (0 without lines).
     bool recomputeTotal();
 

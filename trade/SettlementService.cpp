@@ -137,24 +137,37 @@ Status overOpen()
 }
 
 // The payment's posting: its triggers settle the document and the partner.
-Status post(QSqlDatabase db, const DocumentKind &payment, const QString &code)
+// Its header comes back with it (*header, every column in the table's
+// order): the triggers write other rows, never this one.
+Status post(QSqlDatabase db, const DocumentKind &payment, const QString &code, QVariantList *header)
 {
-    int rows = 0;
-    if (Status st = run(db,
-                        QStringLiteral("UPDATE %1 SET zt = ? WHERE code = ? AND (zt IS NULL OR zt <> ?)")
-                            .arg(payment.headerTable),
-                        {payment.postedState, code, payment.postedState}, &rows);
-        !st)
-        return st;
-    if (rows != 1)
+    const TableDef *table = SchemaSource::accountSet().table(payment.headerTable);
+    QStringList columns;
+    if (table)
+        for (const ColumnDef &c : table->columns)
+            columns << c.name;
+    QString sql = QStringLiteral("UPDATE %1 SET zt = ? WHERE code = ? AND (zt IS NULL OR zt <> ?)").arg(payment.headerTable);
+    if (!columns.isEmpty())
+        sql += QLatin1String(" RETURNING ") + columns.join(QLatin1String(", "));
+    CachedStatement q(db, sql);
+    if (!q.exec({payment.postedState, code, payment.postedState}))
+        return Status::fromSqlError(q.query().lastError(), Dialect::of(db).backend());
+    // The number is unique: one row returned is the one posted.
+    const bool posted = columns.isEmpty() ? q.query().numRowsAffected() == 1 : q.query().next();
+    if (!posted)
         return Status::failure(Status::Code::Database, QStringLiteral("付款单未能入账."));
+    if (header) {
+        header->clear();
+        for (int i = 0; i < columns.size(); ++i)
+            *header << q.query().value(i);
+    }
     return Status::success();
 }
 
 } // namespace
 
 Status SettlementService::settleWithin(const Session &session, const DocumentKind &payment, const Request &r,
-                                       QString *code)
+                                       QString *code, QVariantList *header)
 {
     QSqlDatabase db = session.db();
     const bool exact = Dialect::of(db).bindsExactDecimals();
@@ -171,7 +184,7 @@ Status SettlementService::settleWithin(const Session &session, const DocumentKin
         if (r.withLine && (!open || r.amount.rounded(2) > *open))
             return overOpen();
         if (!code->isEmpty())
-            return post(db, payment, *code);
+            return post(db, payment, *code, header);
         // The day's next number was taken: numbered below as by hand.
     }
     if (r.withLine) {
@@ -192,7 +205,7 @@ Status SettlementService::settleWithin(const Session &session, const DocumentKin
                              amount});
             !st)
             return st;
-    return post(db, payment, *code);
+    return post(db, payment, *code, header);
 }
 
 } // namespace tevaro

@@ -37,8 +37,10 @@ public:
     // Within an open write transaction: makes and posts the payment, *code
     // its number. A number another workstation took meanwhile is passed over
     // for the next one. On failure the caller rolls the transaction back.
+    // `header`, when given: the posted payment's header row (every column,
+    // in the table's order) as its posting returned it.
     static Status settleWithin(const Session &session, const DocumentKind &payment, const Request &request,
-                               QString *code);
+                               QString *code, QVariantList *header = nullptr);
     // How many numbers are tried before a taken number is reported.
     static constexpr int NumberAttempts = 20;
 };

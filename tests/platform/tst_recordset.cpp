@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 using namespace tevaro;
@@ -134,6 +135,19 @@ void TestRecordSet::oneRowReadAgain()
     QVERIFY(!rs.reread({QStringLiteral("X")}, true));
     QCOMPARE(rs.text(QStringLiteral("code")), QStringLiteral("C"));
     QCOMPARE(moves.count(), 1);
+
+    // A row as the caller's own statement returned it: placed and shown as read.
+    QVERIFY(account.exec(QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('D', 'handed in')")));
+    QSqlQuery row(account.db());
+    QVERIFY(row.exec(QStringLiteral("SELECT * FROM CKDA WHERE code = 'D'")) && row.next());
+    QVariantList known;
+    for (int i = 0; i < row.record().count(); ++i)
+        known << row.value(i);
+    row.finish();
+    QVERIFY(rs.reread({QStringLiteral("D")}, true, &known));
+    QCOMPARE(keys(rs), (QStringList{"A", "B", "C", "D", "F"}));
+    QCOMPARE(rs.text(QStringLiteral("name")), QStringLiteral("handed in"));
+    QCOMPARE(moves.count(), 2);
 }
 
 // A detail set read again says so only when something differs: rows found

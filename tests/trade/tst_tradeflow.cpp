@@ -388,6 +388,13 @@ void TestTradeFlow::approvalPaymentNumber()
     auto *payments = qobject_cast<DocumentForm *>(o.main->host().find("cgfkd"));
     QVERIFY(payments);
     QCOMPARE(payments->controller().currentCode(), made);
+    const RecordSet &shown = payments->controller().header();
+    QCOMPARE(shown.text("zt"), QStringLiteral("审核入账"));
+    QCOMPARE(shown.text("ghs"), QStringLiteral("G01"));
+    QCOMPARE(dec(shown.value("fkje")), d("12.5"));
+    QCOMPARE(shown.value("kdrq").toDateTime().date(), QDate(2026, 12, 12));
+    QCOMPARE(payments->controller().lines().count(), 1);
+    QCOMPARE(dec(payments->controller().lines().value(0, "fkje")), d("12.5"));
 }
 
 // The approve dialog of a window opens for each approval as if new: the
