@@ -104,6 +104,9 @@ struct QueryKind
     // the select list that tell the groups apart (the other grouping columns
     // follow from them).
     QStringList keyColumns;
+    // The key columns of grouped rows may hold NULL (a till line's price):
+    // they are then ordered and met like any other column.
+    bool keyMayBeNull = false;
     // Rows grouped from the view (fixed text): the select list with an alias
     // per shown column, and the grouping columns. Filters apply before grouping,
     // so a view of single rows lets every condition reach its tables.

@@ -59,6 +59,7 @@ struct RowsOf
     QStringList groupBy;
     QStringList keyColumns;
     QString sumsFrom;
+    bool keyMayBeNull = false;
 };
 
 // What the grid reads: the view itself under the condition, or its rows
@@ -87,7 +88,7 @@ BlockQueryModel::Source rowSource(const RowsOf &rows, const QList<KeysetOrder::T
         source.from = QLatin1Char('(') + inner + QLatin1String(") q");
         source.fromParams = params;
         source.keyColumns = rows.keyColumns.isEmpty() ? rows.groupBy : rows.keyColumns;
-        source.keyMayBeNull = rows.keyColumns.isEmpty();
+        source.keyMayBeNull = rows.keyColumns.isEmpty() || rows.keyMayBeNull;
         for (const QString &k : source.keyColumns)
             if (!source.fields.contains(k))
                 source.fields << k;
@@ -519,7 +520,8 @@ void QueryWindow::runAlternate(int index)
 
 void QueryWindow::run(const QString &condition, const QVariantList &params)
 {
-    const BlockQueryModel::Source source = rowSource({m_kind.from, m_kind.select, m_kind.groupBy, m_kind.keyColumns, m_kind.sumsFrom},
+    const BlockQueryModel::Source source = rowSource({m_kind.from, m_kind.select, m_kind.groupBy, m_kind.keyColumns, m_kind.sumsFrom,
+                                                      m_kind.keyMayBeNull},
                                                      m_kind.order, m_kind.columns, condition, params);
     // The grid's sort, header filters and groups stay over the new rows.
     if (!m_model->setSource(m_context.session.db(), source, true))

@@ -226,7 +226,9 @@ QueryKind tillGoods(const char *window, const char *caption, const char *printTi
     q.order = {{QStringLiteral("spcode")}};
     // A row per goods and price; the rest of the grouping columns are the
     // goods' own.
+    // A till line may come without a price.
     q.keyColumns = {QStringLiteral("spcode"), QStringLiteral("dj")};
+    q.keyMayBeNull = true;
     return q;
 }
 

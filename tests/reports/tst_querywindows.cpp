@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -193,6 +194,7 @@ private Q_SLOTS:
     void footerSumsEveryRowOfTheResult();
     void groupedRowsReadInBlocks_data();
     void groupedRowsReadInBlocks();
+    void groupedRowsWithoutAPriceReadInBlocks();
     void stockCountsAndSumsEqualAPlainQuery_data();
     void stockCountsAndSumsEqualAPlainQuery();
     void openOrdersListAtOnceWithTheirLines_data();
@@ -423,6 +425,58 @@ void TestQueryWindows::groupedRowsReadInBlocks()
         for (int r = 0; r < w.model()->rowCount(); ++r)
             amounts << Decimal::fromVariant(w.model()->value(r, QStringLiteral("xsje")))->toString(2);
         QCOMPARE(amounts, QStringList({"60.00", "15.00", "10.00", "6.00"}));
+    }
+}
+
+// A till line may carry no price: its goods' group without a price is a row
+// like any other, listed once whichever way the rows are read and sorted.
+void TestQueryWindows::groupedRowsWithoutAPriceReadInBlocks()
+{
+    Workstation &ws = shared();
+    QSqlQuery q(ws.account.db());
+    // The lines move stock: it is put back as it was afterwards.
+    QList<QStringList> stock;
+    QVERIFY(q.exec(QStringLiteral("SELECT ckcode, spcode, kcsl FROM SPKCDA WHERE spcode IN ('1001', '2002')")));
+    while (q.next())
+        stock << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+    const auto undo = qScopeGuard([&] {
+        QSqlQuery u(ws.account.db());
+        u.exec(QStringLiteral("DELETE FROM spxs_s WHERE xsid = 'N1'"));
+        for (const QStringList &s : stock)
+            u.exec(QStringLiteral("UPDATE SPKCDA SET kcsl = %3 WHERE ckcode = '%1' AND spcode = '%2'").arg(s[0], s[1], s[2]));
+    });
+    for (const char *line : {"'1001', NULL, 1, 7", "'1001', 5, 2, 10", "'2002', NULL, 3, 9", "'2002', 12, 1, 12"})
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO spxs_s (xsid, spcode, dj, sl, je, zkje, xsrq, sfcx) "
+                                       "VALUES ('N1', %1, 0, '2026-11-10 00:00:00.000', '否')").arg(QLatin1String(line))),
+                 qPrintable(q.lastError().text()));
+    const QStringList rows{"1001/5.00/2.00", "1001/NULL/1.00", "2002/12.00/1.00", "2002/NULL/3.00"};
+    for (const QString &window : {QStringLiteral("spxshz"), QStringLiteral("spxsml")}) {
+        const QueryKind *kind = kindOf(window);
+        QVERIFY(kind);
+        int price = -1;
+        for (int i = 0; i < kind->columns.size(); ++i)
+            if (kind->columns[i].field == QLatin1String("dj"))
+                price = i;
+        QVERIFY(price >= 0);
+        for (int blockSize : {256, 1}) {
+            for (const int sort : {-1, int(Qt::AscendingOrder), int(Qt::DescendingOrder)}) {
+                QueryWindow w(*kind, ws.context());
+                w.model()->setBlockSize(blockSize);
+                w.startPicker()->setDate(QDate(2026, 11, 1));
+                w.endPicker()->setDate(QDate(2026, 11, 30));
+                QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+                if (sort >= 0)
+                    w.grid()->proxy()->sort(price, Qt::SortOrder(sort));
+                QTRY_VERIFY(w.model()->isCountKnown());
+                const QString at = window + QStringLiteral(" block %1 sort %2").arg(blockSize).arg(sort);
+                QVERIFY2(w.model()->rowCount() == int(rows.size()), qPrintable(at));
+                QVERIFY2(listed(*w.model(), {"spcode", "#dj", "#sl"}) == rows,
+                         qPrintable(at + QLatin1String(": ") + listed(*w.model(), {"spcode", "#dj", "#sl"}).join(QLatin1Char(' '))));
+                // Each row is found again by its key (a row kept current over a reload).
+                for (int r = 0; r < w.model()->rowCount(); ++r)
+                    QVERIFY2(w.model()->rowOfKey(w.model()->keyAt(r)) == r, qPrintable(at + QStringLiteral(" row %1").arg(r)));
+            }
+        }
     }
 }
 
