@@ -229,10 +229,12 @@ int BenchCommandLine::run(const QStringList &arguments)
         TextTable table({QStringLiteral("window   view       filter"), QStringLiteral("rows"),
                          QStringLiteral("view ms"), QStringLiteral("plain ms"), QStringLiteral("ratio"),
                          QStringLiteral("same rows"), QStringLiteral("goal")});
+        table.alignLeft(6);
         for (const QueryResult &r : results) {
             QString goal;
             if (r.goal2ms && embedded)
-                goal = r.viewMs < 2 ? QStringLiteral("< 2 ms met") : QStringLiteral("< 2 ms MISSED");
+                goal = QStringLiteral("< 2 ms ")
+                       + Verdict::time(r.viewMs, 2, Verdict::Bound::Below, {{QStringLiteral("query"), r.plainMs}});
             table.add({r.name, QString::number(r.rows), ms(r.viewMs), ms(r.plainMs), QString::number(r.ratio(), 'f', 2),
                        r.sameResult ? QStringLiteral("yes") : QStringLiteral("NO"), goal});
         }
