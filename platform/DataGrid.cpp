@@ -58,7 +58,7 @@ DataGrid::DataGrid(QWidget *parent)
         if (!m_proxy->groupColumns().isEmpty()) {
             walk({});
             if (m_expandOnArrange)
-                m_view->expandAll();
+                openAllGroups();
             // The first column holds the indentation of the group levels too.
             fitFirstColumn();
         }
@@ -68,6 +68,8 @@ DataGrid::DataGrid(QWidget *parent)
     // read a block at a time)
     // come a batch at a time: the next batch once the view shows the last.
     auto fetchShown = [this] {
+        if (m_openingAll)
+            return;
         const int bottom = m_view->viewport()->height();
         for (QModelIndex i = m_view->indexAt(QPoint(1, 1)); i.isValid(); i = m_view->indexBelow(i)) {
             if (m_view->visualRect(i).top() > bottom)
@@ -95,9 +97,13 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, widenSoon);
     connect(m_proxy, &QAbstractItemModel::headerDataChanged, this, widenSoon);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, widenSoon);
+    m_fetchShown = fetchShown;
     connect(m_view, &QTreeView::expanded, this, fetchShown);
     // Opened members need the first column wide enough for their indentation.
-    connect(m_view, &QTreeView::expanded, this, &DataGrid::fitFirstColumn);
+    connect(m_view, &QTreeView::expanded, this, [this] {
+        if (!m_openingAll)
+            fitFirstColumn();
+    });
     connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) {
         const int r = m_proxy->sourceRow(i);
         if (r >= 0)
@@ -183,9 +189,21 @@ QList<int> DataGrid::visibleColumns() const
 
 void DataGrid::expandAll()
 {
-    m_view->expandAll();
+    openAllGroups();
     if (!m_proxy->groupColumns().isEmpty())
         fitFirstColumn();
+}
+
+void DataGrid::openAllGroups()
+{
+    // The view reports every group it opens: what each report does (members
+    // of the rows in sight, the first column measured over a thousand rows)
+    // is done once for them all, not once per group (thousands of groups
+    // measured the column thousands of times, reading their members).
+    m_openingAll = true;
+    m_view->expandAll();
+    m_openingAll = false;
+    m_fetchShown();
 }
 
 void DataGrid::fitFirstColumn()

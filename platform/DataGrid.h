@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "GridExport.h"
 
 #include <QWidget>
@@ -72,6 +74,8 @@ protected:
 private:
     void fitFirstColumn();
     void widenToShownValues();
+    // Opens every group, with the work on what is in sight done once.
+    void openAllGroups();
 
     GridProxyModel *m_proxy;
     GroupPanel *m_groupPanel;
@@ -80,6 +84,9 @@ private:
     GridFooter *m_footer;
     QTimer *m_widen = nullptr;
     bool m_expandOnArrange = true;
+    bool m_openingAll = false;
+    // Shows the next members or rows where the view has reached the last shown.
+    std::function<void()> m_fetchShown;
 };
 
 } // namespace tevaro

@@ -603,6 +603,44 @@ void TestBlockModel::groupsByTheDatabase()
     bar->setValue(bar->maximum());
     QVERIFY(grid.proxy()->rowCount(drinks) > GridProxyModel::MemberBatch);
     QVERIFY(grid.proxy()->rowCount(drinks) <= 900);
+
+    // Opening every one of many small groups reads about what the rows in
+    // sight need, not the members of every group once per group opened.
+    {
+        struct CountedReads : BlockQueryModel
+        {
+            using BlockQueryModel::BlockQueryModel;
+            mutable qint64 reads = 0;
+            QVariant data(const QModelIndex &index, int role) const override
+            {
+                ++reads;
+                return BlockQueryModel::data(index, role);
+            }
+        };
+        CountedReads counted(columns);
+        QVERIFY(counted.setSource(account.db(), goodsSource()));
+        DataGrid many;
+        many.resize(500, 300);
+        many.setSourceModel(&counted);
+        many.setExpandOnArrange(false);
+        many.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&many));
+        many.proxy()->setGroupColumns({0}); // a group per goods
+        const int groups = many.proxy()->rowCount();
+        QVERIFY(groups > 800);
+        counted.reads = 0;
+        many.expandAll();
+        QVERIFY2(counted.reads < 20 * qint64(groups), qPrintable(QString::number(counted.reads)));
+        QVERIFY(counted.cachedRows() <= counted.blockSize() * 8);
+        for (int r : {0, groups / 2, groups - 1}) {
+            const QModelIndex g = many.proxy()->index(r, 0);
+            QVERIFY(many.view()->isExpanded(g));
+            QCOMPARE(many.proxy()->rowCount(g), 1);
+            QVERIFY(g.data().toString().contains(many.proxy()->index(0, 0, g).data().toString()));
+        }
+        many.collapseAll();
+        QVERIFY(!many.view()->isExpanded(many.proxy()->index(groups - 1, 0)));
+    }
     // Ungrouped rows shown in batches likewise.
     grid.proxy()->setGroupColumns({});
     grid.proxy()->setRowBatch(100);
