@@ -673,11 +673,26 @@ QStringList GridProxyModel::distinctTexts(int column) const
     return out;
 }
 
+quintptr GridProxyModel::internalIdFor(int parentId, int row)
+{
+    // The parent's node with the row's lowest bits: a model index hashes as
+    // (row << 4) + column + internal id, so siblings with the parent alone
+    // would share their lowest four bits and crowd a sixteenth of the buckets
+    // of the views' sets of open and spanned groups; over thousands of groups
+    // opening and closing them all then took seconds per thousand.
+    return (quintptr(parentId) << 4) | quintptr(row & 0xF);
+}
+
+qint64 GridProxyModel::parentIdOf(const QModelIndex &index)
+{
+    return qint64(index.internalId() >> 4);
+}
+
 GridProxyModel::RowKind GridProxyModel::kindOf(const QModelIndex &index, int *parentId, int *nodeId) const
 {
     if (!index.isValid() || passThrough() || index.model() != this)
         return RowKind::None;
-    const qint64 parent = qint64(index.internalId());
+    const qint64 parent = parentIdOf(index);
     if (parent < 0 || parent >= m_nodes.size())
         return RowKind::None;
     const Node &p = m_nodes[parent];
@@ -738,7 +753,7 @@ QModelIndex GridProxyModel::mapFromSource(const QModelIndex &sourceIndex) const
     if (!sourceIndex.isValid() || !m_source)
         return {};
     if (passThrough())
-        return sourceIndex.row() < shownRows() ? createIndex(sourceIndex.row(), sourceIndex.column(), quintptr(0))
+        return sourceIndex.row() < shownRows() ? createIndex(sourceIndex.row(), sourceIndex.column(), internalIdFor(0, sourceIndex.row()))
                                                : QModelIndex();
     const qint64 position = m_byDatabase ? sourceIndex.row() : m_positionOf.value(sourceIndex.row(), -1);
     if (position < 0 || m_leafFirst.isEmpty())
@@ -750,7 +765,7 @@ QModelIndex GridProxyModel::mapFromSource(const QModelIndex &sourceIndex) const
     const qint64 row = position - m_nodes[leaf].first;
     if (row >= m_nodes[leaf].shown)
         return {}; // not shown yet
-    return createIndex(int(row), sourceIndex.column(), quintptr(leaf));
+    return createIndex(int(row), sourceIndex.column(), internalIdFor(leaf, int(row)));
 }
 
 QVector<int> GridProxyModel::dataRowsInOrder() const
@@ -786,23 +801,23 @@ QModelIndex GridProxyModel::index(int row, int column, const QModelIndex &parent
     if (passThrough()) {
         if (parent.isValid() || row >= shownRows())
             return {};
-        return createIndex(row, column, quintptr(0));
+        return createIndex(row, column, internalIdFor(0, row));
     }
     const int parentId = parent.isValid() ? nodeIdOf(parent) : 0;
     if (parentId < 0 || parentId >= m_nodes.size() || row >= rowCount(parent))
         return {};
-    return createIndex(row, column, quintptr(parentId));
+    return createIndex(row, column, internalIdFor(parentId, row));
 }
 
 QModelIndex GridProxyModel::parent(const QModelIndex &child) const
 {
     if (!child.isValid() || passThrough())
         return {};
-    const qint64 parentId = qint64(child.internalId());
+    const qint64 parentId = parentIdOf(child);
     if (parentId <= 0 || parentId >= m_nodes.size())
         return {};
     const Node &p = m_nodes[parentId];
-    return createIndex(p.row, 0, quintptr(p.parent));
+    return createIndex(p.row, 0, internalIdFor(p.parent, p.row));
 }
 
 int GridProxyModel::rowCount(const QModelIndex &parent) const

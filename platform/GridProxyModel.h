@@ -179,6 +179,9 @@ private:
     // What the row at `index` is, its parent node and (groups) its own node.
     RowKind kindOf(const QModelIndex &index, int *parentId = nullptr, int *nodeId = nullptr) const;
     int nodeIdOf(const QModelIndex &index) const;
+    // An index's internal id: its parent's node, with bits of its row.
+    static quintptr internalIdFor(int parentId, int row);
+    static qint64 parentIdOf(const QModelIndex &index);
     int contentRows(const Node &n) const { return n.children.isEmpty() ? int(n.shown) : int(n.children.size()); }
     bool hasFooter(int nodeId) const { return m_footers && nodeId > 0; }
     QString groupRowText(const Node &n) const;

@@ -638,6 +638,12 @@ void TestBlockModel::groupsByTheDatabase()
             QCOMPARE(many.proxy()->rowCount(g), 1);
             QVERIFY(g.data().toString().contains(many.proxy()->index(0, 0, g).data().toString()));
         }
+        // The view keeps open groups in a hash set: sibling groups spread
+        // over its buckets (crowded together, closing thousands took seconds).
+        QSet<size_t> lowBits;
+        for (int r = 0; r < 16; ++r)
+            lowBits.insert(qHash(many.proxy()->index(r, 0)) & 0xF);
+        QCOMPARE(lowBits.size(), 16);
         many.collapseAll();
         QVERIFY(!many.view()->isExpanded(many.proxy()->index(groups - 1, 0)));
     }
