@@ -50,10 +50,10 @@ bool ArchiveTable::open()
     s.order = {{QStringLiteral("code")}};
     if (!m_rows.setSource(m_db, s))
         return setError(m_rows.lastError());
-    m_current = -1;
-    bindRow({});
-    if (count() > 0)
-        moveTo(0);
+    // The first row is bound before the grid hears of the new rows: moving
+    // to it first would have the grid lay out every row twice.
+    m_current = count() > 0 ? 0 : -1;
+    bindRow(keyOf(m_current));
     Q_EMIT rowsChanged();
     Q_EMIT currentChanged();
     return true;

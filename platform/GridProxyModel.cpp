@@ -920,9 +920,14 @@ Qt::ItemFlags GridProxyModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     const RowKind kind = kindOf(index);
-    if (kind == RowKind::Group || kind == RowKind::Footer)
+    if (kind == RowKind::Group)
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return m_source->flags(mapToSource(index));
+    // Rows of the source and footers never open: saying so spares the view,
+    // which lays out every row when the rows change, asking each for its
+    // children and looking each up among the indexes it keeps.
+    if (kind == RowKind::Footer)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return m_source->flags(mapToSource(index)) | Qt::ItemNeverHasChildren;
 }
 
 QVariant GridProxyModel::headerData(int section, Qt::Orientation o, int role) const
