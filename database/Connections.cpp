@@ -1,5 +1,6 @@
 #include "Connections.h"
 
+#include "BackgroundReaders.h"
 #include "CachedStatement.h"
 #include "Dialect.h"
 
@@ -13,6 +14,7 @@ QSqlDatabase Connections::open(const ServerConfig &config, const QString &databa
 {
     const Dialect &dialect = Dialect::of(config.backend);
     if (QSqlDatabase::contains(connectionName)) {
+        BackgroundReaders::close(connectionName);
         CachedStatement::forget(connectionName);
         QSqlDatabase::removeDatabase(connectionName);
     }
@@ -54,7 +56,10 @@ void Connections::close(const QString &connectionName)
 {
     if (!QSqlDatabase::contains(connectionName))
         return;
-    // Kept statements go before the connection they were prepared on.
+    // Its readers' sessions end with it (a server database is dropped only
+    // when no session is left on it); kept statements go before the
+    // connection they were prepared on.
+    BackgroundReaders::close(connectionName);
     CachedStatement::forget(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);

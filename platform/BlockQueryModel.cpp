@@ -1,5 +1,6 @@
 #include "BlockQueryModel.h"
 
+#include "BackgroundReaders.h"
 #include "CachedStatement.h"
 #include "Dialect.h"
 #include "DbError.h"
@@ -10,8 +11,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QPointer>
-#include <QThread>
+#include <QMutex>
+#include <QMutexLocker>
+#include <atomic>
 
 namespace tevaro {
 
@@ -323,40 +325,43 @@ void BlockQueryModel::setCountInBackground(bool later)
     m_countLater = later;
 }
 
+struct BlockQueryModel::CountMailbox
+{
+    QMutex mutex;
+    BlockQueryModel *model = nullptr; // under mutex
+    std::atomic<int> latest{-1};      // the generation last asked for; -1: none wanted
+};
+
 void BlockQueryModel::startBackgroundCount()
 {
     QVariantList params;
     const QString sql = countSql(&params);
-    const QString connection = m_db.connectionName();
     const int generation = m_countGeneration;
-    QPointer<BlockQueryModel> self(this);
-    // A connection of its own in a thread of its own: a Qt connection is
-    // used only by the thread that opened it.
-    QThread *thread = QThread::create([sql, params, connection, generation, self] {
-        const QString name = QStringLiteral("%1/count/%2").arg(connection).arg(quintptr(QThread::currentThreadId()));
+    if (!m_countMailbox) {
+        m_countMailbox = std::make_shared<CountMailbox>();
+        m_countMailbox->model = this;
+    }
+    m_countMailbox->latest = generation;
+    // On a reader's own connection, kept open for the next count.
+    BackgroundReaders::run(m_db, [sql, params, generation, box = m_countMailbox](QSqlDatabase *db) {
+        if (box->latest.load() != generation)
+            return; // asked again since, or the model is gone: not worth running
         qint64 rows = -1;
         QVariantList sums;
-        {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
-            QString error;
-            if (db.open() && Dialect::of(db).configure(db, &error)) {
-                QSqlQuery q(db);
-                if (run(q, sql, params) && q.next()) {
-                    rows = q.value(0).toLongLong();
-                    for (int i = 1; i < q.record().count(); ++i)
-                        sums << q.value(i);
-                }
+        if (db) {
+            QSqlQuery q(*db);
+            if (run(q, sql, params) && q.next()) {
+                rows = q.value(0).toLongLong();
+                for (int i = 1; i < q.record().count(); ++i)
+                    sums << q.value(i);
             }
         }
-        QSqlDatabase::removeDatabase(name);
-        if (self)
-            QMetaObject::invokeMethod(self, "countArrived", Qt::QueuedConnection, Q_ARG(int, generation),
+        // Posted under the lock the destructor takes, so never to a model gone.
+        QMutexLocker lock(&box->mutex);
+        if (box->model)
+            QMetaObject::invokeMethod(box->model, "countArrived", Qt::QueuedConnection, Q_ARG(int, generation),
                                       Q_ARG(qint64, rows), Q_ARG(QVariantList, sums));
     });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    m_countThreads << thread;
-    connect(thread, &QThread::finished, this, [this, thread] { m_countThreads.removeAll(thread); });
-    thread->start(QThread::LowPriority);
 }
 
 void BlockQueryModel::countArrived(int generation, qint64 rows, const QVariantList &sums)
@@ -483,8 +488,11 @@ BlockQueryModel::SequentialRead::~SequentialRead()
 
 BlockQueryModel::~BlockQueryModel()
 {
-    for (QThread *t : std::as_const(m_countThreads))
-        t->wait();
+    if (m_countMailbox) {
+        QMutexLocker lock(&m_countMailbox->mutex);
+        m_countMailbox->model = nullptr;
+        m_countMailbox->latest = -1;
+    }
 }
 
 const BlockQueryModel::Block *BlockQueryModel::block(int index) const

@@ -17,7 +17,6 @@
 #include <optional>
 
 class QSqlQuery;
-class QThread;
 
 namespace tevaro {
 
@@ -253,7 +252,10 @@ private:
     bool m_grouped = false;         // arranged for groups: a kept arrangement counts by them too
     bool m_countKnown = true;
     int m_countGeneration = 0;
-    QList<QThread *> m_countThreads;
+    // Where a background count delivers: emptied when the model goes, so a
+    // count still running neither reaches it nor holds its destruction up.
+    struct CountMailbox;
+    std::shared_ptr<CountMailbox> m_countMailbox;
     QStringList m_sumFields;
     QHash<QString, QVariant> m_sums; // by lower-case field
     bool m_sumsKnown = true;

@@ -1,3 +1,4 @@
+#include "BackgroundReaders.h"
 #include "BlockQueryModel.h"
 #include "DataGrid.h"
 #include "GridProxyModel.h"
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void locateAndPositions();
     void headerArrangementsByTheDatabase();
     void countInBackground();
+    void backgroundCountsKeepTheirSession();
     void groupsByTheDatabase();
     void nestedGroupsAsTheDatabaseGroups();
     void lookupOverBlocks();
@@ -459,6 +461,63 @@ void TestBlockModel::countInBackground()
     bar->setValue(bar->maximum());
     QCOMPARE(shown.rowCount(), 32);
     QTRY_COMPARE(shown.rowCount(), all);
+}
+
+// Counts in the background run on a reader session kept for the next count
+// (a new server session costs more than a small count), and a count
+// overtaken by a newer one, or left by its model, never lands.
+void TestBlockModel::backgroundCountsKeepTheirSession()
+{
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    const QString source = account.db().connectionName();
+    BlockQueryModel m(goodsColumns());
+    m.setBlockSize(16);
+    m.setCountInBackground(true);
+    QVERIFY(m.setSource(account.db(), goodsSource()));
+    QTRY_VERIFY(m.isCountKnown());
+    const int opened = BackgroundReaders::opened(source);
+    QCOMPARE(opened, 1);
+
+    const struct
+    {
+        const char *where;
+        const char *value;
+    } filters[] = {{"code > ?", "100100"}, {"name = ?", "N3"}, {"code < ?", "100900"}};
+    for (const auto &f : filters) {
+        QVERIFY(m.setFilter(QString::fromLatin1(f.where), {QString::fromLatin1(f.value)}));
+        QVERIFY(!m.isCountKnown());
+        QTRY_VERIFY(m.isCountKnown());
+        const QString plain = QStringLiteral("sybz = 1 AND ") + QString::fromLatin1(f.where).replace(
+            QLatin1Char('?'), QStringLiteral("'%1'").arg(QString::fromLatin1(f.value)));
+        QCOMPARE(m.rowCount(), plainCodes(account.db(), plain, QStringLiteral("code")).size());
+    }
+    QCOMPARE(BackgroundReaders::opened(source), opened); // one after another: one session
+
+    // Asked again before the first count could land: only the second does.
+    QSignalSpy known(&m, &BlockQueryModel::countKnown);
+    QVERIFY(m.setFilter(QStringLiteral("code > ?"), {QStringLiteral("100100")}));
+    QVERIFY(m.setFilter(QStringLiteral("code > ?"), {QStringLiteral("100600")}));
+    QTRY_VERIFY(m.isCountKnown());
+    const int last = plainCodes(account.db(), QStringLiteral("sybz = 1 AND code > '100600'"), QStringLiteral("code")).size();
+    QCOMPARE(m.rowCount(), last);
+    {
+        // A model gone before its count ran: nothing reaches it, and its
+        // destruction does not wait for the reader.
+        BlockQueryModel gone(goodsColumns());
+        gone.setBlockSize(16);
+        gone.setCountInBackground(true);
+        QVERIFY(gone.setSource(account.db(), goodsSource()));
+    }
+    // Counts asked together may take more readers, a few at most.
+    BlockQueryModel after(goodsColumns());
+    after.setBlockSize(16);
+    after.setCountInBackground(true);
+    QVERIFY(after.setSource(account.db(), goodsSource()));
+    QTRY_VERIFY(after.isCountKnown());
+    QCOMPARE(known.count(), 1);
+    QCOMPARE(m.rowCount(), last);
+    QVERIFY(BackgroundReaders::opened(source) <= BackgroundReaders::maxPerSource);
 }
 
 namespace {

@@ -1,0 +1,188 @@
+#include "BackgroundReaders.h"
+
+#include "Dialect.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+#include <QWaitCondition>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace tevaro {
+
+namespace {
+
+// What makes two connections under one name the same: a name reused for
+// another database must not be served by sessions opened on the old one.
+QString signatureOf(const QSqlDatabase &db)
+{
+    return QStringList{db.driverName(), db.databaseName(), db.hostName(), QString::number(db.port()), db.userName(),
+                       db.connectOptions()}
+        .join(QChar(0x1f));
+}
+
+struct Source
+{
+    QString name;
+    QString signature;
+    std::deque<BackgroundReaders::Job> queue;
+    std::vector<QThread *> threads;
+    int idle = 0;
+    bool closing = false;
+    QWaitCondition wake;
+};
+
+struct Pool
+{
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<Source>> sources;
+    QHash<QString, int> opened;
+    quint64 serial = 0;
+    bool hooked = false;
+
+    ~Pool() { BackgroundReaders::closeAll(); }
+};
+
+Pool &pool()
+{
+    static Pool p;
+    return p;
+}
+
+bool openReader(QSqlDatabase &db)
+{
+    QString error;
+    return db.open() && Dialect::of(db).configure(db, &error);
+}
+
+void serve(const std::shared_ptr<Source> &source, const QString &readerName)
+{
+    Pool &p = pool();
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(source->name, readerName);
+        bool ok = false;
+        for (;;) {
+            BackgroundReaders::Job job;
+            {
+                QMutexLocker lock(&p.mutex);
+                while (source->queue.empty() && !source->closing) {
+                    ++source->idle;
+                    source->wake.wait(&p.mutex);
+                    --source->idle;
+                }
+                if (source->closing)
+                    break;
+                job = std::move(source->queue.front());
+                source->queue.pop_front();
+            }
+            // Opened on first use, and again after a failure (the server may be
+            // back by the next piece of work).
+            if (!ok || !db.isOpen()) {
+                db.close();
+                ok = db.isValid() && openReader(db);
+                QMutexLocker lock(&p.mutex);
+                ++p.opened[source->name];
+            }
+            job(ok ? &db : nullptr);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(readerName);
+}
+
+// Stops a source's threads and waits for them; called without the lock.
+void retire(const std::shared_ptr<Source> &source)
+{
+    Pool &p = pool();
+    std::vector<QThread *> threads;
+    {
+        QMutexLocker lock(&p.mutex);
+        source->closing = true;
+        source->queue.clear();
+        source->wake.wakeAll();
+        threads.swap(source->threads);
+    }
+    for (QThread *t : threads) {
+        t->wait();
+        delete t;
+    }
+}
+
+} // namespace
+
+void BackgroundReaders::run(const QSqlDatabase &source, Job job)
+{
+    Pool &p = pool();
+    const QString name = source.connectionName();
+    const QString signature = signatureOf(source);
+    std::shared_ptr<Source> stale;
+    std::shared_ptr<Source> s;
+    {
+        QMutexLocker lock(&p.mutex);
+        if (!p.hooked && QCoreApplication::instance()) {
+            // Sessions and threads end before the application does.
+            qAddPostRoutine(&BackgroundReaders::closeAll);
+            p.hooked = true;
+        }
+        s = p.sources.value(name);
+        if (s && s->signature != signature) {
+            stale = s;
+            s.reset();
+        }
+        if (!s) {
+            s = std::make_shared<Source>();
+            s->name = name;
+            s->signature = signature;
+            p.sources.insert(name, s);
+        }
+        s->queue.push_back(std::move(job));
+        if (s->idle >= int(s->queue.size()) || int(s->threads.size()) >= maxPerSource) {
+            s->wake.wakeOne();
+        } else {
+            const QString readerName = QStringLiteral("%1/reader/%2").arg(name).arg(++p.serial);
+            QThread *t = QThread::create([s, readerName] { serve(s, readerName); });
+            s->threads.push_back(t);
+            t->start(QThread::LowPriority);
+        }
+    }
+    if (stale)
+        retire(stale);
+}
+
+void BackgroundReaders::close(const QString &connectionName)
+{
+    Pool &p = pool();
+    std::shared_ptr<Source> s;
+    {
+        QMutexLocker lock(&p.mutex);
+        s = p.sources.take(connectionName);
+    }
+    if (s)
+        retire(s);
+}
+
+void BackgroundReaders::closeAll()
+{
+    Pool &p = pool();
+    QList<std::shared_ptr<Source>> all;
+    {
+        QMutexLocker lock(&p.mutex);
+        all = p.sources.values();
+        p.sources.clear();
+    }
+    for (const auto &s : std::as_const(all))
+        retire(s);
+}
+
+int BackgroundReaders::opened(const QString &connectionName)
+{
+    Pool &p = pool();
+    QMutexLocker lock(&p.mutex);
+    return p.opened.value(connectionName);
+}
+
+} // namespace tevaro
