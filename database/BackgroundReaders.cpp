@@ -143,7 +143,9 @@ void BackgroundReaders::run(const QSqlDatabase &source, Job job)
         if (s->idle >= int(s->queue.size()) || int(s->threads.size()) >= maxPerSource) {
             s->wake.wakeOne();
         } else {
-            const QString readerName = QStringLiteral("%1/reader/%2").arg(name).arg(++p.serial);
+            // Named apart from the source's prefix: closing a source's family
+            // by prefix must not reach a connection another thread owns.
+            const QString readerName = QStringLiteral("background-reader/%1/%2").arg(++p.serial).arg(name);
             QThread *t = QThread::create([s, readerName] { serve(s, readerName); });
             s->threads.push_back(t);
             t->start(QThread::LowPriority);
