@@ -31,7 +31,7 @@ struct Source
     QString signature;
     std::deque<BackgroundReaders::Job> queue;
     std::vector<QThread *> threads;
-    int idle = 0;
+    int idle = 0; // readers free for the next piece, those still opening included
     bool closing = false;
     QWaitCondition wake;
 };
@@ -64,23 +64,30 @@ void serve(const std::shared_ptr<Source> &source, const QString &readerName)
     Pool &p = pool();
     {
         QSqlDatabase db = QSqlDatabase::cloneDatabase(source->name, readerName);
-        bool ok = false;
+        // Opened at once: the session is ready by the time work comes.
+        bool ok = db.isValid() && openReader(db);
+        {
+            QMutexLocker lock(&p.mutex);
+            ++p.opened[source->name];
+        }
+        bool counted = true; // as idle, by startReader
         for (;;) {
             BackgroundReaders::Job job;
             {
                 QMutexLocker lock(&p.mutex);
-                while (source->queue.empty() && !source->closing) {
+                if (!counted)
                     ++source->idle;
+                while (source->queue.empty() && !source->closing)
                     source->wake.wait(&p.mutex);
-                    --source->idle;
-                }
                 if (source->closing)
                     break;
+                --source->idle;
+                counted = false;
                 job = std::move(source->queue.front());
                 source->queue.pop_front();
             }
-            // Opened on first use, and again after a failure (the server may be
-            // back by the next piece of work).
+            // Opened again after a failure (the server may be back by the next
+            // piece of work).
             if (!ok || !db.isOpen()) {
                 db.close();
                 ok = db.isValid() && openReader(db);
@@ -114,42 +121,72 @@ void retire(const std::shared_ptr<Source> &source)
 
 } // namespace
 
+namespace {
+
+// The source's entry, made (and a reader started) if it has none; an entry
+// left by another database under the same name goes to `stale`. Under the lock.
+std::shared_ptr<Source> entry(Pool &p, const QSqlDatabase &source, std::shared_ptr<Source> *stale)
+{
+    if (!p.hooked && QCoreApplication::instance()) {
+        // Sessions and threads end before the application does.
+        qAddPostRoutine(&BackgroundReaders::closeAll);
+        p.hooked = true;
+    }
+    const QString name = source.connectionName();
+    const QString signature = signatureOf(source);
+    std::shared_ptr<Source> s = p.sources.value(name);
+    if (s && s->signature != signature) {
+        *stale = s;
+        s.reset();
+    }
+    if (!s) {
+        s = std::make_shared<Source>();
+        s->name = name;
+        s->signature = signature;
+        p.sources.insert(name, s);
+    }
+    return s;
+}
+
+void startReader(Pool &p, const std::shared_ptr<Source> &s)
+{
+    // Named apart from the source's prefix: closing a source's family by
+    // prefix must not reach a connection another thread owns.
+    const QString readerName = QStringLiteral("background-reader/%1/%2").arg(++p.serial).arg(s->name);
+    ++s->idle;
+    QThread *t = QThread::create([s, readerName] { serve(s, readerName); });
+    s->threads.push_back(t);
+    t->start(QThread::LowPriority);
+}
+
+} // namespace
+
+void BackgroundReaders::prepare(const QSqlDatabase &source)
+{
+    Pool &p = pool();
+    std::shared_ptr<Source> stale;
+    {
+        QMutexLocker lock(&p.mutex);
+        std::shared_ptr<Source> s = entry(p, source, &stale);
+        if (s->threads.empty())
+            startReader(p, s);
+    }
+    if (stale)
+        retire(stale);
+}
+
 void BackgroundReaders::run(const QSqlDatabase &source, Job job)
 {
     Pool &p = pool();
-    const QString name = source.connectionName();
-    const QString signature = signatureOf(source);
     std::shared_ptr<Source> stale;
-    std::shared_ptr<Source> s;
     {
         QMutexLocker lock(&p.mutex);
-        if (!p.hooked && QCoreApplication::instance()) {
-            // Sessions and threads end before the application does.
-            qAddPostRoutine(&BackgroundReaders::closeAll);
-            p.hooked = true;
-        }
-        s = p.sources.value(name);
-        if (s && s->signature != signature) {
-            stale = s;
-            s.reset();
-        }
-        if (!s) {
-            s = std::make_shared<Source>();
-            s->name = name;
-            s->signature = signature;
-            p.sources.insert(name, s);
-        }
+        std::shared_ptr<Source> s = entry(p, source, &stale);
         s->queue.push_back(std::move(job));
-        if (s->idle >= int(s->queue.size()) || int(s->threads.size()) >= maxPerSource) {
+        if (s->idle >= int(s->queue.size()) || int(s->threads.size()) >= maxPerSource)
             s->wake.wakeOne();
-        } else {
-            // Named apart from the source's prefix: closing a source's family
-            // by prefix must not reach a connection another thread owns.
-            const QString readerName = QStringLiteral("background-reader/%1/%2").arg(++p.serial).arg(name);
-            QThread *t = QThread::create([s, readerName] { serve(s, readerName); });
-            s->threads.push_back(t);
-            t->start(QThread::LowPriority);
-        }
+        else
+            startReader(p, s);
     }
     if (stale)
         retire(stale);

@@ -26,6 +26,9 @@ public:
 
     static constexpr int maxPerSource = 3;
 
+    // Starts a reader for `source` unless it has one, so that its session is
+    // open before the first piece of work comes (a window opening its grid).
+    static void prepare(const QSqlDatabase &source);
     // Queues `job` for `source`, which must be open. Called from the thread
     // that owns `source`.
     static void run(const QSqlDatabase &source, Job job);

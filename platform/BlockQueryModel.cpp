@@ -82,6 +82,8 @@ void BlockQueryModel::fail(const QString &text) const
 bool BlockQueryModel::setSource(const QSqlDatabase &db, Source source, bool keepArrangement)
 {
     m_db = db;
+    if (m_countLater)
+        BackgroundReaders::prepare(m_db); // its session opens while the first block is read
     m_source = std::move(source);
     for (QString &k : m_source.keyColumns)
         k = k.toLower();

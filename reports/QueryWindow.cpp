@@ -1,5 +1,6 @@
 #include "QueryWindow.h"
 
+#include "BackgroundReaders.h"
 #include "BlockQueryModel.h"
 #include "ChildWindow.h"
 #include "DialogRunner.h"
@@ -213,6 +214,8 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
     // The first rows are shown at once; a large result's count and footer
     // sums follow from one aggregate query run meanwhile.
     m_model->setCountInBackground(true);
+    // Its reader session opens while the user sets the filters.
+    BackgroundReaders::prepare(m_context.session.db());
     m_model->setSums(summedFields(kind.columns));
     m_grid = makeGrid(QStringLiteral("dxDBGrid1"), m_model);
     m_grid->setGroupPanelVisible(kind.groupPanel);
