@@ -30,6 +30,23 @@ QString likeEscaped(const QString &text)
     return out;
 }
 
+// "column = ?" for each column, "column IS NULL" where its value is NULL
+// (a missing value counts as NULL); the values bound go to `params`.
+QStringList equalTo(const QStringList &columns, const QVariantList &values, QVariantList *params)
+{
+    QStringList conditions;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QVariant v = values.value(i);
+        if (v.isNull()) {
+            conditions << columns[i] + QLatin1String(" IS NULL");
+        } else {
+            conditions << columns[i] + QLatin1String(" = ?");
+            *params << KeysetOrder::bindable(v);
+        }
+    }
+    return conditions;
+}
+
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &params)
 {
     q.setForwardOnly(true);
@@ -687,16 +704,8 @@ const BlockQueryModel::Block *BlockQueryModel::spanBlock(int span, int index) co
     }
     // The group's rows: its values bound, in the order of the result.
     const Span &s = m_spans[span];
-    QStringList conditions;
     QVariantList conditionParams;
-    for (int i = 0; i < m_spanFields.size(); ++i) {
-        if (s.values.value(i).isNull()) {
-            conditions << m_spanFields[i] + QLatin1String(" IS NULL");
-        } else {
-            conditions << m_spanFields[i] + QLatin1String(" = ?");
-            conditionParams << KeysetOrder::bindable(s.values[i]);
-        }
-    }
+    QStringList conditions = equalTo(m_spanFields, s.values, &conditionParams);
     const QString select = m_source.fields.isEmpty() ? QStringLiteral("*") : m_source.fields.join(QLatin1String(", "));
     QString limit = QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_blockSize).arg(qint64(index) * m_blockSize);
     // After a cached block of the group the next starts after its last row.
@@ -1015,16 +1024,8 @@ int BlockQueryModel::rowOfKey(const QVariantList &key) const
 {
     if (key.size() != m_source.keyColumns.size())
         return -1;
-    QStringList conditions;
     QVariantList keyParams;
-    for (int i = 0; i < key.size(); ++i) {
-        if (key[i].isNull()) {
-            conditions << m_source.keyColumns[i] + QLatin1String(" IS NULL");
-            continue;
-        }
-        conditions << m_source.keyColumns[i] + QLatin1String(" = ?");
-        keyParams << KeysetOrder::bindable(key[i]);
-    }
+    const QStringList conditions = equalTo(m_source.keyColumns, key, &keyParams);
     QVariantList params;
     if (m_order.columns().join(QLatin1Char(',')).compare(m_source.keyColumns.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0) {
         // Ordered by the key alone: whether its row is there and how many rows
