@@ -256,16 +256,15 @@ int BenchCommandLine::run(const QStringList &arguments)
                          QStringLiteral("its statements (traced)"), QStringLiteral("<= 50 ms")});
         table.alignLeft(6);
         table.alignLeft(7);
-        int missed = 0;
+        Verdict::Tally judge;
         for (const WindowOpenResult &r : results) {
-            const QString verdict = Verdict::time(r.ms, 50, Verdict::Bound::AtMost,
-                                                  {{QStringLiteral("SQL"), r.sql.sqlMs, -1, r.sql.describe()}});
-            missed += Verdict::isMet(verdict) ? 0 : 1;
+            const QString verdict = judge(Verdict::time(r.ms, 50, Verdict::Bound::AtMost,
+                                                        {{QStringLiteral("SQL"), r.sql.sqlMs, -1, r.sql.describe()}}));
             table.add({r.step, QString::number(r.rows), ms(r.ms), ms(r.maxMs), QString::number(r.addedMb, 'f', 1),
                        ms(r.sql.sqlMs), r.sql.describe(), verdict});
         }
         table.print(m_out);
-        m_out << (missed ? QStringLiteral("%1 of %2 MISSED").arg(missed).arg(results.size())
+        m_out << (judge.missed ? QStringLiteral("%1 of %2 MISSED").arg(judge.missed).arg(results.size())
                          : QStringLiteral("all %1 met").arg(results.size()))
               << Qt::endl;
         return 0;

@@ -573,12 +573,7 @@ void printQueryWindows(QTextStream &out, const QString &engine, const QList<Quer
 {
     auto ms = [](double v) { return v < 0 ? QStringLiteral("-") : Verdict::ms(v); };
     auto ratio = [](double a, double b) { return a < 0 || b <= 0 ? QStringLiteral("-") : QString::number(a / b, 'f', 2); };
-    int judged = 0, missed = 0;
-    auto judge = [&](const QString &verdict) {
-        ++judged;
-        missed += Verdict::isMet(verdict) ? 0 : 1;
-        return verdict;
-    };
+    Verdict::Tally judge;
     // 查询 to the sums shown, beside its two plain parts: the window shows
     // the first block while the count and sums run beside it.
     auto firstScreen = [&](double firstMs, double sumsMs, double blockMs, double aggMs) {
@@ -650,8 +645,8 @@ void printQueryWindows(QTextStream &out, const QString &engine, const QList<Quer
                          r.pdfMs < 0 ? QStringLiteral("not run (over 1,000 pages)") : ms(r.pdfMs)});
     printed.print(out);
     out << Qt::endl
-        << (missed ? QStringLiteral("%1 of %2 targets MISSED, each with its reason above").arg(missed).arg(judged)
-                   : QStringLiteral("every target met (%1)").arg(judged))
+        << (judge.missed ? QStringLiteral("%1 of %2 targets MISSED, each with its reason above").arg(judge.missed).arg(judge.judged)
+                         : QStringLiteral("every target met (%1)").arg(judge.judged))
         << Qt::endl;
 }
 

@@ -44,6 +44,19 @@ public:
 
     static bool isMet(const QString &verdict) { return verdict == met(); }
     static QString met() { return QStringLiteral("met"); }
+    // The verdicts of a table counted as they are judged, for its last line.
+    struct Tally
+    {
+        int judged = 0;
+        int missed = 0;
+        QString operator()(const QString &verdict)
+        {
+            ++judged;
+            missed += isMet(verdict) ? 0 : 1;
+            return verdict;
+        }
+    };
+
     // Several targets of one figure in one cell: "met" only when all are.
     static QString all(const QList<QString> &verdicts);
     // A time as the tables print it (2 decimals below 10 ms).
