@@ -180,11 +180,11 @@ void ArchiveListWindow::deleteCurrent()
     const QString name = m_table->text(QStringLiteral("name"));
     if (!m_context.prompt.ask(this, m_kind.deleteQuestion + code + QStringLiteral(" 名称:") + name))
         return;
-    if (m_table->removeCurrent()) {
-    } else if (m_table->lastErrorKind() == DbErrorKind::Busy) {
-        m_context.prompt.error(this, BusyRetry::message());
-    } else {
-        m_context.prompt.warn(this, QStringLiteral("某些档案正在使用中,不能删除."));
+    if (!m_table->removeCurrent()) {
+        if (m_table->lastErrorKind() == DbErrorKind::Busy)
+            m_context.prompt.error(this, BusyRetry::message());
+        else
+            m_context.prompt.warn(this, QStringLiteral("某些档案正在使用中,不能删除."));
     }
     updateButtons();
 }
