@@ -612,19 +612,9 @@ bool BlockQueryModel::continueAfter(const Block &previous, QString *condition, Q
     // The rows at the block's end equal to its last row, as the database
     // compares them (texts without regard to case).
     auto same = [&](const QVariantList &row) {
-        for (int i : m_orderIndex) {
-            const QVariant &a = row.value(i), &b = last.value(i);
-            if (a.isNull() != b.isNull())
+        for (int i : m_orderIndex)
+            if (!KeysetOrder::sameValue(row.value(i), last.value(i)))
                 return false;
-            if (a.isNull())
-                continue;
-            if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
-                if (KeysetOrder::compareText(a.toString(), b.toString()) != 0)
-                    return false;
-            } else if (a != b) {
-                return false;
-            }
-        }
         return true;
     };
     for (qsizetype r = previous.rows.size() - 1; r >= 0 && same(previous.rows[r]); --r)

@@ -517,23 +517,6 @@ void GridProxyModel::rebuild()
     indexLeaves();
 }
 
-namespace {
-
-// Whether two values of an outer grouping column, read with neighbouring
-// groups of the database's GROUP BY, are one group there: character columns
-// group without regard to case, and each group brings the spelling of one
-// of its rows, so "N1" and "n1" may come for one outer group.
-bool sameGroupValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    if (a.metaType().id() == QMetaType::QString && b.metaType().id() == QMetaType::QString)
-        return KeysetOrder::compareText(a.toString(), b.toString()) == 0;
-    return a == b;
-}
-
-} // namespace
-
 void GridProxyModel::buildFromDatabase()
 {
     m_byDatabase = true;
@@ -553,7 +536,10 @@ void GridProxyModel::buildFromDatabase()
         int parent = 0;
         for (int level = 0; level < levels; ++level) {
             const QVariant value = g.values.value(level);
-            if (open[level] < 0 || !sameGroupValue(m_nodes[open[level]].groupValue, value)) {
+            // One outer group there though spelt apart: character columns
+            // group without regard to case, and each group brings the
+            // spelling of one of its rows ("N1" and "n1").
+            if (open[level] < 0 || !KeysetOrder::sameValue(m_nodes[open[level]].groupValue, value)) {
                 Node n;
                 n.groupColumn = m_groups[level];
                 n.groupText = g.texts.value(level);

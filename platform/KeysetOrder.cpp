@@ -21,6 +21,15 @@ KeysetOrder::KeysetOrder(Backend backend, QList<Term> terms, const QStringList &
         m_isKey << (!keyMayBeNull && keyColumns.contains(t.column, Qt::CaseInsensitive));
 }
 
+bool KeysetOrder::sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return compareText(a.toString(), b.toString()) == 0;
+    return a == b;
+}
+
 int KeysetOrder::compareText(QStringView a, QStringView b)
 {
     // Surrogates moved above the rest of the basic plane give code point

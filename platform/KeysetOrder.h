@@ -59,6 +59,9 @@ public:
     // A-Z folded, then character by character (by code point, not by UTF-16
     // unit). Negative, zero or positive.
     static int compareText(QStringView a, QStringView b);
+    // Two values read from the database equal as it compares them: NULL
+    // only with NULL, texts by compareText().
+    static bool sameValue(const QVariant &a, const QVariant &b);
 
 private:
     QString compare(const QVariantList &values, QVariantList *params, bool after, bool orEqual = false) const;
