@@ -20,6 +20,7 @@
 #endif
 #include <QMap>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace tevaro::bench {
 
@@ -295,9 +296,7 @@ int BenchCommandLine::run(const QStringList &arguments)
         if (!UserPathBench(*name, db, runs).run(&results, &error))
             return fail(error);
         for (const UserPathResult &r : results)
-            m_out << r.step << '\t' << r.runs << '\t' << r.ms << '\t' << r.addedMb << '\t' << r.residentMb << '\t'
-                  << r.sql.statements << '\t' << r.sql.roundTrips << '\t' << r.sql.rows << '\t' << r.sql.sqlMs
-                  << Qt::endl;
+            m_out << r.toLine() << Qt::endl;
         return 0;
     }
     return fail(QStringLiteral("unknown command %1\n").arg(command) + usage());
@@ -320,15 +319,9 @@ int BenchCommandLine::userPath(const QStringList &arguments, Backend backend, co
         if (!p.waitForFinished(-1) || p.exitCode() != 0)
             return false;
         for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QStringList f = line.split(QLatin1Char('\t'));
-            if (f.size() != 9)
-                continue;
-            UserPathResult r{f[0], f[1].toInt(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble()};
-            r.sql.statements = f[5].toInt();
-            r.sql.roundTrips = f[6].toInt();
-            r.sql.rows = f[7].toLongLong();
-            r.sql.sqlMs = f[8].toDouble();
-            out->append(r);
+            UserPathResult r;
+            if (UserPathResult::fromLine(line, &r))
+                out->append(r);
         }
         return true;
     };
@@ -347,39 +340,17 @@ int BenchCommandLine::userPath(const QStringList &arguments, Backend backend, co
                      QStringLiteral("goal"), QStringLiteral("")});
     table.alignLeft(8);
     table.alignLeft(10);
-    using B = Verdict::Bound;
     for (int i = 0; i < large.size(); ++i) {
         const UserPathResult &r = large[i];
-        const UserPathResult *s = i < small.size() ? &small[i] : nullptr;
-        // The step's own SQL (one traced run): the floor of the step.
-        const Verdict::Part sql{QStringLiteral("SQL"), r.sql.sqlMs, -1, r.sql.describe()};
-        QString goal, verdict;
-        if (r.step.startsWith(QLatin1String("approve"))) {
-            const double limit = embedded ? 2 : 5;
-            goal = QStringLiteral("<= %1 ms, smaller within 20%").arg(limit);
-            QList<QString> verdicts = {Verdict::time(r.ms, limit, B::AtMost, {sql})};
-            if (s)
-                verdicts << Verdict::growth(s->ms, r.ms, 0.2,
-                                            {QStringLiteral("SQL"), s->sql.sqlMs, -1, s->sql.describe()}, sql);
-            verdict = Verdict::all(verdicts);
-        } else if (r.step.contains(QLatin1String("picker"))) {
-            goal = QStringLiteral("<= 100 ms, <= 30 MB added");
-            verdict = Verdict::all({Verdict::time(r.ms, 100, B::AtMost, {sql}),
-                                    Verdict::added(r.addedMb, 30, QStringLiteral("%1 rows").arg(r.sql.rows))});
-        } else if (r.step.contains(QLatin1String("stock"))) {
-            goal = QStringLiteral("<= 200 ms, <= 150 MB in all");
-            verdict = Verdict::all({Verdict::time(r.ms, 200, B::AtMost, {sql}),
-                                    Verdict::memory(r.residentMb, 150, B::AtMost, QStringLiteral("before it opened"),
-                                                    r.residentMb - r.addedMb)});
-        } else {
-            goal = QStringLiteral("<= 50 ms");
-            verdict = Verdict::time(r.ms, 50, B::AtMost, {sql});
-        }
+        const auto same = std::find_if(small.cbegin(), small.cend(),
+                                       [&](const UserPathResult &x) { return x.step == r.step; });
+        const UserPathResult *s = same == small.cend() ? nullptr : &*same;
         table.add({r.step, QString::number(r.runs), s ? ms(s->ms) : QString(), ms(r.ms),
                    s && s->ms > 0 ? QString::number(r.ms / s->ms, 'f', 2) : QString(),
                    (s ? QString::number(s->addedMb, 'f', 1) + QStringLiteral(" / ") : QString())
                        + QString::number(r.addedMb, 'f', 1),
-                   QString::number(r.residentMb, 'f', 0), ms(r.sql.sqlMs), r.sql.describe(), goal, verdict});
+                   QString::number(r.residentMb, 'f', 0), ms(r.sql.sqlMs), r.sql.describe(), r.target.goal(),
+                   r.target.judge(r, s)});
     }
     table.print(m_out);
     return 0;

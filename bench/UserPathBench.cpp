@@ -6,12 +6,14 @@
 #include "BenchSeams.h"
 #include "BlockQueryModel.h"
 #include "Clock.h"
+#include "Dialect.h"
 #include "DataGrid.h"
 #include "GridProxyModel.h"
 #include "DocumentForm.h"
 #include "Prompt.h"
 #include "Session.h"
 #include "Timing.h"
+#include "Verdict.h"
 #include "TradeKinds.h"
 #include "TradeWindows.h"
 #include "WindowContext.h"
@@ -73,6 +75,76 @@ QStringList unpostedReceipts(QSqlDatabase db, int n)
 }
 
 } // namespace
+
+QString UserPathTarget::goal() const
+{
+    QStringList parts = {QStringLiteral("<= %1 ms").arg(ms)};
+    if (addedMb >= 0)
+        parts << QStringLiteral("<= %1 MB added").arg(addedMb);
+    if (residentMb >= 0)
+        parts << QStringLiteral("<= %1 MB in all").arg(residentMb);
+    if (sameAsSmaller)
+        parts << QStringLiteral("smaller within %1%").arg(qRound(kGrowth * 100));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString UserPathTarget::judge(const UserPathResult &r, const UserPathResult *smaller) const
+{
+    using B = Verdict::Bound;
+    // The step's own SQL (its traced runs): the floor of the step.
+    const Verdict::Part sql{QStringLiteral("SQL"), r.sql.sqlMs, -1, r.sql.describe()};
+    QList<QString> verdicts = {Verdict::time(r.ms, ms, B::AtMost, {sql})};
+    if (addedMb >= 0)
+        verdicts << Verdict::added(r.addedMb, addedMb, QStringLiteral("%1 rows").arg(r.sql.rows));
+    if (residentMb >= 0)
+        verdicts << Verdict::memory(r.residentMb, residentMb, B::AtMost, QStringLiteral("before it opened"),
+                                    r.residentMb - r.addedMb);
+    if (sameAsSmaller && smaller)
+        verdicts << Verdict::growth(smaller->ms, r.ms, kGrowth,
+                                    {QStringLiteral("SQL"), smaller->sql.sqlMs, -1, smaller->sql.describe()}, sql);
+    return Verdict::all(verdicts);
+}
+
+QString UserPathResult::toLine() const
+{
+    return QStringList{step,
+                       QString::number(runs),
+                       QString::number(ms),
+                       QString::number(addedMb),
+                       QString::number(residentMb),
+                       QString::number(sql.statements),
+                       QString::number(sql.roundTrips),
+                       QString::number(sql.rows),
+                       QString::number(sql.sqlMs),
+                       QString::number(target.ms),
+                       QString::number(target.addedMb),
+                       QString::number(target.residentMb),
+                       QString::number(int(target.sameAsSmaller))}
+        .join(QLatin1Char('\t'));
+}
+
+bool UserPathResult::fromLine(const QString &line, UserPathResult *out)
+{
+    const QStringList f = line.split(QLatin1Char('\t'));
+    if (f.size() != 13)
+        return false;
+    UserPathResult r;
+    r.step = f[0];
+    r.runs = f[1].toInt();
+    r.ms = f[2].toDouble();
+    r.addedMb = f[3].toDouble();
+    r.residentMb = f[4].toDouble();
+    r.sql.statements = f[5].toInt();
+    r.sql.roundTrips = f[6].toInt();
+    r.sql.rows = f[7].toLongLong();
+    r.sql.sqlMs = f[8].toDouble();
+    r.target.ms = f[9].toDouble();
+    r.target.addedMb = f[10].toDouble();
+    r.target.residentMb = f[11].toDouble();
+    r.target.sameAsSmaller = f[12] == QLatin1String("1");
+    *out = r;
+    return true;
+}
 
 UserPathBench::UserPathBench(const QString &accountSet, QSqlDatabase db, int runs)
     : m_accountSet(accountSet), m_db(std::move(db)), m_runs(runs)
@@ -137,7 +209,7 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
 
     // Opening the receipt window.
     {
-        UserPathResult r{QStringLiteral("open the purchase receipt window"), m_runs};
+        UserPathResult r{QStringLiteral("open the purchase receipt window"), {}, m_runs};
         QList<double> times;
         for (int i = 0; i < runs; ++i) {
             const double mb = residentMb();
@@ -161,8 +233,8 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
 
     // The goods list: opening it, and sorting it by name from its header.
     {
-        UserPathResult open{QStringLiteral("open the goods list"), m_runs};
-        UserPathResult sort{QStringLiteral("sort the goods list by name"), m_runs};
+        UserPathResult open{QStringLiteral("open the goods list"), {}, m_runs};
+        UserPathResult sort{QStringLiteral("sort the goods list by name"), {}, m_runs};
         QList<double> openTimes, sortTimes;
         for (int i = 0; i < runs; ++i) {
             const double mb = residentMb();
@@ -208,8 +280,10 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
     commands.open(QStringLiteral("N55"));
 
     for (const bool pay : {false, true}) {
+        // As the user waits for it, at every size alike.
+        const UserPathTarget approval{Dialect::of(m_db).backend() == Backend::Sqlite ? 2.0 : 5.0, -1, -1, true};
         UserPathResult r{pay ? QStringLiteral("approve a receipt with its payment") : QStringLiteral("approve a receipt"),
-                         m_runs};
+                         approval, m_runs};
         QList<double> times;
         for (int i = 0; i < runs; ++i) {
             const QString code = receipts[(pay ? perKind : 0) + i];
@@ -253,8 +327,10 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
         return false;
     }
     for (const QString &command : {QStringLiteral("N9"), QStringLiteral("N13")}) {
+        // The picker reads the goods: its first rows, and only its blocks kept.
         UserPathResult r{command == QLatin1String("N9") ? QStringLiteral("open the goods picker")
                                                         : QStringLiteral("open the find dialog"),
+                         command == QLatin1String("N9") ? UserPathTarget{100, 30} : UserPathTarget{},
                          m_runs};
         QList<double> times;
         for (int i = 0; i < runs; ++i) {
@@ -289,7 +365,7 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
 
     // A grid over every stock row.
     {
-        UserPathResult r{QStringLiteral("grid over the stock view"), m_runs};
+        UserPathResult r{QStringLiteral("grid over the stock view"), UserPathTarget{200, -1, 150}, m_runs};
         QList<double> times;
         for (int i = 0; i < runs; ++i) {
             const double mb = residentMb();

@@ -8,15 +8,42 @@
 
 namespace tevaro::bench {
 
+struct UserPathResult;
+
+// What a step of the user path must meet, declared with the step, so a step
+// added or renamed keeps its target.
+struct UserPathTarget
+{
+    // The larger account set's time may differ from the smaller's by this
+    // share of it.
+    static constexpr double kGrowth = 0.2;
+
+    double ms = 50;             // median at most
+    double addedMb = -1;        // resident memory the first run added, at most (-1: no limit)
+    double residentMb = -1;     // resident memory of the process after the first run, at most (-1: no limit)
+    bool sameAsSmaller = false; // the larger size within kGrowth of the smaller
+
+    // "<= 100 ms, <= 30 MB added"
+    QString goal() const;
+    // "met", or "MISSED: " and why; `smaller`: the same step on the smaller
+    // account set, when one was measured.
+    QString judge(const UserPathResult &r, const UserPathResult *smaller) const;
+};
+
 // One step a user waits for, measured through the real windows (offscreen).
 struct UserPathResult
 {
     QString step;
+    UserPathTarget target;
     int runs = 0;
     double ms = 0;        // median, from the click to what the user waits for
     double addedMb = 0;   // resident memory added by the first run (kept while open)
     double residentMb = 0; // resident memory of the process after the first run
     StatementTrace::Figures sql; // what one more run, traced, asked of the database
+
+    // One line of text, for the process that measured it to hand it on.
+    QString toLine() const;
+    static bool fromLine(const QString &line, UserPathResult *out);
 };
 
 // The windows a user works with as the books grow: opening the purchase

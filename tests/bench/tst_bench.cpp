@@ -6,6 +6,7 @@
 #include "SqliteGuards.h"
 #include "StatementTrace.h"
 #include "TestEnv.h"
+#include "UserPathBench.h"
 #include "Verdict.h"
 
 #include <QSqlError>
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void bulkLoadLeavesWhatTheTriggersLeave();
     void benchmarksCompareLikeWithLike();
     void missedTargetsSayWhy();
+    void userPathStepsCarryTheirTargets();
     void traceCountsWhatTheConnectionAsks();
 };
 
@@ -232,6 +234,56 @@ void TestBench::missedTargetsSayWhy()
     };
     for (const Case &c : cases)
         QVERIFY2(c.verdict == c.expected, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), c.verdict)));
+}
+
+// A step's target travels with its figures from the process that measured
+// them, and judges them with only the targets it declares.
+void TestBench::userPathStepsCarryTheirTargets()
+{
+    UserPathResult picker{QStringLiteral("open the goods picker"), UserPathTarget{100, 30}, 15, 120, 35, 180};
+    picker.sql.sqlMs = 40;
+    picker.sql.rows = 99000;
+    UserPathResult approval{QStringLiteral("approve a receipt"), UserPathTarget{2, -1, -1, true}, 15, 1.5, 0, 90};
+    UserPathResult grid{QStringLiteral("grid over the stock view"), UserPathTarget{200, -1, 150}, 15, 90, 100, 160};
+    UserPathResult plain{QStringLiteral("open the find dialog"), {}, 15, 60, 900, 900};
+
+    QList<UserPathResult> handed;
+    for (const UserPathResult &r : {picker, approval, grid, plain}) {
+        UserPathResult back;
+        QVERIFY2(UserPathResult::fromLine(r.toLine(), &back), qPrintable(r.step));
+        QCOMPARE(back.toLine(), r.toLine());
+        handed << back;
+    }
+    QVERIFY(!UserPathResult::fromLine(QStringLiteral("open the goods picker\t15\t120"), &picker));
+
+    UserPathResult smallerApproval = approval;
+    smallerApproval.ms = 1.0;
+    struct Case
+    {
+        const char *name;
+        const UserPathResult &r;
+        const UserPathResult *smaller;
+        QString goal;
+        QString verdict;
+    };
+    const QList<Case> cases = {
+        {"time and memory added", handed[0], nullptr, QStringLiteral("<= 100 ms, <= 30 MB added"),
+         QStringLiteral("MISSED: window 3.00 x plain (plain SQL 40 ms (0 statements, 99000 rows)); "
+                        "35 MB added > 30 MB while reading 99000 rows")},
+        {"alone: no smaller size to grow from", handed[1], nullptr, QStringLiteral("<= 2 ms, smaller within 20%"),
+         QStringLiteral("met")},
+        {"grown from the smaller size", handed[1], &smallerApproval, QStringLiteral("<= 2 ms, smaller within 20%"),
+         QStringLiteral("MISSED: 1.50 ms = 1.50 x the smaller set's 1.00 ms")},
+        {"memory in all", handed[2], nullptr, QStringLiteral("<= 200 ms, <= 150 MB in all"),
+         QStringLiteral("MISSED: 60 MB resident before it opened, 100 MB added to reach 160 MB")},
+        {"time only: memory and growth not judged", handed[3], &smallerApproval, QStringLiteral("<= 50 ms"),
+         QStringLiteral("MISSED: 60 ms, nothing plain measured to compare")},
+    };
+    for (const Case &c : cases) {
+        QCOMPARE(c.r.target.goal(), c.goal);
+        QVERIFY2(c.r.target.judge(c.r, c.smaller) == c.verdict,
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), c.r.target.judge(c.r, c.smaller))));
+    }
 }
 
 void TestBench::traceCountsWhatTheConnectionAsks()
