@@ -14,7 +14,7 @@
 #include "SqlDate.h"
 #include "TextTable.h"
 #include "Timing.h"
-#include "UserPathBench.h"
+#include "TracedRuns.h"
 #include "Verdict.h"
 #include "WindowContext.h"
 
@@ -376,7 +376,7 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
         *rows = model->rowCount();
         return plainFirst(plainMs, blockMs, aggMs);
     };
-    out->beforeMb = UserPathBench::residentMb();
+    out->beforeMb = TracedRuns::currentResidentMb();
     if (!measure(false, &out->firstMs, &out->sumsMs, &out->rows, &out->plainFirstMs, &out->plainBlockMs,
                  &out->plainAggMs))
         return false;
@@ -520,7 +520,7 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
     paint(*shown);
     grid->view()->scrollToTop();
     paint(*shown);
-    out->openMb = UserPathBench::residentMb();
+    out->openMb = TracedRuns::currentResidentMb();
     if (kind.printable && print && !preview(false, &out->previewMs, &out->previewPages))
         return false;
 

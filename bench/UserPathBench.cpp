@@ -12,7 +12,7 @@
 #include "DocumentForm.h"
 #include "Prompt.h"
 #include "Session.h"
-#include "Timing.h"
+#include "TracedRuns.h"
 #include "Verdict.h"
 #include "TradeKinds.h"
 #include "TradeWindows.h"
@@ -21,15 +21,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 namespace tevaro::bench {
 
@@ -37,26 +34,20 @@ namespace {
 
 const QString kApproved = QStringLiteral("此单据已审核入账成功.");
 
-// Message boxes answered at once; the time of the last one kept.
+// Message boxes answered at once; the last one's text kept.
 class BenchPrompt final : public Prompt
 {
 public:
-    explicit BenchPrompt(const QElapsedTimer &clock) : m_clock(clock) {}
     void message(QWidget *, const QString &, Icon, const QString &text) override
     {
         lastText = text;
-        lastAtNs = m_clock.nsecsElapsed();
         if (shown)
             shown();
     }
     bool question(QWidget *, const QString &, const QString &) override { return true; }
 
     QString lastText;
-    qint64 lastAtNs = 0;
     std::function<void()> shown; // when a message is shown
-
-private:
-    const QElapsedTimer &m_clock;
 };
 
 QStringList unpostedReceipts(QSqlDatabase db, int n)
@@ -151,20 +142,8 @@ UserPathBench::UserPathBench(const QString &accountSet, QSqlDatabase db, int run
 {
 }
 
-double UserPathBench::residentMb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
 {
-    QElapsedTimer clock;
-    clock.start();
-    auto nowMs = [&] { return clock.nsecsElapsed() / 1e6; };
     Session session;
     session.setConnection(m_accountSet, m_db.connectionName());
     {
@@ -175,15 +154,17 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
     }
     SystemClock systemClock;
     session.resetPeriod(systemClock.today());
-    BenchPrompt prompt(clock);
+    BenchPrompt prompt;
     ScriptedDialogs dialogs;
     ScriptedCommands commands;
     const WindowContext context{session, prompt, dialogs, systemClock, commands};
     const DocumentKind &receipt = TradeKinds::purchaseReceipt();
+    auto measured = [&](const QString &step, const UserPathTarget &target, const TracedRuns &runs) {
+        results->append({step, target, m_runs, runs.medianMs(), runs.addedMb(), runs.residentMb(), runs.sql()});
+    };
 
     // Each kind of approval: a receipt per run, timed or traced.
-    const int runs = m_runs + StatementTrace::kRuns;
-    const int perKind = runs;
+    const int perKind = TracedRuns(m_db, m_runs).count();
     const QStringList receipts = unpostedReceipts(m_db, 2 * perKind + 1);
     if (receipts.size() < 2 * perKind + 1) {
         *error = QStringLiteral("the account set has %1 unposted receipts; %2 are needed (generate it anew)")
@@ -191,77 +172,35 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
                      .arg(2 * perKind + 1);
         return false;
     }
-    // The runs after the timed ones are traced (i >= m_runs); a step's
-    // figures are their medians.
-    std::unique_ptr<StatementTrace> trace;
-    QHash<QString, QList<StatementTrace::Figures>> traced; // by step
-    auto startTrace = [&](int i) {
-        if (i >= m_runs)
-            trace = std::make_unique<StatementTrace>(m_db);
-    };
-    auto endTrace = [&](UserPathResult *r) {
-        if (trace) {
-            traced[r->step] << trace->finish();
-            r->sql = StatementTrace::median(traced[r->step]);
-        }
-        trace.reset();
-    };
 
     // Opening the receipt window.
     {
-        UserPathResult r{QStringLiteral("open the purchase receipt window"), {}, m_runs};
-        QList<double> times;
-        for (int i = 0; i < runs; ++i) {
-            const double mb = residentMb();
-            startTrace(i);
-            const double t0 = nowMs();
+        TracedRuns runs(m_db, m_runs);
+        for (int i = 0; i < runs.count(); ++i) {
+            runs.begin(i);
             auto form = std::make_unique<DocumentForm>(receipt, context, TradeWindows::satellites());
             paintOnce(*form);
-            if (i >= m_runs) {
-                endTrace(&r);
-                continue;
-            }
-            times << nowMs() - t0;
-            if (i == 0) {
-                r.addedMb = residentMb() - mb;
-                r.residentMb = residentMb();
-            }
+            runs.end();
         }
-        r.ms = median(times);
-        results->append(r);
+        measured(QStringLiteral("open the purchase receipt window"), {}, runs);
     }
 
     // The goods list: opening it, and sorting it by name from its header.
     {
-        UserPathResult open{QStringLiteral("open the goods list"), {}, m_runs};
-        UserPathResult sort{QStringLiteral("sort the goods list by name"), {}, m_runs};
-        QList<double> openTimes, sortTimes;
-        for (int i = 0; i < runs; ++i) {
-            const double mb = residentMb();
-            startTrace(i);
-            double t0 = nowMs();
+        TracedRuns open(m_db, m_runs), sort(m_db, m_runs);
+        for (int i = 0; i < open.count(); ++i) {
+            open.begin(i);
             auto list = std::make_unique<ArchiveListWindow>(ArchiveKinds::goods(), context);
             list->resize(1000, 600);
             paintOnce(*list);
-            endTrace(&open);
-            if (i < m_runs)
-                openTimes << nowMs() - t0;
-            if (i == 0) {
-                open.addedMb = residentMb() - mb;
-                open.residentMb = residentMb();
-            }
-            startTrace(i);
-            t0 = nowMs();
+            open.end();
+            sort.begin(i);
             list->grid()->proxy()->sortBy(1, false);
             list->grab();
-            endTrace(&sort);
-            if (i < m_runs)
-                sortTimes << nowMs() - t0;
+            sort.end();
         }
-        open.ms = median(openTimes);
-        sort.ms = median(sortTimes);
-        results->append(open);
-        results->append(sort);
+        measured(QStringLiteral("open the goods list"), {}, open);
+        measured(QStringLiteral("sort the goods list by name"), {}, sort);
     }
 
     // The windows of the approvals stay open, as a user keeps them.
@@ -279,13 +218,11 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
     paintOnce(*form);
     commands.open(QStringLiteral("N55"));
 
+    // As the user waits for it, at every size alike.
+    const UserPathTarget approval{Dialect::of(m_db).backend() == Backend::Sqlite ? 2.0 : 5.0, -1, -1, true};
     for (const bool pay : {false, true}) {
-        // As the user waits for it, at every size alike.
-        const UserPathTarget approval{Dialect::of(m_db).backend() == Backend::Sqlite ? 2.0 : 5.0, -1, -1, true};
-        UserPathResult r{pay ? QStringLiteral("approve a receipt with its payment") : QStringLiteral("approve a receipt"),
-                         approval, m_runs};
-        QList<double> times;
-        for (int i = 0; i < runs; ++i) {
+        TracedRuns runs(m_db, m_runs);
+        for (int i = 0; i < runs.count(); ++i) {
             const QString code = receipts[(pay ? perKind : 0) + i];
             if (!form->controller().locate(code)) {
                 *error = QStringLiteral("receipt %1 not found by the window").arg(code);
@@ -302,23 +239,22 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
                 return d.result();
             };
             prompt.lastText.clear();
-            startTrace(i);
-            if (trace)
-                prompt.shown = [&] { endTrace(&r); };
-            const double t0 = nowMs();
+            // The click on 审核入账 to the success message.
+            prompt.shown = [&] {
+                if (prompt.lastText == kApproved)
+                    runs.end();
+            };
+            runs.begin(i);
             form->command(QStringLiteral("N3"))->trigger();
             prompt.shown = nullptr;
-            endTrace(&r);
-            if (prompt.lastText != kApproved) {
+            if (!runs.ended()) {
                 *error = QStringLiteral("approving %1: %2").arg(code, prompt.lastText);
                 return false;
             }
-            if (i < m_runs)
-                times << prompt.lastAtNs / 1e6 - t0;
             QCoreApplication::processEvents();
         }
-        r.ms = median(times);
-        results->append(r);
+        measured(pay ? QStringLiteral("approve a receipt with its payment") : QStringLiteral("approve a receipt"),
+                 approval, runs);
     }
 
     // The goods picker and the find dialog, from a receipt still open.
@@ -326,51 +262,39 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
         *error = QStringLiteral("receipt %1 not found by the window").arg(receipts.last());
         return false;
     }
-    for (const QString &command : {QStringLiteral("N9"), QStringLiteral("N13")}) {
-        // The picker reads the goods: its first rows, and only its blocks kept.
-        UserPathResult r{command == QLatin1String("N9") ? QStringLiteral("open the goods picker")
-                                                        : QStringLiteral("open the find dialog"),
-                         command == QLatin1String("N9") ? UserPathTarget{100, 30} : UserPathTarget{},
-                         m_runs};
-        QList<double> times;
-        for (int i = 0; i < runs; ++i) {
-            double t0 = 0;
-            const double mb = residentMb();
-            dialogs.script = [&](QDialog &d) {
-                paintOnce(d);
-                if (i >= m_runs) {
-                    endTrace(&r);
-                    return int(QDialog::Rejected);
-                }
-                times << nowMs() - t0;
-                if (i == 0) {
-                    r.addedMb = residentMb() - mb;
-                    r.residentMb = residentMb();
-                }
-                return int(QDialog::Rejected);
-            };
-            startTrace(i);
-            t0 = nowMs();
-            form->command(command)->trigger();
-            endTrace(&r);
+    struct Dialog
+    {
+        QString command;
+        QString step;
+        UserPathTarget target;
+    };
+    // The picker reads the goods: its first rows, and only its blocks kept.
+    for (const Dialog &dialog : {Dialog{QStringLiteral("N9"), QStringLiteral("open the goods picker"), {100, 30}},
+                                 Dialog{QStringLiteral("N13"), QStringLiteral("open the find dialog"), {}}}) {
+        TracedRuns runs(m_db, m_runs);
+        dialogs.script = [&](QDialog &d) {
+            paintOnce(d);
+            runs.end();
+            return int(QDialog::Rejected);
+        };
+        for (int i = 0; i < runs.count(); ++i) {
+            runs.begin(i);
+            form->command(dialog.command)->trigger();
+            if (!runs.ended()) {
+                *error = QStringLiteral("%1 did not open").arg(dialog.step);
+                return false;
+            }
             QCoreApplication::processEvents();
         }
-        if (times.size() != m_runs) {
-            *error = QStringLiteral("%1 did not open").arg(r.step);
-            return false;
-        }
-        r.ms = median(times);
-        results->append(r);
+        dialogs.script = nullptr;
+        measured(dialog.step, dialog.target, runs);
     }
 
     // A grid over every stock row.
     {
-        UserPathResult r{QStringLiteral("grid over the stock view"), UserPathTarget{200, -1, 150}, m_runs};
-        QList<double> times;
-        for (int i = 0; i < runs; ++i) {
-            const double mb = residentMb();
-            startTrace(i);
-            const double t0 = nowMs();
+        TracedRuns runs(m_db, m_runs);
+        for (int i = 0; i < runs.count(); ++i) {
+            runs.begin(i);
             using C = BlockQueryModel::Column;
             BlockQueryModel model({C{QStringLiteral("ckname"), QStringLiteral("仓库")},
                                    C{QStringLiteral("spcode"), QStringLiteral("货品编码")},
@@ -391,18 +315,9 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
             view.verticalHeader()->setDefaultSectionSize(22);
             view.setModel(&model);
             paintOnce(view);
-            if (i >= m_runs) {
-                endTrace(&r);
-                continue;
-            }
-            times << nowMs() - t0;
-            if (i == 0) {
-                r.addedMb = residentMb() - mb;
-                r.residentMb = residentMb();
-            }
+            runs.end();
         }
-        r.ms = median(times);
-        results->append(r);
+        measured(QStringLiteral("grid over the stock view"), {200, -1, 150}, runs);
     }
     return true;
 }

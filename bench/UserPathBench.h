@@ -39,7 +39,7 @@ struct UserPathResult
     double ms = 0;        // median, from the click to what the user waits for
     double addedMb = 0;   // resident memory added by the first run (kept while open)
     double residentMb = 0; // resident memory of the process after the first run
-    StatementTrace::Figures sql; // what one more run, traced, asked of the database
+    StatementTrace::Figures sql; // what its traced runs asked of the database (medians)
 
     // One line of text, for the process that measured it to hand it on.
     QString toLine() const;
@@ -52,16 +52,14 @@ struct UserPathResult
 // goods picker and the find dialog (click to their first rows painted),
 // opening the goods list and sorting it by name from its header, and a
 // grid over the whole stock view. Approvals post unposted receipts of the
-// account set, a different one each run. Each step runs once more with its
-// statements traced, outside the timed runs, to tell its SQL from the rest.
+// account set, a different one each run. Each step runs a few more times
+// with its statements traced, after the timed runs (TracedRuns), to tell
+// its SQL from the rest.
 class UserPathBench
 {
 public:
     UserPathBench(const QString &accountSet, QSqlDatabase db, int runs);
     bool run(QList<UserPathResult> *results, QString *error);
-
-    // Resident memory of this process in MB.
-    static double residentMb();
 
 private:
     QString m_accountSet;

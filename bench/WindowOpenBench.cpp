@@ -7,20 +7,19 @@
 #include "Session.h"
 #include "StockKinds.h"
 #include "StockWindows.h"
-#include "Timing.h"
+#include "TracedRuns.h"
 #include "TradeKinds.h"
 #include "TradeWindows.h"
-#include "UserPathBench.h"
 #include "WindowContext.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QSqlQuery>
-#include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tevaro::bench {
 
@@ -49,9 +48,6 @@ WindowOpenBench::WindowOpenBench(const QString &accountSet, QSqlDatabase db, int
 
 bool WindowOpenBench::run(QList<WindowOpenResult> *results, QString *error)
 {
-    QElapsedTimer clock;
-    clock.start();
-    auto nowMs = [&] { return clock.nsecsElapsed() / 1e6; };
     Session session;
     session.setConnection(m_accountSet, m_db.connectionName());
     SystemClock systemClock;
@@ -77,44 +73,30 @@ bool WindowOpenBench::run(QList<WindowOpenResult> *results, QString *error)
     }
 
     // Per window: its opening, then its find dialog.
-    QList<WindowOpenResult> out;
-    QList<QList<double>> times;
-    for (const Window &w : windows) {
+    struct Measured
+    {
+        std::unique_ptr<TracedRuns> open, find;
         int rows = 0;
+    };
+    std::vector<Measured> measured;
+    for (const Window &w : windows) {
+        Measured m{std::make_unique<TracedRuns>(m_db, m_runs), std::make_unique<TracedRuns>(m_db, m_runs)};
         QSqlQuery q(m_db);
         if (q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(w.kind->headerTable)) && q.next())
-            rows = q.value(0).toInt();
-        for (const QString &what : {QStringLiteral("open "), QStringLiteral("find dialog of ")}) {
-            WindowOpenResult r;
-            r.step = what + w.kind->caption + QStringLiteral(" (") + w.kind->window + QLatin1Char(')');
-            r.rows = rows;
-            r.runs = m_runs;
-            out.append(r);
-            times.append(QList<double>());
-        }
+            m.rows = q.value(0).toInt();
+        measured.push_back(std::move(m));
     }
 
     // Round by round every window once, so the machine's load weighs alike.
-    // The rounds after the timed ones are traced, not timed.
-    QList<QList<StatementTrace::Figures>> traces(out.size());
-    for (int run = 0; run < m_runs + StatementTrace::kRuns; ++run) {
-        const bool traced = run >= m_runs;
-        for (int i = 0; i < windows.size(); ++i) {
-            WindowOpenResult &open = out[2 * i];
-            WindowOpenResult &find = out[2 * i + 1];
-            double mb = UserPathBench::residentMb();
-            std::unique_ptr<StatementTrace> trace;
-            if (traced)
-                trace = std::make_unique<StatementTrace>(m_db);
-            const double t0 = nowMs();
+    const int rounds = measured.empty() ? 0 : measured.front().open->count();
+    for (int run = 0; run < rounds; ++run) {
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            TracedRuns &open = *measured[i].open;
+            TracedRuns &find = *measured[i].find;
+            open.begin(run);
             auto form = std::make_unique<DocumentForm>(*windows[i].kind, context, *windows[i].satellites);
             paintOnce(*form);
-            if (traced)
-                traces[2 * i] << trace->finish();
-            else
-                times[2 * i] << nowMs() - t0;
-            if (run == 0)
-                open.addedMb = UserPathBench::residentMb() - mb;
+            open.end();
             QCoreApplication::processEvents();
 
             QAction *command = form->command(QStringLiteral("N13"));
@@ -122,41 +104,31 @@ bool WindowOpenBench::run(QList<WindowOpenResult> *results, QString *error)
                 *error = QStringLiteral("%1 has no find command").arg(windows[i].kind->window);
                 return false;
             }
-            double t1 = 0;
-            bool opened = false;
-            mb = UserPathBench::residentMb();
-            if (traced)
-                trace = std::make_unique<StatementTrace>(m_db);
             dialogs.script = [&](QDialog &d) {
                 paintOnce(d);
-                if (traced) {
-                    traces[2 * i + 1] << trace->finish();
-                    opened = true;
-                    return int(QDialog::Rejected);
-                }
-                times[2 * i + 1] << nowMs() - t1;
-                if (run == 0)
-                    find.addedMb = UserPathBench::residentMb() - mb;
-                opened = true;
+                find.end();
                 return int(QDialog::Rejected);
             };
-            t1 = nowMs();
+            find.begin(run);
             command->trigger();
             QCoreApplication::processEvents();
             dialogs.script = nullptr;
-            if (!opened) {
+            if (!find.ended()) {
                 *error = QStringLiteral("the find dialog of %1 did not open (%2)")
                              .arg(windows[i].kind->window, prompt.lastText);
                 return false;
             }
         }
     }
-    for (int i = 0; i < out.size(); ++i) {
-        out[i].ms = median(times[i]);
-        out[i].maxMs = times[i].isEmpty() ? 0 : *std::max_element(times[i].begin(), times[i].end());
-        out[i].sql = StatementTrace::median(traces[i]);
+    results->clear();
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const DocumentKind &kind = *windows[i].kind;
+        const QString name = kind.caption + QStringLiteral(" (") + kind.window + QLatin1Char(')');
+        for (const auto &[what, runs] : {std::pair{QStringLiteral("open "), measured[i].open.get()},
+                                         std::pair{QStringLiteral("find dialog of "), measured[i].find.get()}})
+            results->append({what + name, measured[i].rows, m_runs, runs->medianMs(), runs->slowestMs(),
+                             runs->addedMb(), runs->sql()});
     }
-    *results = out;
     return true;
 }
 
