@@ -1,22 +1,22 @@
 #pragma once
 
+#include "BlockCounter.h"
+#include "BlockQuerySql.h"
+#include "BlockReader.h"
+#include "BlockSource.h"
 #include "DatabaseArranged.h"
 #include "Decimal.h"
+#include "KeyPositions.h"
 #include "KeysetOrder.h"
 #include "QueryRowsModel.h"
 
 #include <QAbstractTableModel>
-#include <QSqlRecord>
-#include <QList>
 #include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantList>
-#include <QVector>
-#include <memory>
 #include <optional>
-
-class QSqlQuery;
 
 namespace tevaro {
 
@@ -52,46 +52,18 @@ class BlockQueryModel : public QAbstractTableModel, public DatabaseArranged
     Q_OBJECT
 public:
     using Column = QueryRowsModel::Column;
-
-    struct Source
-    {
-        QString from;                       // table, view, or "(SELECT …) q" from our own text
-        QVariantList fromParams;            // values of the '?' in `from`
-        QStringList fields;                 // columns read; empty: all ("*")
-        QStringList keyColumns;             // unique and never NULL: the tie-break (but see below)
-        // The key columns may hold NULLs (a grouped result's grouping
-        // columns): ordered and compared as any column.
-        bool keyMayBeNull = false;
-        // Rows without a key of their own: the key columns are every column
-        // read, and identical rows may repeat. A block that follows a cached
-        // one starts at its last row and passes over the repeats of it that
-        // block holds; locating finds the first of identical rows.
-        bool rowsRepeat = false;
-        QString where;                      // fixed condition with '?' placeholders
-        QVariantList whereParams;
-        QList<KeysetOrder::Term> order;     // the order before any sort by the user
-        // A table holding exactly one row per row of `from` (a view that only
-        // adds names by LEFT JOINs on unique keys, say): unfiltered counts are
-        // taken there, without the joins. Empty: counts use `from`.
-        QString countFrom;
-        // The same rows read more cheaply, taking the same '?' values as
-        // `from`: without what only their order needs (the row numbers of a
-        // source without a key), or without tables `from` joins only for
-        // their names (joined by their key on a column whose foreign key
-        // makes the row certain). Counts, sums, distinct texts and groups are
-        // read there whenever it has every column they and the header filters
-        // name; `where` and the filter must name only its columns. Empty:
-        // they read `from`.
-        QString aggregateFrom;
-    };
+    using Source = BlockSource;
 
     explicit BlockQueryModel(QList<Column> columns, QObject *parent = nullptr);
     ~BlockQueryModel() override;
 
-    // Rows per block (default 256) and blocks kept (default 8); set before use.
+    // Rows per block, unless a caller has a reason for another size: a
+    // screenful several times over, so a view scrolls a while on one read.
+    static constexpr int DefaultBlockSize = 256;
+    // Rows per block and blocks kept (default 8); set before use.
     void setBlockSize(int rows);
     void setMaxBlocks(int blocks);
-    int blockSize() const { return m_blockSize; }
+    int blockSize() const { return m_reader.blockSize(); }
 
     // For sources of millions of rows, whose COUNT takes longer than a user
     // should wait: the first block is shown at once, the count runs on a
@@ -106,7 +78,7 @@ public:
     // Columns whose SUM comes with the count, in the same aggregate query
     // (in the background too): summed() answers from it. Set before setSource().
     void setSums(const QStringList &fields);
-    bool areSumsKnown() const { return m_sumsKnown; }
+    bool areSumsKnown() const { return m_counter.sumsKnown(); }
     // The SUM of a column set by setSums(), rounded to `scale`; nullopt while
     // it has not arrived (or on error).
     std::optional<Decimal> summed(const QString &field, int scale = 4) const;
@@ -131,14 +103,14 @@ public:
     // Keeping the arrangement, the sort and header filters a grid set through
     // arrange() stay (the same columns over a new condition, say).
     bool setSource(const QSqlDatabase &db, Source source, bool keepArrangement = false);
-    const Source &source() const { return m_source; }
+    const Source &source() const { return m_sql.source(); }
     const QList<Column> &columns() const { return m_columns; }
     // An extra condition (with '?' placeholders, values bound); empty: none.
     bool setFilter(const QString &condition, const QVariantList &params = {});
     // Sorts by these terms (key appended as tie-break). Also reached through
     // sort(), which a view with sorting enabled calls on header clicks.
     bool setOrder(const QList<KeysetOrder::Term> &terms);
-    const KeysetOrder &order() const { return m_order; }
+    const KeysetOrder &order() const { return m_sql.order(); }
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // The count read again and every cached block dropped.
     bool reload();
@@ -186,101 +158,29 @@ Q_SIGNALS:
     // The sums of setSums() arrived (with or after the count).
     void sumsKnown();
 
-private Q_SLOTS:
-    void countArrived(int generation, qint64 rows, const QVariantList &sums);
-
 private:
-    struct Block
-    {
-        QVector<QVariantList> rows;
-        quint64 used = 0;
-    };
-    // FROM and WHERE (with the filter) and their values, shared by every query.
-    QString fromWhere(QVariantList *params, const QString &extra = {}, const QVariantList &extraParams = {}) const;
-    // fromWhere() over the source's aggregateFrom when it has these fields
-    // and the header filters' columns, else over `from`.
-    QString aggregateFromWhere(QVariantList *params, const QStringList &fields = {}) const;
-    bool aggregateHas(const QStringList &fields) const;
-    QString fromWhere(const QString &from, QVariantList *params, const QString &extra,
-                      const QVariantList &extraParams) const;
-    const Block *block(int index) const;
-    bool loadBlock(int index) const;
+    // The count (or the sums) under way arrived.
+    void countArrived(qint64 rows, bool sums);
+    // Rows as many as `rows` now that more are known to be there.
+    void growTo(qint64 rows);
     // Forgets every row read and the reader under way (within a model reset).
     void dropRowsHeld();
-    // The condition (and rows to pass over) that reads on after `previous`, a
-    // full block: rows after its last row, or where rows repeat, from its last
-    // row on past the repeats of it the block holds. False where it cannot
-    // (an order column not read, a block of one row repeated).
-    bool continueAfter(const Block &previous, QString *condition, QVariantList *params, int *skip) const;
-    // Runs one block's query and reads its rows, marked the newest.
-    // `kept`: the statement's text is the same for the next block (keyset), so it is kept prepared.
-    bool readBlock(const QString &sql, const QVariantList &params, Block *out, bool kept = false) const;
-    void evict() const;
-    // The cached values of a row, read with its block (of the result, or of
-    // its group when it lies in a large group) when not cached; nullptr past
-    // the end or on error.
-    const QVariantList *rowAt(int row) const;
-    const Block *spanBlock(int span, int index) const;
-    void noteFields(const QSqlRecord &record) const;
     bool count();
-    QString countSql(QVariantList *params) const;
-    // The count of the source's rows (and the sums), read now on the model's connection.
-    std::optional<int> countNow();
-    // The sums taken from the rows in hand when the first block holds them all.
-    void sumRowsInHand();
-    bool readFromScan(int index, QVector<QVariantList> *rows) const;
-    void startBackgroundCount();
-    void fail(const QString &text) const;
-    // The condition of the header filters (without the one of `skipColumn`).
-    QString columnFilters(const QHash<int, QString> &filters, int skipColumn, QVariantList *params) const;
+    // Every row is in the first block: the count is that block's rows.
+    bool countByFirstBlock();
 
-    QSqlDatabase m_db;
-    Source m_source;
     QList<Column> m_columns;
-    QString m_filter;
-    QVariantList m_filterParams;
+    mutable QString m_error; // the last failure, told by the parts too
+    BlockQuerySql m_sql;
+    mutable BlockReader m_reader;
+    KeyPositions m_positions;
+    BlockCounter m_counter;
     QList<KeysetOrder::Term> m_arrangedOrder; // from arrange(); empty: the source's
-    QString m_headerFilter;              // from arrange()
-    QVariantList m_headerFilterParams;
-    QStringList m_headerFilterFields;    // the columns it names
-    mutable QStringList m_aggregateColumns; // of aggregateFrom, lower case, read once
-    mutable QString m_aggregateColumnsOf;
-    KeysetOrder m_order;
     int m_rowCount = 0;
     bool m_countLater = false;
     bool m_countFromGroups = false; // the next count comes with groups()
     bool m_grouped = false;         // arranged for groups: a kept arrangement counts by them too
     bool m_countKnown = true;
-    int m_countGeneration = 0;
-    // Where a background count delivers: emptied when the model goes, so a
-    // count still running neither reaches it nor holds its destruction up.
-    struct CountMailbox;
-    std::shared_ptr<CountMailbox> m_countMailbox;
-    QStringList m_sumFields;
-    QHash<QString, QVariant> m_sums; // by lower-case field
-    bool m_sumsKnown = true;
-    mutable std::unique_ptr<QSqlQuery> m_scan; // of a SequentialRead
-    mutable int m_scanNext = -1;               // the block the scan reads next
-    int m_blockSize = 256;
-    int m_maxBlocks = 8;
-    mutable QStringList m_fields;       // lower case, as read
-    mutable QVector<int> m_orderIndex;  // field index of each order column
-    mutable QHash<int, Block> m_blocks;
-    // After groups(): each group's first row and values. Rows of a group of a
-    // block or more are read within the group (its values bound), which an
-    // index serves, instead of counting off the whole result to reach them.
-    struct Span
-    {
-        qint64 first = 0;
-        qint64 rows = 0;
-        QVariantList values;
-    };
-    QList<Span> m_spans;
-    QVector<qint64> m_spanFirst;
-    QStringList m_spanFields;
-    mutable QHash<qint64, Block> m_spanBlocks; // by span << 32 | block within it
-    mutable quint64 m_tick = 0;
-    mutable QString m_error;
 };
 
 } // namespace tevaro

@@ -1,0 +1,268 @@
+#include "BlockReader.h"
+
+#include "BlockQuerySql.h"
+#include "CachedStatement.h"
+#include "DbError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <optional>
+
+namespace tevaro {
+
+namespace {
+
+// The rows a query has left, up to `most`, each with `fields` values.
+void readRows(QSqlQuery &q, int fields, int most, BlockCache::Rows *out)
+{
+    out->reserve(most);
+    while (out->size() < most && q.next()) {
+        QVariantList row;
+        row.reserve(fields);
+        for (int i = 0; i < fields; ++i)
+            row << q.value(i);
+        *out << row;
+    }
+}
+
+} // namespace
+
+BlockReader::BlockReader(const BlockQuerySql &sql, int blockSize, std::function<int()> rowCount, QString *error)
+    : m_sql(sql), m_rowCount(std::move(rowCount)), m_error(error), m_blockSize(std::max(1, blockSize))
+{
+}
+
+BlockReader::~BlockReader() = default;
+
+void BlockReader::setBlockSize(int rows)
+{
+    m_blockSize = std::max(1, rows);
+    m_cache.clear();
+    m_groups.clear();
+}
+
+void BlockReader::clear()
+{
+    m_cache.clear();
+    m_groups.clear();
+    m_fields.clear();
+    m_scan.reset();
+}
+
+const BlockCache::Rows *BlockReader::block(int index)
+{
+    if (const BlockCache::Rows *held = m_cache.find(index))
+        return held;
+    return load(index) ? m_cache.find(index) : nullptr;
+}
+
+const QVariantList *BlockReader::row(int row)
+{
+    if (row < 0 || row >= m_rowCount())
+        return nullptr;
+    const int index = row / m_blockSize;
+    // A reader going through every row in order keeps its one query.
+    const bool scanningOn = m_scan && index >= m_scanNext;
+    if (!m_groups.isEmpty() && !scanningOn && !m_cache.contains(index)) {
+        const auto after = std::upper_bound(m_groups.cbegin(), m_groups.cend(), qint64(row),
+                                            [](qint64 r, const Group &g) { return r < g.first; });
+        const int group = int(after - m_groups.cbegin()) - 1;
+        // Groups under a block are read with the result's blocks: one block
+        // serves the groups around them, where a read per small group (each
+        // taking a block of those kept) made opening neighbouring groups many
+        // times slower.
+        if (group >= 0 && m_groups[group].rows >= m_blockSize) {
+            const qint64 local = row - m_groups[group].first;
+            const BlockCache::Rows *b = groupBlock(group, int(local / m_blockSize));
+            const int at = int(local % m_blockSize);
+            return b && at < b->size() ? &(*b)[at] : nullptr;
+        }
+    }
+    const BlockCache::Rows *b = block(index);
+    const int at = row % m_blockSize;
+    return b && at < b->size() ? &(*b)[at] : nullptr;
+}
+
+int BlockReader::fieldIndex(const QString &field)
+{
+    if (m_fields.isEmpty() && m_sql.hasSource())
+        block(0); // the names come with the first read, rows or not
+    return int(m_fields.indexOf(field.toLower()));
+}
+
+void BlockReader::setGroups(const QStringList &fields, const QList<DatabaseArranged::Group> &groups)
+{
+    clearGroups();
+    m_groupFields = fields;
+    qint64 first = 0;
+    for (const DatabaseArranged::Group &g : groups) {
+        m_groups.append({first, g.rows, g.values});
+        first += g.rows;
+    }
+}
+
+void BlockReader::clearGroups()
+{
+    m_groups.clear();
+    m_cache.clearGroups();
+}
+
+void BlockReader::startScan()
+{
+    if (!m_sql.hasSource())
+        return;
+    fieldIndex(QString()); // the field names first: the rows come in that order
+    QVariantList params;
+    const QString sql = m_sql.rows(&params);
+    auto q = std::make_unique<QSqlQuery>(m_sql.db());
+    if (!BlockQuerySql::run(*q, sql, params) || q->record().count() != m_fields.size())
+        return;
+    m_scan = std::move(q);
+    m_scanNext = 0;
+}
+
+void BlockReader::endScan()
+{
+    m_scan.reset();
+    m_scanNext = -1;
+}
+
+bool BlockReader::readFromScan(int index, BlockCache::Rows *rows)
+{
+    QSqlQuery &q = *m_scan;
+    // Rows of blocks the reader did not ask for (held already) are passed over.
+    for (qint64 skip = qint64(index - m_scanNext) * m_blockSize; skip > 0; --skip)
+        if (!q.next())
+            break;
+    readRows(q, int(m_fields.size()), m_blockSize, rows);
+    m_scanNext = index + 1;
+    // Ended before the rows counted (another statement on the connection
+    // may have closed it): the rest is read block by block.
+    if (rows->size() < m_blockSize && qint64(index) * m_blockSize + rows->size() < m_rowCount()) {
+        m_scan.reset();
+        return false;
+    }
+    return true;
+}
+
+bool BlockReader::read(const QString &sql, const QVariantList &params, BlockCache::Rows *out, bool kept)
+{
+    // A statement whose text stays the same from block to block (the next
+    // block by keyset) is kept prepared: on the server each fresh one costs
+    // a round trip to prepare and one to free.
+    std::optional<CachedStatement> keptStatement;
+    std::optional<QSqlQuery> plain;
+    if (kept)
+        keptStatement.emplace(m_sql.db(), sql, true);
+    else
+        plain.emplace(m_sql.db());
+    QSqlQuery &q = kept ? keptStatement->query() : *plain;
+    if (kept ? !keptStatement->exec(params) : !BlockQuerySql::run(q, sql, params)) {
+        fail(errorText(q.lastError()));
+        return false;
+    }
+    noteFields(q.record());
+    readRows(q, int(m_fields.size()), m_blockSize, out);
+    return true;
+}
+
+bool BlockReader::load(int index)
+{
+    BlockCache::Rows rows;
+    if (m_scan && index >= m_scanNext && readFromScan(index, &rows)) {
+        m_cache.put(index, std::move(rows));
+        return true;
+    }
+    rows.clear();
+    // After a held block the next one starts after its last row (keyset);
+    // elsewhere it is counted off from the start.
+    const BlockCache::Rows *previous = m_cache.peek(index - 1);
+    QString after;
+    QVariantList afterParams;
+    int skip = 0;
+    QVariantList params;
+    QString sql;
+    bool keyset = false;
+    if (previous && continueAfter(*previous, &after, &afterParams, &skip)) {
+        sql = m_sql.rows(&params, after, afterParams, m_blockSize, skip);
+        keyset = skip == 0; // the same text from block to block
+    } else {
+        sql = m_sql.rows(&params, {}, {}, m_blockSize, qint64(index) * m_blockSize);
+    }
+    if (!read(sql, params, &rows, keyset))
+        return false;
+    m_cache.put(index, std::move(rows));
+    return true;
+}
+
+const BlockCache::Rows *BlockReader::groupBlock(int group, int index)
+{
+    if (const BlockCache::Rows *held = m_cache.findInGroup(group, index))
+        return held;
+    // The group's rows: its values bound, in the order of the result.
+    QVariantList conditionParams;
+    QStringList conditions = BlockQuerySql::equalTo(m_groupFields, m_groups[group].values, &conditionParams);
+    qint64 offset = qint64(index) * m_blockSize;
+    // After a held block of the group the next starts after its last row.
+    const BlockCache::Rows *previous = index > 0 ? m_cache.peekInGroup(group, index - 1) : nullptr;
+    QString after;
+    int skip = 0;
+    if (previous && continueAfter(*previous, &after, &conditionParams, &skip)) {
+        conditions << after;
+        offset = skip;
+    }
+    QVariantList params;
+    const QString sql =
+        m_sql.rows(&params, conditions.join(QLatin1String(" AND ")), conditionParams, m_blockSize, offset);
+    BlockCache::Rows rows;
+    if (!read(sql, params, &rows))
+        return nullptr;
+    return m_cache.putInGroup(group, index, std::move(rows));
+}
+
+bool BlockReader::continueAfter(const BlockCache::Rows &previous, QString *condition, QVariantList *params,
+                                int *skip) const
+{
+    if (previous.size() != m_blockSize || m_orderIndex.isEmpty())
+        return false;
+    const QVariantList &last = previous.last();
+    QVariantList values;
+    for (int i : m_orderIndex)
+        values << last.value(i);
+    *skip = 0;
+    if (!m_sql.source().rowsRepeat) {
+        *condition = m_sql.order().after(values, params);
+        return true;
+    }
+    // The rows at the block's end equal to its last row, as the database
+    // compares them (texts without regard to case).
+    auto same = [&](const QVariantList &row) {
+        for (int i : m_orderIndex)
+            if (!KeysetOrder::sameValue(row.value(i), last.value(i)))
+                return false;
+        return true;
+    };
+    for (qsizetype r = previous.size() - 1; r >= 0 && same(previous[r]); --r)
+        ++*skip;
+    if (*skip == previous.size())
+        return false; // the repeats may begin in a block before: counted off from the start
+    *condition = m_sql.order().atOrAfter(values, params);
+    return true;
+}
+
+void BlockReader::noteFields(const QSqlRecord &record)
+{
+    if (!m_fields.isEmpty())
+        return;
+    for (int i = 0; i < record.count(); ++i)
+        m_fields << record.fieldName(i).toLower();
+    m_orderIndex.clear();
+    for (const QString &c : m_sql.order().columns())
+        m_orderIndex << int(m_fields.indexOf(c));
+    if (m_orderIndex.contains(-1))
+        m_orderIndex.clear(); // an order column not read: offsets only
+}
+
+} // namespace tevaro
