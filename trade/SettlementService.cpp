@@ -9,8 +9,10 @@
 #include "Session.h"
 #include "SqlDate.h"
 
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <unordered_map>
 
 namespace tevaro {
 
@@ -34,6 +36,51 @@ Status run(QSqlDatabase db, const QString &sql, const QVariantList &params, int 
     return Status::success();
 }
 
+// How a payment kind's header is written and read back, worked out once per
+// kind: the columns a new header is made with (its number first, then those
+// headerValues() binds, in that order) and the RETURNING list that reads the
+// posted header whole, every column in the table's order.
+struct HeaderShape
+{
+    QStringList made;
+    QString insert;    // a new header under a number bound first
+    QString returning; // empty when the table is unknown
+    qsizetype returned = 0;
+};
+
+const HeaderShape &headerShape(const DocumentKind &payment)
+{
+    static QMutex guard; // one map for the connections of every thread
+    static std::unordered_map<QString, HeaderShape> shapes;
+    const QMutexLocker locked(&guard);
+    const QString key = payment.headerTable + QLatin1Char('/') + payment.partnerField;
+    auto it = shapes.find(key);
+    if (it != shapes.end())
+        return it->second;
+    HeaderShape shape;
+    shape.made = {QStringLiteral("code"), QStringLiteral("kdrq"), QStringLiteral("kdr"), QStringLiteral("fkfs"),
+                  QStringLiteral("fkje"), QStringLiteral("ywy"), payment.partnerField, QStringLiteral("zt"),
+                  QStringLiteral("bz")};
+    shape.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3) ON CONFLICT DO NOTHING")
+                       .arg(payment.headerTable, shape.made.join(QLatin1String(", ")),
+                            QStringLiteral(", ?").repeated(shape.made.size() - 1));
+    QStringList all;
+    if (const TableDef *table = SchemaSource::accountSet().table(payment.headerTable))
+        for (const ColumnDef &c : table->columns)
+            all << c.name;
+    if (!all.isEmpty())
+        shape.returning = QLatin1String(" RETURNING ") + all.join(QLatin1String(", "));
+    shape.returned = all.size();
+    return shapes.emplace(key, std::move(shape)).first->second;
+}
+
+// The values of a new header after its number, in the order of HeaderShape::made.
+QVariantList headerValues(const Session &session, const SettlementService::Request &r, const QVariant &amount)
+{
+    return {SqlDate::bindDate(session.workingDate()), session.operatorId(), r.method, amount, r.salesman, r.partner,
+            QStringLiteral("未审核"), r.remark.isEmpty() ? QVariant() : QVariant(r.remark)};
+}
+
 // The new payment header under the next free number. A number taken by
 // another workstation between the probe and the insert inserts nothing (the
 // number is the table's only unique key) and the next number is tried; the
@@ -44,20 +91,15 @@ Status insertHeader(const Session &session, const DocumentKind &payment, const S
                     const QVariant &amount, QString *code)
 {
     QSqlDatabase db = session.db();
-    const QString sql = QStringLiteral("INSERT INTO %1 (code, kdrq, kdr, fkfs, fkje, ywy, %2, zt, bz) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING")
-                            .arg(payment.headerTable, payment.partnerField);
+    const QString &sql = headerShape(payment).insert;
+    const QVariantList values = headerValues(session, r, amount);
     for (int attempt = 0; attempt < SettlementService::NumberAttempts; ++attempt) {
         QString error;
         auto next = Numbering::next(db, payment.headerTable, session.workingDate(), &error);
         if (!next)
             return Status::failure(Status::Code::Database, error);
         int rows = 0;
-        Status st = run(db, sql,
-                        {*next, SqlDate::bindDate(session.workingDate()), session.operatorId(), r.method, amount,
-                         r.salesman, r.partner, QStringLiteral("未审核"),
-                         r.remark.isEmpty() ? QVariant() : QVariant(r.remark)},
-                        &rows);
+        Status st = run(db, sql, QVariantList{*next} + values, &rows);
         if (!st)
             return st;
         if (rows == 1) {
@@ -91,6 +133,10 @@ Status insertAtOnce(const Session &session, const DocumentKind &payment, const S
     const bool exact = d.bindsExactDecimals();
     const QString &h = payment.headerTable;
     auto th = [&](const char *column) { return typed(d, h, QLatin1String(column)); };
+    const QStringList &columns = headerShape(payment).made;
+    QStringList placeholders;
+    for (qsizetype i = 1; i < columns.size(); ++i)
+        placeholders << typed(d, h, columns[i]);
     auto tl = [&](const char *column) { return typed(d, payment.lineTable, QLatin1String(column)); };
     QString sql = QStringLiteral("WITH ");
     QVariantList params;
@@ -102,14 +148,9 @@ Status insertAtOnce(const Session &session, const DocumentKind &payment, const S
     sql += QStringLiteral("counted AS (SELECT COUNT(*) AS n FROM %1 WHERE kdrq >= ? AND kdrq < ?), ").arg(h);
     params << SqlDate::bindDate(session.workingDate()) << SqlDate::bindDate(session.workingDate().addDays(1));
     // The day's first number plus the documents of the day, as Numbering counts.
-    sql += QStringLiteral("made AS (INSERT INTO %1 (code, kdrq, kdr, fkfs, fkje, ywy, %2, zt, bz) "
-                          "SELECT CAST(CAST(? AS bigint) + counted.n AS text), %3, %4, %5, %6, %7, %8, %9, %10 FROM counted")
-               .arg(h, payment.partnerField, th("kdrq"), th("kdr"), th("fkfs"), th("fkje"), th("ywy"),
-                    typed(d, h, payment.partnerField), th("zt"))
-               .arg(th("bz"));
-    params << Numbering::candidate(session.workingDate(), 0, 0).toLongLong() << SqlDate::bindDate(session.workingDate())
-           << session.operatorId() << r.method << amount << r.salesman << r.partner << QStringLiteral("未审核")
-           << (r.remark.isEmpty() ? QVariant() : QVariant(r.remark));
+    sql += QStringLiteral("made AS (INSERT INTO %1 (%2) SELECT CAST(CAST(? AS bigint) + counted.n AS text), %3 FROM counted")
+               .arg(h, columns.join(QLatin1String(", ")), placeholders.join(QLatin1String(", ")));
+    params << Numbering::candidate(session.workingDate(), 0, 0).toLongLong() << headerValues(session, r, amount);
     if (r.withLine) {
         sql += QStringLiteral(", due WHERE due.amount >= %1").arg(th("fkje"));
         params << amount;
@@ -141,24 +182,19 @@ Status overOpen()
 // order): the triggers write other rows, never this one.
 Status post(QSqlDatabase db, const DocumentKind &payment, const QString &code, QVariantList *header)
 {
-    const TableDef *table = SchemaSource::accountSet().table(payment.headerTable);
-    QStringList columns;
-    if (table)
-        for (const ColumnDef &c : table->columns)
-            columns << c.name;
-    QString sql = QStringLiteral("UPDATE %1 SET zt = ? WHERE code = ? AND (zt IS NULL OR zt <> ?)").arg(payment.headerTable);
-    if (!columns.isEmpty())
-        sql += QLatin1String(" RETURNING ") + columns.join(QLatin1String(", "));
-    CachedStatement q(db, sql);
+    const HeaderShape &shape = headerShape(payment);
+    CachedStatement q(db, QStringLiteral("UPDATE %1 SET zt = ? WHERE code = ? AND (zt IS NULL OR zt <> ?)")
+                              .arg(payment.headerTable)
+                          + shape.returning);
     if (!q.exec({payment.postedState, code, payment.postedState}))
         return Status::fromSqlError(q.query().lastError(), Dialect::of(db).backend());
     // The number is unique: one row returned is the one posted.
-    const bool posted = columns.isEmpty() ? q.query().numRowsAffected() == 1 : q.query().next();
+    const bool posted = shape.returned == 0 ? q.query().numRowsAffected() == 1 : q.query().next();
     if (!posted)
         return Status::failure(Status::Code::Database, QStringLiteral("付款单未能入账."));
     if (header) {
         header->clear();
-        for (int i = 0; i < columns.size(); ++i)
+        for (int i = 0; i < shape.returned; ++i)
             *header << q.query().value(i);
     }
     return Status::success();
