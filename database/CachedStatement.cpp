@@ -112,9 +112,17 @@ public:
     void setInTransaction(bool in)
     {
         m_inTransaction = in;
+        m_failure = QSqlError();
         if (!in)
             m_waiting.clear();
     }
+    // The first statement that failed in the open transaction.
+    void noteFailure(const QSqlError &e)
+    {
+        if (m_inTransaction && !m_failure.isValid())
+            m_failure = e;
+    }
+    const QSqlError &failure() const { return m_failure; }
 
 private:
     struct Entry
@@ -125,6 +133,7 @@ private:
     std::unordered_map<QString, Entry> m_entries;
     quint64 m_clock = 0;
     bool m_inTransaction = false;
+    QSqlError m_failure;
     std::vector<std::unique_ptr<QSqlQuery>> m_waiting;
 };
 
@@ -197,6 +206,8 @@ bool CachedStatement::exec(const QVariantList &params)
             store->discard(std::move(refused));
     }
     m_failed = true;
+    if (StatementStore *store = StatementStore::of(m_db, false))
+        store->noteFailure(m_query->lastError());
     return false;
 }
 
@@ -219,6 +230,12 @@ void CachedStatement::transactionEnded(const QSqlDatabase &db)
 {
     if (StatementStore *store = StatementStore::of(db, false))
         store->setInTransaction(false);
+}
+
+QSqlError CachedStatement::failureInTransaction(const QSqlDatabase &db)
+{
+    const StatementStore *store = StatementStore::of(db, false);
+    return store ? store->failure() : QSqlError();
 }
 
 int CachedStatement::keptCount(const QSqlDatabase &db)

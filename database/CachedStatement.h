@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -46,6 +47,10 @@ public:
     // them for the rest of the session.
     static void transactionBegun(const QSqlDatabase &db);
     static void transactionEnded(const QSqlDatabase &db);
+    // The first failure of a statement run here since the connection's write
+    // transaction began (no error when none failed), whatever its caller made
+    // of it: the transaction's work is then not whole.
+    static QSqlError failureInTransaction(const QSqlDatabase &db);
     // How many statements a connection keeps (for tests).
     static int keptCount(const QSqlDatabase &db);
     // The most statements kept per connection.

@@ -93,14 +93,33 @@ Transaction::~Transaction()
         rollback();
 }
 
+QString Transaction::failedMessage()
+{
+    return QStringLiteral("操作中有一条语句失败,所做的修改均未保存.");
+}
+
 bool Transaction::commit()
 {
     if (!m_active)
         return false;
+    // Work of which a statement failed is not whole, whatever the caller made
+    // of the failure: it is rolled back and said to have failed, never
+    // committed in part (the embedded engine would) nor reported as committed
+    // when the server has rolled it back.
+    const Dialect &dialect = Dialect::of(m_db);
+    const QSqlError failure = CachedStatement::failureInTransaction(m_db);
+    if (failure.isValid() || dialect.transactionFailed(m_db)) {
+        m_error = failure.isValid() ? errorText(failure) : failedMessage();
+        m_errorKind = failure.isValid() ? classifyError(failure, dialect.backend()) : DbErrorKind::Other;
+        if (m_errorKind == DbErrorKind::None)
+            m_errorKind = DbErrorKind::Other;
+        rollback();
+        return false;
+    }
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("COMMIT"))) {
         m_error = errorText(q.lastError());
-        m_errorKind = classifyError(q.lastError(), Dialect::of(m_db).backend());
+        m_errorKind = classifyError(q.lastError(), dialect.backend());
         rollback();
         return false;
     }

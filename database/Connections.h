@@ -23,6 +23,9 @@ public:
 
 // Runs work as one write transaction: begun the way the dialect wants, rolled
 // back unless commit() succeeded (also when the scope is left early).
+// commit() fails, and rolls back, when a statement of the work failed: any
+// statement on the server, which fails the whole transaction then, and on
+// both engines one run through CachedStatement (its error is reported).
 class Transaction
 {
 public:
@@ -37,6 +40,9 @@ public:
     DbErrorKind errorKind() const { return m_errorKind; }
     bool commit();
     void rollback();
+    // What a commit refused for a failed statement says when that statement's
+    // own error is not known.
+    static QString failedMessage();
 
 private:
     QSqlDatabase m_db;

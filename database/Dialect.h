@@ -35,6 +35,12 @@ public:
     // Starts a transaction that will write ("BEGIN IMMEDIATE" on the embedded
     // engine, so two writers queue instead of failing half way).
     virtual QString beginWrite() const = 0;
+    // Whether the engine has already failed the open transaction, so that
+    // COMMIT would roll it back. The server fails a transaction at its first
+    // refused statement and then answers COMMIT with ROLLBACK, which Qt's
+    // driver reports as a success; the embedded engine undoes only the refused
+    // statement and keeps the transaction.
+    virtual bool transactionFailed(const QSqlDatabase &db) const = 0;
     // Appended to an ordered SELECT to take its rows for this transaction
     // (" FOR UPDATE" on the server; empty on the embedded engine, whose write
     // transactions already run one at a time).

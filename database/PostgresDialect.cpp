@@ -2,9 +2,12 @@
 
 #include "SchemaSource.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
+
+#include <libpq-fe.h>
 
 namespace tevaro {
 
@@ -134,6 +137,16 @@ QStringList PostgresDialect::createTables(const SchemaSource &source, const Sche
                                 ix.columns.join(QLatin1String(", ")));
     }
     return out + after + indexes;
+}
+
+bool PostgresDialect::transactionFailed(const QSqlDatabase &db) const
+{
+    // The session's state as libpq last heard it from the server: no round trip.
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(void *)))
+        return false;
+    const auto *conn = *static_cast<PGconn *const *>(handle.constData());
+    return conn && PQtransactionStatus(conn) == PQTRANS_INERROR;
 }
 
 QString PostgresDialect::lockAgainstWriters(QStringList tables) const

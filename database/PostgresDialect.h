@@ -19,6 +19,7 @@ public:
     static QString accountSetDatabaseOptions();
     bool configure(QSqlDatabase &db, QString *error) const override;
     QString beginWrite() const override { return QStringLiteral("BEGIN"); }
+    bool transactionFailed(const QSqlDatabase &db) const override;
     QString lockSuffix() const override { return QStringLiteral(" FOR UPDATE"); }
     QString lockAgainstWriters(QStringList tables) const override;
     QString triggerResource() const override { return QStringLiteral(":/schema/triggers.postgresql.sql"); }

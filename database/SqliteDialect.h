@@ -13,6 +13,7 @@ public:
     QStringList prepareDatabase() const override { return {}; }
     bool configure(QSqlDatabase &db, QString *error) const override;
     QString beginWrite() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    bool transactionFailed(const QSqlDatabase &) const override { return false; }
     QString lockSuffix() const override { return QString(); }
     QString lockAgainstWriters(QStringList) const override { return QString(); }
     QString triggerResource() const override { return QStringLiteral(":/schema/triggers.sqlite.sql"); }

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void oneTextUsedTwiceAtOnce();
     void failedAndRolledBack();
     void failedStatementFreedOnTheServer();
+    void failedStatementFailsTheCommit_data();
+    void failedStatementFailsTheCommit();
     void reopenedConnection();
     void readDoesNotHoldItsSnapshot();
     void boundedPerConnection();
@@ -204,6 +206,48 @@ void TestCachedStatement::failedStatementFreedOnTheServer()
     }
     QCOMPARE(kept(db, update, {QStringLiteral("b"), 2}), QStringLiteral(" / 1"));
     QCOMPARE(unkept(), before);
+}
+
+void TestCachedStatement::failedStatementFailsTheCommit_data()
+{
+    QTest::addColumn<bool>("viaKept");
+    QTest::newRow("kept statement") << true;
+    QTest::newRow("plain statement") << false;
+}
+
+// A statement fails inside a transaction and its caller goes on as if it had
+// not: the commit says it failed, with the statement's own error where it is
+// known, and nothing of the transaction is written. The next transaction on
+// the connection works as usual.
+void TestCachedStatement::failedStatementFailsTheCommit()
+{
+    QFETCH(bool, viaKept);
+    TestAccountSet account(fixture());
+    QVERIFY(account.ok());
+    if (!viaKept && backend() != Backend::Postgres)
+        QSKIP("the embedded engine undoes only a refused statement run past the statement layer");
+    const QSqlDatabase db = account.db();
+    const QString insert = QStringLiteral("INSERT INTO t_kept (id, name, n) VALUES (?, ?, ?)");
+    {
+        Transaction tx(db);
+        QVERIFY(tx.begun());
+        QCOMPARE(kept(db, insert, {5, QStringLiteral("e"), 50}), QStringLiteral(" / 1"));
+        const QVariantList taken{6, QStringLiteral("a"), 60}; // the name is taken
+        QVERIFY(!(viaKept ? kept(db, insert, taken) : fresh(db, insert, taken)).startsWith(QLatin1String(" / ")));
+        QVERIFY(!tx.commit());
+        QCOMPARE(tx.errorKind(), viaKept ? DbErrorKind::Unique : DbErrorKind::Other);
+        QCOMPARE(tx.error().isEmpty(), false);
+        if (!viaKept)
+            QCOMPARE(tx.error(), Transaction::failedMessage());
+    }
+    QCOMPARE(count(db, QStringLiteral("id >= ?"), {5}).toInt(), 0);
+    {
+        Transaction tx(db);
+        QVERIFY(tx.begun());
+        QCOMPARE(kept(db, insert, {5, QStringLiteral("e"), 50}), QStringLiteral(" / 1"));
+        QVERIFY2(tx.commit(), qPrintable(tx.error()));
+    }
+    QCOMPARE(count(db, QStringLiteral("id >= ?"), {5}).toInt(), 1);
 }
 
 // Statements kept on a connection are not used on the next one, whether the
