@@ -39,7 +39,7 @@ int KeyPositions::rowOfKey(const QVariantList &key) const
     QVariantList keyParams;
     const QString isKey = BlockQuerySql::equalTo(keyColumns, key, &keyParams).join(QLatin1String(" AND "));
     QVariantList params;
-    if (order.columns().join(QLatin1Char(',')).compare(keyColumns.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0) {
+    if (order.byKeyAlone()) {
         // Ordered by the key alone: whether its row is there and how many rows
         // come before it, in one read.
         QVariantList beforeParams;
@@ -57,7 +57,8 @@ int KeyPositions::rowOfKey(const QVariantList &key) const
         }
         return st.query().value(0).toInt() > 0 ? st.query().value(1).toInt() : -1;
     }
-    const QString sql = QLatin1String("SELECT ") + order.columns().join(QLatin1String(", "))
+    const QStringList columns = order.columns();
+    const QString sql = QLatin1String("SELECT ") + columns.join(QLatin1String(", "))
                         + m_sql.fromWhere(&params, isKey, keyParams);
     // Kept prepared: a lookup editor asks this for every document it shows.
     CachedStatement row(db, sql, true);
@@ -69,7 +70,7 @@ int KeyPositions::rowOfKey(const QVariantList &key) const
     if (!q.next())
         return -1;
     QVariantList values;
-    for (int i = 0; i < order.columns().size(); ++i)
+    for (int i = 0; i < columns.size(); ++i)
         values << q.value(i);
     // Its position is the number of rows before it in the order.
     QVariantList beforeParams;

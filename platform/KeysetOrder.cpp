@@ -19,6 +19,9 @@ KeysetOrder::KeysetOrder(Backend backend, QList<Term> terms, const QStringList &
             m_terms << Term{k.toLower(), false};
     for (const Term &t : m_terms)
         m_isKey << (!keyMayBeNull && keyColumns.contains(t.column, Qt::CaseInsensitive));
+    m_byKeyAlone = m_terms.size() == keyColumns.size();
+    for (int i = 0; m_byKeyAlone && i < m_terms.size(); ++i)
+        m_byKeyAlone = m_terms[i].column == keyColumns[i].toLower();
 }
 
 bool KeysetOrder::sameValue(const QVariant &a, const QVariant &b)

@@ -36,6 +36,8 @@ public:
     static QList<Term> parse(const QString &orderBy);
 
     const QList<Term> &terms() const { return m_terms; }
+    // Ordered by the key columns alone, in their order (either direction).
+    bool byKeyAlone() const { return m_byKeyAlone; }
     // Every column of the order, in order.
     QStringList columns() const;
     // "a DESC, code" (without the words ORDER BY).
@@ -69,6 +71,7 @@ private:
     Backend m_backend = Backend::Sqlite;
     QList<Term> m_terms;
     QList<bool> m_isKey; // per term: a key column, never NULL
+    bool m_byKeyAlone = false;
 };
 
 } // namespace tevaro
