@@ -60,6 +60,10 @@ public:
     // Rows per block, unless a caller has a reason for another size: a
     // screenful several times over, so a view scrolls a while on one read.
     static constexpr int DefaultBlockSize = 256;
+    // Rows per block of a list that opens with its window and shows a dozen
+    // rows (a drop-down, a find dialog): its first read stays small, as the
+    // window waits for it.
+    static constexpr int ListBlockSize = 64;
     // Rows per block and blocks kept (default 8); set before use.
     void setBlockSize(int rows);
     void setMaxBlocks(int blocks);

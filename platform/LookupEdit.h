@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BlockQueryModel.h"
+
 #include <QComboBox>
 #include <QHash>
 #include <QList>
@@ -73,8 +75,9 @@ public:
     QSize minimumSizeHint() const override;
 
     // The rows the editor's width is measured over: a list this long or
-    // shorter is measured whole.
-    static constexpr int kMeasuredRows = 64;
+    // shorter is measured whole, and a longer one read in blocks by its
+    // first block alone.
+    static constexpr int kMeasuredRows = BlockQueryModel::ListBlockSize;
 
 Q_SIGNALS:
     // The user picked a row (or, with free text, typed a text): its key.

@@ -101,13 +101,6 @@ DocumentForm::DocumentForm(const DocumentKind &kind, const WindowContext &contex
 
 DocumentForm::~DocumentForm() = default;
 
-namespace {
-
-// Rows a drop-down reads at a time: it shows a dozen.
-constexpr int kListBlock = 64;
-
-} // namespace
-
 QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def, QWidget *parent)
 {
     switch (def.kind) {
@@ -193,7 +186,7 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def, QWidget *parent)
             // table without a key of its own): that order is the key the
             // blocks are read by.
             auto *rows = new BlockQueryModel(cols, this);
-            rows->setBlockSize(kListBlock);
+            rows->setBlockSize(BlockQueryModel::ListBlockSize);
             BlockQueryModel::Source source;
             source.from = QStringLiteral("(SELECT %1, %2 AS stored_at FROM %3) q")
                               .arg(def.listColumns.join(QLatin1String(", ")),
@@ -208,7 +201,7 @@ QWidget *DocumentForm::makeEditor(const HeaderEditorDef &def, QWidget *parent)
             // An archive by its key, read in blocks as the drop-down scrolls,
             // however many rows it has.
             auto *rows = new BlockQueryModel(cols, this);
-            rows->setBlockSize(kListBlock);
+            rows->setBlockSize(BlockQueryModel::ListBlockSize);
             BlockQueryModel::Source source;
             source.from = def.listTable;
             source.fields = def.listColumns;

@@ -27,7 +27,7 @@ FindDialog::FindDialog(const FindDialogDef &def, DocumentController &document, Q
     // filters are done by the database. The view's name comes from our own
     // descriptors.
     m_model = new BlockQueryModel(def.columns, this);
-    m_model->setBlockSize(64); // a screenful and more: the first rows come at once
+    m_model->setBlockSize(BlockQueryModel::ListBlockSize);
     BlockQueryModel::Source source;
     source.from = def.view;
     source.keyColumns = {QStringLiteral("code")};
