@@ -7,6 +7,7 @@
 #include "Generator.h"
 #include "QueryBench.h"
 #include "QueryWindowBench.h"
+#include "TakingTurns.h"
 #include "TextTable.h"
 #include "UserPathBench.h"
 #include "Verdict.h"
@@ -293,7 +294,9 @@ int BenchCommandLine::run(const QStringList &arguments)
         if (!ok || runs < 1)
             return fail(QStringLiteral("--runs must be a positive number"));
         QList<UserPathResult> results;
-        if (!UserPathBench(*name, db, runs).run(&results, &error))
+        UserPathBench bench(*name, db, runs);
+        bench.setAwaitTurn(&TakingTurns::await);
+        if (!bench.run(&results, &error))
             return fail(error);
         for (const UserPathResult &r : results)
             m_out << r.toLine() << Qt::endl;
@@ -305,31 +308,34 @@ int BenchCommandLine::run(const QStringList &arguments)
 int BenchCommandLine::userPath(const QStringList &arguments, Backend backend, const QString &name, const QString &against)
 {
     // Each size runs in a process of its own, so the memory one leaves
-    // behind does not flatter the other.
+    // behind does not flatter the other; the two take turns run by run, so
+    // that both sizes are timed under the same load of the machine and the
+    // growth between them compares like with like.
     QStringList common;
     const QStringList args = arguments.mid(2);
     for (int i = 0; i + 1 < args.size(); i += 2)
         if (args[i] != QLatin1String("--account-set") && args[i] != QLatin1String("--against"))
             common << args[i] << args[i + 1];
-    auto measure = [&](const QString &set, QList<UserPathResult> *out) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(arguments.first(), QStringList{QStringLiteral("userpath-one")} + common
-                                       + QStringList{QStringLiteral("--account-set"), set});
-        if (!p.waitForFinished(-1) || p.exitCode() != 0)
-            return false;
-        for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    QStringList sets = {name};
+    if (!against.isEmpty())
+        sets.prepend(against);
+    QList<QStringList> processes;
+    for (const QString &set : sets)
+        processes << QStringList{QStringLiteral("userpath-one")} + common + QStringList{QStringLiteral("--account-set"), set};
+    QList<QStringList> outputs;
+    if (!TakingTurns::run(arguments.first(), processes, &outputs))
+        return fail(QStringLiteral("the user path on %1 failed").arg(sets.join(QStringLiteral(" and "))));
+    auto results = [](const QStringList &lines) {
+        QList<UserPathResult> out;
+        for (const QString &line : lines) {
             UserPathResult r;
             if (UserPathResult::fromLine(line, &r))
-                out->append(r);
+                out.append(r);
         }
-        return true;
+        return out;
     };
-    QList<UserPathResult> small, large;
-    if (!against.isEmpty() && !measure(against, &small))
-        return fail(QStringLiteral("the user path on %1 failed").arg(against));
-    if (!measure(name, &large))
-        return fail(QStringLiteral("the user path on %1 failed").arg(name));
+    const QList<UserPathResult> large = results(outputs.last());
+    const QList<UserPathResult> small = against.isEmpty() ? QList<UserPathResult>() : results(outputs.first());
     const bool embedded = backend == Backend::Sqlite;
     m_out << "What a user waits for on " << (embedded ? "SQLite" : "PostgreSQL") << " (median ms; MB of resident memory "
           << "added by the first run; growth = " << name << " / " << (against.isEmpty() ? QStringLiteral("-") : against)

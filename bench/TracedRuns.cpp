@@ -8,7 +8,8 @@
 
 namespace tevaro::bench {
 
-TracedRuns::TracedRuns(QSqlDatabase db, int timedRuns) : m_db(std::move(db)), m_timed(timedRuns)
+TracedRuns::TracedRuns(QSqlDatabase db, int timedRuns, std::function<void()> awaitTurn)
+    : m_db(std::move(db)), m_timed(timedRuns), m_awaitTurn(std::move(awaitTurn))
 {
     m_clock.start();
 }
@@ -26,6 +27,8 @@ double TracedRuns::currentResidentMb()
 
 void TracedRuns::begin(int run)
 {
+    if (m_awaitTurn)
+        m_awaitTurn();
     m_run = run;
     m_running = true;
     if (run == 0)

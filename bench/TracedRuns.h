@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QSqlDatabase>
+#include <functional>
 #include <memory>
 
 namespace tevaro::bench {
@@ -20,7 +21,9 @@ namespace tevaro::bench {
 class TracedRuns
 {
 public:
-    TracedRuns(QSqlDatabase db, int timedRuns);
+    // `awaitTurn`, when given, is called before each run begins: a bench
+    // taking turns with another process waits there (TakingTurns).
+    TracedRuns(QSqlDatabase db, int timedRuns, std::function<void()> awaitTurn = {});
     ~TracedRuns();
     TracedRuns(const TracedRuns &) = delete;
     TracedRuns &operator=(const TracedRuns &) = delete;
@@ -51,6 +54,7 @@ public:
 private:
     QSqlDatabase m_db;
     int m_timed;
+    std::function<void()> m_awaitTurn;
     int m_run = -1;
     bool m_running = false;
     double m_beforeMb = 0;

@@ -21,10 +21,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -33,6 +35,8 @@ namespace tevaro::bench {
 namespace {
 
 const QString kApproved = QStringLiteral("此单据已审核入账成功.");
+// How long a grid's background count is waited for between runs.
+constexpr int kCountWaitMs = 120000;
 
 // Message boxes answered at once; the last one's text kept.
 class BenchPrompt final : public Prompt
@@ -175,7 +179,7 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
 
     // Opening the receipt window.
     {
-        TracedRuns runs(m_db, m_runs);
+        TracedRuns runs(m_db, m_runs, m_awaitTurn);
         for (int i = 0; i < runs.count(); ++i) {
             runs.begin(i);
             auto form = std::make_unique<DocumentForm>(receipt, context, TradeWindows::satellites());
@@ -187,7 +191,7 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
 
     // The goods list: opening it, and sorting it by name from its header.
     {
-        TracedRuns open(m_db, m_runs), sort(m_db, m_runs);
+        TracedRuns open(m_db, m_runs, m_awaitTurn), sort(m_db, m_runs, m_awaitTurn);
         for (int i = 0; i < open.count(); ++i) {
             open.begin(i);
             auto list = std::make_unique<ArchiveListWindow>(ArchiveKinds::goods(), context);
@@ -221,7 +225,7 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
     // As the user waits for it, at every size alike.
     const UserPathTarget approval{Dialect::of(m_db).backend() == Backend::Sqlite ? 2.0 : 5.0, -1, -1, true};
     for (const bool pay : {false, true}) {
-        TracedRuns runs(m_db, m_runs);
+        TracedRuns runs(m_db, m_runs, m_awaitTurn);
         for (int i = 0; i < runs.count(); ++i) {
             const QString code = receipts[(pay ? perKind : 0) + i];
             if (!form->controller().locate(code)) {
@@ -271,7 +275,7 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
     // The picker reads the goods: its first rows, and only its blocks kept.
     for (const Dialog &dialog : {Dialog{QStringLiteral("N9"), QStringLiteral("open the goods picker"), {100, 30}},
                                  Dialog{QStringLiteral("N13"), QStringLiteral("open the find dialog"), {}}}) {
-        TracedRuns runs(m_db, m_runs);
+        TracedRuns runs(m_db, m_runs, m_awaitTurn);
         dialogs.script = [&](QDialog &d) {
             paintOnce(d);
             runs.end();
@@ -292,7 +296,7 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
 
     // A grid over every stock row.
     {
-        TracedRuns runs(m_db, m_runs);
+        TracedRuns runs(m_db, m_runs, m_awaitTurn);
         for (int i = 0; i < runs.count(); ++i) {
             runs.begin(i);
             using C = BlockQueryModel::Column;
@@ -316,6 +320,15 @@ bool UserPathBench::run(QList<UserPathResult> *results, QString *error)
             view.setModel(&model);
             paintOnce(view);
             runs.end();
+            // The count goes on after the first rows: waited for here, out of
+            // the timing, so it does not weigh on the runs after this one (nor
+            // on the other size's, taking turns).
+            if (!model.isCountKnown()) {
+                QEventLoop counted;
+                QObject::connect(&model, &BlockQueryModel::countKnown, &counted, &QEventLoop::quit);
+                QTimer::singleShot(kCountWaitMs, &counted, &QEventLoop::quit);
+                counted.exec();
+            }
         }
         measured(QStringLiteral("grid over the stock view"), {200, -1, 150}, runs);
     }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 namespace tevaro::bench {
 
@@ -59,12 +60,16 @@ class UserPathBench
 {
 public:
     UserPathBench(const QString &accountSet, QSqlDatabase db, int runs);
+    // Called before every measured run: a bench taking turns with the same
+    // steps on another account set waits there for its turn.
+    void setAwaitTurn(std::function<void()> awaitTurn) { m_awaitTurn = std::move(awaitTurn); }
     bool run(QList<UserPathResult> *results, QString *error);
 
 private:
     QString m_accountSet;
     QSqlDatabase m_db;
     int m_runs;
+    std::function<void()> m_awaitTurn;
 };
 
 } // namespace tevaro::bench

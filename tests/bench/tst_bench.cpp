@@ -5,6 +5,7 @@
 #include "SchemaSource.h"
 #include "SqliteGuards.h"
 #include "StatementTrace.h"
+#include "TakingTurns.h"
 #include "TestEnv.h"
 #include "UserPathBench.h"
 #include "Verdict.h"
@@ -12,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tevaro;
@@ -93,6 +95,7 @@ private Q_SLOTS:
     void benchmarksCompareLikeWithLike();
     void missedTargetsSayWhy();
     void userPathStepsCarryTheirTargets();
+    void processesMeasureInTurns();
     void traceCountsWhatTheConnectionAsks();
 };
 
@@ -284,6 +287,43 @@ void TestBench::userPathStepsCarryTheirTargets()
         QVERIFY2(c.r.target.judge(c.r, c.smaller) == c.verdict,
                  qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), c.r.target.judge(c.r, c.smaller))));
     }
+}
+
+// Two measuring processes run one at a time, the first of each round
+// alternating, and a failing one neither holds the other up nor passes.
+void TestBench::processesMeasureInTurns()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("order"));
+    // Three runs, each appending "<name><run>" to the shared log in its turn.
+    auto measurer = [&](const QString &name, int runs, const QString &end) {
+        return QStringList{QStringLiteral("-c"),
+                           QStringLiteral("for i in $(seq %1); do echo turn; read go; echo %2$i >> '%3'; done; "
+                                          "echo %2 done; %4")
+                               .arg(runs)
+                               .arg(name, log, end)};
+    };
+    auto order = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    QList<QStringList> outputs;
+    QVERIFY(TakingTurns::run(QStringLiteral("/bin/sh"),
+                             {measurer(QStringLiteral("a"), 3, QStringLiteral("exit 0")),
+                              measurer(QStringLiteral("b"), 3, QStringLiteral("exit 0"))},
+                             &outputs));
+    QCOMPARE(order(), QStringList({"a1", "b1", "b2", "a2", "a3", "b3"}));
+    QCOMPARE(outputs, QList<QStringList>({{"a done"}, {"b done"}}));
+
+    QFile::remove(log);
+    QVERIFY(!TakingTurns::run(QStringLiteral("/bin/sh"),
+                              {measurer(QStringLiteral("a"), 1, QStringLiteral("exit 1")),
+                               measurer(QStringLiteral("b"), 3, QStringLiteral("exit 0"))},
+                              &outputs));
+    QCOMPARE(order(), QStringList({"a1", "b1", "b2", "b3"}));
+    QCOMPARE(outputs.value(1), QStringList{"b done"});
 }
 
 void TestBench::traceCountsWhatTheConnectionAsks()
