@@ -62,7 +62,8 @@ QString BenchCommandLine::usage()
         "  approve   [--receipts N]   approval through the posting trigger against plain SQL (default 200)\n"
         "  query     [--runs N]       report queries through their views against plain queries (default 7)\n"
         "  userpath  [--runs N] [--against SMALLER]   what a user waits for in the windows (default 7 runs),\n"
-        "            each size in a process of its own; with --against, beside the smaller account set\n"
+        "            each size in a process of its own; with --against, beside the smaller account set,\n"
+        "            the two taking turns run by run\n"
         "  windows   [--runs N] [--window NAME]   opening every document window (or the one named) and its\n"
         "            find dialog (default 21 rounds; reads only)\n");
 }
