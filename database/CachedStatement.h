@@ -24,6 +24,14 @@ namespace tevaro {
 // as a finalised SQLite statement or a statement the server no longer knows,
 // which is then prepared afresh and run once more), and past a bound, the
 // least recently used first.
+//
+// Statements that run inside a write transaction with parameters are prepared
+// here, not on a QSqlQuery of their own: the server refuses to free a
+// statement inside a transaction that a failure has ended, and then keeps it
+// for the rest of the session. One let go here inside a transaction is freed
+// after the transaction's end, whatever order its handle and the Transaction
+// were declared in. (SQL run as plain text, QSqlQuery::exec(sql), is not
+// prepared and leaves nothing to free.)
 class CachedStatement
 {
 public:

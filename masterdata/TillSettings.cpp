@@ -1,6 +1,7 @@
 #include "TillSettings.h"
 
 #include "BusyRetry.h"
+#include "CachedStatement.h"
 #include "Connections.h"
 #include "Dialect.h"
 
@@ -65,26 +66,22 @@ bool TillSettings::replaceRows(const QString &table, const QString &column, cons
 {
     // One transaction, run again while another workstation keeps the database busy.
     const DbErrorKind last = BusyRetry::run([&] {
-        // The statement outlives the transaction: freed after a rollback, not
-        // in the failed transaction the server would refuse to free it in.
-        QSqlQuery q(m_db);
         Transaction tx(m_db);
         if (!tx.begun()) {
             *error = tx.error();
             return DbErrorKind::Busy;
         }
-        auto failed = [&] {
+        auto failed = [&](const QSqlQuery &q) {
             *error = q.lastError().text();
             return classifyError(q.lastError(), Dialect::of(m_db).backend());
         };
-        if (!q.exec(QStringLiteral("DELETE FROM %1").arg(table)))
-            return failed();
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column));
-        for (const QString &v : values) {
-            q.addBindValue(v);
-            if (!q.exec())
-                return failed();
-        }
+        QSqlQuery clear(m_db);
+        if (!clear.exec(QStringLiteral("DELETE FROM %1").arg(table)))
+            return failed(clear);
+        CachedStatement insert(m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column));
+        for (const QString &v : values)
+            if (!insert.exec({v}))
+                return failed(insert.query());
         if (!tx.commit()) {
             *error = tx.error();
             return DbErrorKind::Other;

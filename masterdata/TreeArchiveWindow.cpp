@@ -1,6 +1,7 @@
 #include "TreeArchiveWindow.h"
 
 #include "BusyRetry.h"
+#include "CachedStatement.h"
 #include "Connections.h"
 #include "Dialect.h"
 #include "DbError.h"
@@ -196,8 +197,8 @@ void TreeArchiveWindow::itemChanged(QTreeWidgetItem *item)
 bool TreeArchiveWindow::writeName(QTreeWidgetItem *item, const QString &name)
 {
     QSqlDatabase db = m_context.session.db();
-    QSqlQuery q(db);
     if (item->data(0, Qt::UserRole).isValid()) {
+        QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(m_kind.table, m_kind.nameField, m_kind.idField));
         q.addBindValue(name);
         q.addBindValue(item->data(0, Qt::UserRole).toInt());
@@ -213,20 +214,22 @@ bool TreeArchiveWindow::writeName(QTreeWidgetItem *item, const QString &name)
         m_context.prompt.error(this, tx.error());
         return false;
     }
-    q.prepare(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(m_kind.idField, m_kind.table));
-    if (!q.exec() || !q.next()) {
-        m_context.prompt.error(this, errorText(q.lastError()));
-        return false;
+    int id = 0;
+    {
+        CachedStatement next(db, QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(m_kind.idField, m_kind.table),
+                             true);
+        if (!next.exec() || !next.query().next()) {
+            m_context.prompt.error(this, errorText(next.query().lastError()));
+            return false;
+        }
+        id = next.query().value(0).toInt();
     }
-    const int id = q.value(0).toInt();
-    q.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                  .arg(m_kind.table, m_kind.idField, m_kind.nameField, m_kind.parentField));
+    CachedStatement insert(db, QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                                   .arg(m_kind.table, m_kind.idField, m_kind.nameField, m_kind.parentField));
     const QVariant parent = item->data(0, Qt::UserRole + 1);
-    q.addBindValue(id);
-    q.addBindValue(name);
-    q.addBindValue(parent.isNull() ? QVariant(QMetaType::fromType<int>()) : parent);
-    if (!q.exec() || !tx.commit()) {
-        m_context.prompt.error(this, q.lastError().isValid() ? errorText(q.lastError()) : tx.error());
+    if (!insert.exec({id, name, parent.isNull() ? QVariant(QMetaType::fromType<int>()) : parent}) || !tx.commit()) {
+        m_context.prompt.error(this, insert.query().lastError().isValid() ? errorText(insert.query().lastError())
+                                                                          : tx.error());
         return false;
     }
     m_filling = true;

@@ -1,6 +1,7 @@
 #include "TillSaleWriter.h"
 
 #include "BusyRetry.h"
+#include "CachedStatement.h"
 #include "Connections.h"
 #include "Dialect.h"
 #include "SqlDate.h"
@@ -95,12 +96,10 @@ Status TillSaleWriter::loadMethods(QHash<QString, bool> *mayExceed) const
 
 Status TillSaleWriter::memberExists(const QString &card) const
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT 1 FROM HYDA WHERE code = ?"));
-    q.addBindValue(card);
-    if (!q.exec())
-        return Status::fromSqlError(q.lastError(), Dialect::of(m_db).backend());
-    if (!q.next())
+    CachedStatement q(m_db, QStringLiteral("SELECT 1 FROM HYDA WHERE code = ?"), true);
+    if (!q.exec({card}))
+        return Status::fromSqlError(q.query().lastError(), Dialect::of(m_db).backend());
+    if (!q.query().next())
         return Status::failure(Status::Code::NotFound, QStringLiteral("会员卡号 %1 不存在.").arg(card),
                                DbErrorKind::None);
     return Status::success();
@@ -112,17 +111,18 @@ Status TillSaleWriter::lockStock(const TillSale &sale) const
     if (d.lockSuffix().isEmpty())
         return Status::success();
     QStringList marks;
-    for (int i = 0; i < sale.lines.size(); ++i)
+    QVariantList codes;
+    for (const TillSaleLine &l : sale.lines) {
         marks << QStringLiteral("?");
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ckcode, spcode FROM SPKCDA WHERE ckcode = (SELECT min(code) FROM POSCK) "
-                             "AND spcode IN (%1) ORDER BY ckcode, spcode%2")
-                  .arg(marks.join(QLatin1String(", ")), d.lockSuffix()));
-    for (const TillSaleLine &l : sale.lines)
-        q.addBindValue(l.goodsCode);
-    if (!q.exec())
-        return Status::fromSqlError(q.lastError(), d.backend());
+        codes << l.goodsCode;
+    }
+    CachedStatement q(m_db,
+                      QStringLiteral("SELECT ckcode, spcode FROM SPKCDA WHERE ckcode = (SELECT min(code) FROM POSCK) "
+                                     "AND spcode IN (%1) ORDER BY ckcode, spcode%2")
+                          .arg(marks.join(QLatin1String(", ")), d.lockSuffix()),
+                      true);
+    if (!q.exec(codes))
+        return Status::fromSqlError(q.query().lastError(), d.backend());
     return Status::success();
 }
 
@@ -168,9 +168,6 @@ Status TillSaleWriter::write(const TillSale &given, QList<TillTender> *stored, D
     auto money = [exact](const Decimal &d) { return d.toBindValue(exact, kMoneyScale); };
     const QVariant day = SqlDate::bindDate(sale.at.date());
 
-    // Declared before the transaction so that, on the server, the statement is
-    // freed after the rollback and not inside the failed transaction.
-    QSqlQuery q(m_db);
     Transaction tx(m_db);
     if (!tx.begun())
         return Status::failure(Status::Code::Database, tx.error(), DbErrorKind::Busy);
@@ -185,67 +182,46 @@ Status TillSaleWriter::write(const TillSale &given, QList<TillTender> *stored, D
         if (Status st = memberExists(sale.memberCard); !st)
             return st;
 
-    q.prepare(QStringLiteral("INSERT INTO spxs_m (mdid, posid, xsid, xsrq, skyid, xsje, zkje, xssd) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(sale.store);
-    q.addBindValue(sale.till);
-    q.addBindValue(sale.number);
-    q.addBindValue(day);
-    q.addBindValue(sale.cashier);
-    q.addBindValue(money(sale.total()));
-    q.addBindValue(money(sale.discountTotal()));
-    q.addBindValue(sale.hourSlot());
-    if (!q.exec()) {
-        const DbErrorKind kind = classifyError(q.lastError(), backend);
+    CachedStatement header(m_db, QStringLiteral("INSERT INTO spxs_m (mdid, posid, xsid, xsrq, skyid, xsje, zkje, xssd) "
+                                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!header.exec({sale.store, sale.till, sale.number, day, sale.cashier, money(sale.total()),
+                      money(sale.discountTotal()), sale.hourSlot()})) {
+        const QSqlError e = header.query().lastError();
+        const DbErrorKind kind = classifyError(e, backend);
         if (kind == DbErrorKind::Unique)
             return Status::failure(Status::Code::NameTaken, QStringLiteral("销售单号 %1 已存在.").arg(sale.number),
                                    kind);
         if (kind == DbErrorKind::Reference)
             return Status::failure(Status::Code::NotFound, QStringLiteral("门店或收银员不存在."), kind);
-        return Status::fromSqlError(q.lastError(), backend);
+        return Status::fromSqlError(e, backend);
     }
 
     if (Status st = lockStock(sale); !st)
         return st;
-    q.prepare(QStringLiteral("INSERT INTO spxs_s (xsid, spcode, dj, sl, je, zk, zkje, xsrq, sfcx) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    CachedStatement line(m_db, QStringLiteral("INSERT INTO spxs_s (xsid, spcode, dj, sl, je, zk, zkje, xsrq, sfcx) "
+                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const TillSaleLine &l : sale.lines) {
-        q.addBindValue(sale.number);
-        q.addBindValue(l.goodsCode);
-        q.addBindValue(money(l.price));
-        q.addBindValue(l.quantity.toBindValue(exact, kQuantityScale));
-        q.addBindValue(money(l.amount()));
-        q.addBindValue(money(l.discountPercent));
-        q.addBindValue(money(l.discount()));
-        q.addBindValue(day);
-        q.addBindValue(l.promotion ? QStringLiteral("是") : QStringLiteral("否"));
-        if (!q.exec()) {
-            const DbErrorKind kind = classifyError(q.lastError(), backend);
+        if (!line.exec({sale.number, l.goodsCode, money(l.price), l.quantity.toBindValue(exact, kQuantityScale),
+                        money(l.amount()), money(l.discountPercent), money(l.discount()), day,
+                        l.promotion ? QStringLiteral("是") : QStringLiteral("否")})) {
+            const DbErrorKind kind = classifyError(line.query().lastError(), backend);
             if (kind == DbErrorKind::Reference)
                 return Status::failure(Status::Code::NotFound,
                                        QStringLiteral("商品编码 %1 不存在.").arg(l.goodsCode), kind);
-            return Status::fromSqlError(q.lastError(), backend);
+            return Status::fromSqlError(line.query().lastError(), backend);
         }
     }
 
-    q.prepare(QStringLiteral("INSERT INTO syfk (mdid, posid, xsrq, xsid, fkfsid, fkje) VALUES (?, ?, ?, ?, ?, ?)"));
-    for (const TillTender &t : payments.stored()) {
-        q.addBindValue(sale.store);
-        q.addBindValue(sale.till);
-        q.addBindValue(day);
-        q.addBindValue(sale.number);
-        q.addBindValue(t.method);
-        q.addBindValue(money(t.amount));
-        if (!q.exec())
-            return Status::fromSqlError(q.lastError(), backend);
-    }
+    CachedStatement payment(m_db, QStringLiteral("INSERT INTO syfk (mdid, posid, xsrq, xsid, fkfsid, fkje) "
+                                                 "VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const TillTender &t : payments.stored())
+        if (!payment.exec({sale.store, sale.till, day, sale.number, t.method, money(t.amount)}))
+            return Status::fromSqlError(payment.query().lastError(), backend);
 
     if (!sale.memberCard.isEmpty()) {
-        q.prepare(QStringLiteral("INSERT INTO HYXF (hyid, xsid) VALUES (?, ?)"));
-        q.addBindValue(sale.memberCard);
-        q.addBindValue(sale.number);
-        if (!q.exec())
-            return Status::fromSqlError(q.lastError(), backend);
+        CachedStatement member(m_db, QStringLiteral("INSERT INTO HYXF (hyid, xsid) VALUES (?, ?)"));
+        if (!member.exec({sale.memberCard, sale.number}))
+            return Status::fromSqlError(member.query().lastError(), backend);
     }
 
     if (!tx.commit())

@@ -181,13 +181,7 @@ void TestCachedStatement::failedStatementFreedOnTheServer()
         QSKIP("only the server keeps prepared statements of its own");
     QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to free statement")));
     const QSqlDatabase db = account.db();
-    const auto unkept = [&] {
-        // The session's prepared statements that no kept handle holds.
-        QSqlQuery q(db);
-        return q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")) && q.next()
-                   ? q.value(0).toInt() - CachedStatement::keptCount(db)
-                   : -1;
-    };
+    const auto unkept = [&] { return strayStatements(db); };
     const QString insert = QStringLiteral("INSERT INTO t_kept (id, name, n) VALUES (?, ?, ?)");
     const QString update = QStringLiteral("UPDATE t_kept SET name = ? WHERE id = ?");
     QCOMPARE(kept(db, update, {QStringLiteral("a"), 1}), QStringLiteral(" / 1")); // kept from now on
@@ -233,6 +227,8 @@ void TestCachedStatement::failedStatementFailsTheCommit()
         QVERIFY(tx.begun());
         QCOMPARE(kept(db, insert, {5, QStringLiteral("e"), 50}), QStringLiteral(" / 1"));
         const QVariantList taken{6, QStringLiteral("a"), 60}; // the name is taken
+        if (!viaKept) // a plain statement is freed inside the failed transaction
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unable to free statement")));
         QVERIFY(!(viaKept ? kept(db, insert, taken) : fresh(db, insert, taken)).startsWith(QLatin1String(" / ")));
         QVERIFY(!tx.commit());
         QCOMPARE(tx.errorKind(), viaKept ? DbErrorKind::Unique : DbErrorKind::Other);

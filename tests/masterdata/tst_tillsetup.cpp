@@ -178,15 +178,10 @@ void TestTillSetup::footerKeepsOrderAndWidth()
     // no statement prepared for the refused write.
     if (test::backend() == Backend::Postgres)
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to free statement")));
-    const auto prepared = [&] {
-        return test::backend() == Backend::Postgres
-                   ? ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).toInt()
-                   : 0;
-    };
-    const int before = prepared();
+    const int before = test::strayStatements(ws.account.db());
     QVERIFY(!TillSettings(ws.account.db()).setFooter({QStringLiteral("新行"), long45}, &error));
     QCOMPARE(*TillSettings(ws.account.db()).footer(&error), *lines);
-    QCOMPARE(prepared(), before);
+    QCOMPARE(test::strayStatements(ws.account.db()), before);
 }
 
 void TestTillSetup::salesPasswordIsSetOnly()

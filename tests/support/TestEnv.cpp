@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 
+#include "CachedStatement.h"
 #include "Connections.h"
 #include "PostgresDialect.h"
 #include "SqlDate.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -60,6 +62,23 @@ QString uniqueName(const QString &prefix)
 {
     static std::atomic<int> counter{0};
     return QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+void refuseStrayStatements()
+{
+    if (backend() == Backend::Postgres)
+        QTest::failOnWarning(
+            QRegularExpression(QStringLiteral("Unable to free statement.*current transaction is aborted")));
+}
+
+int strayStatements(const QSqlDatabase &db)
+{
+    if (Dialect::of(db).backend() != Backend::Postgres)
+        return 0;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")) || !q.next())
+        return -1;
+    return q.value(0).toInt() - CachedStatement::keptCount(db);
 }
 
 namespace {

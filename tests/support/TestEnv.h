@@ -20,8 +20,17 @@ bool available(QString *why);
 // Where test account sets live: a temporary data folder per process, or the
 // throwaway server (catalog database of its own).
 ServerConfig serverConfig();
+// On the server, fails the running test function when a statement is freed
+// inside a failed transaction (the server then keeps it for the session):
+// statements of a write transaction are freed after its end (CachedStatement).
+// TEVARO_REQUIRE_BACKEND() asks for it.
+void refuseStrayStatements();
 // A fresh account-set name no other process of this run uses.
 QString uniqueName(const QString &prefix = QStringLiteral("T"));
+// The statements prepared on the server in the session of `db` that no kept
+// statement holds (0 on the embedded engine): a statement left behind by a
+// failed transaction stays here for the rest of the session.
+int strayStatements(const QSqlDatabase &db);
 
 // A new account set, dropped again at the end: a copy of a template account set
 // made through the real store once per schema and seed list (per process on
@@ -62,10 +71,12 @@ private:
 
 } // namespace tevaro::test
 
-// Skips the whole test function when the backend is not there.
+// Skips the whole test function when the backend is not there; on the server
+// a statement left behind by a failed transaction fails it.
 #define TEVARO_REQUIRE_BACKEND()                                                                                      \
     do {                                                                                                              \
         QString why_;                                                                                                 \
         if (!tevaro::test::available(&why_))                                                                          \
             QSKIP(qPrintable(why_));                                                                                  \
+        tevaro::test::refuseStrayStatements();                                                                        \
     } while (0)
