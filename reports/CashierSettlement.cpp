@@ -1,6 +1,7 @@
 #include "CashierSettlement.h"
 
 #include "BusyRetry.h"
+#include "CachedStatement.h"
 #include "Connections.h"
 #include "Dialect.h"
 #include "SqlDate.h"
@@ -39,17 +40,16 @@ bool CashierSettlement::readPayments(const QString &cashier, QList<Payment> *out
 {
     // The payments of the cashier's sales, joined as the settlement view joins
     // them (a payment whose method or sale is unknown is not counted).
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT f.xsid, p.code, p.name, COUNT(*), SUM(f.fkje) FROM syfk f "
-                             "JOIN spxs_m m ON m.xsid = f.xsid JOIN syfkfs p ON p.code = f.fkfsid "
-                             "WHERE f.zt = ? AND m.skyid = ? "
-                             "GROUP BY f.xsid, p.code, p.name ORDER BY p.code, f.xsid"));
-    q.addBindValue(kUnsettled);
-    q.addBindValue(cashier);
-    if (!q.exec())
-        return fail(q, m_db, error, kind);
+    CachedStatement st(m_db,
+                       QStringLiteral("SELECT f.xsid, p.code, p.name, COUNT(*), SUM(f.fkje) FROM syfk f "
+                                      "JOIN spxs_m m ON m.xsid = f.xsid JOIN syfkfs p ON p.code = f.fkfsid "
+                                      "WHERE f.zt = ? AND m.skyid = ? "
+                                      "GROUP BY f.xsid, p.code, p.name ORDER BY p.code, f.xsid"),
+                       true);
+    if (!st.exec({kUnsettled, cashier}))
+        return fail(st.query(), m_db, error, kind);
     out->clear();
+    QSqlQuery &q = st.query();
     while (q.next())
         out->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
                      Decimal::fromVariant(q.value(4)).value_or(Decimal(0))});
@@ -93,7 +93,9 @@ bool CashierSettlement::markSettled(QString *error, DbErrorKind *kind, bool *cha
     // By the sales counted, a block at a time, each block expected to settle
     // exactly the payment rows counted for it: a payment settled by another
     // workstation in the meantime makes a block fall short, and a sale a till
-    // wrote since is in no block.
+    // wrote since is in no block. Every block names kBlock sales (the last
+    // one filled up with NULL, which matches nothing), so one statement text
+    // serves every settlement.
     QStringList sales;
     QHash<QString, int> rowsOfSale;
     for (const Payment &p : m_counted) {
@@ -102,24 +104,21 @@ bool CashierSettlement::markSettled(QString *error, DbErrorKind *kind, bool *cha
         rowsOfSale[p.sale] += p.rows;
     }
     constexpr int kBlock = 400;
+    const QString sql = QStringLiteral("UPDATE syfk SET zt = ? WHERE zt = ? AND fkfsid IS NOT NULL AND xsid IN (?%1)")
+                            .arg(QStringLiteral(", ?").repeated(kBlock - 1));
     for (int first = 0; first < sales.size(); first += kBlock) {
-        const QStringList block = sales.mid(first, kBlock);
-        QStringList marks;
+        QVariantList params{kSettled, kUnsettled};
         int expected = 0;
-        for (const QString &s : block) {
-            marks << QStringLiteral("?");
+        for (const QString &s : sales.mid(first, kBlock)) {
+            params << s;
             expected += rowsOfSale.value(s);
         }
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("UPDATE syfk SET zt = ? WHERE zt = ? AND fkfsid IS NOT NULL AND xsid IN (%1)")
-                      .arg(marks.join(QLatin1String(", "))));
-        q.addBindValue(kSettled);
-        q.addBindValue(kUnsettled);
-        for (const QString &s : block)
-            q.addBindValue(s);
-        if (!q.exec())
-            return fail(q, m_db, error, kind);
-        if (q.numRowsAffected() != expected) {
+        while (params.size() < kBlock + 2)
+            params << QVariant(QMetaType::fromType<QString>());
+        CachedStatement st(m_db, sql);
+        if (!st.exec(params))
+            return fail(st.query(), m_db, error, kind);
+        if (st.query().numRowsAffected() != expected) {
             *changed = true;
             return false;
         }
@@ -130,17 +129,11 @@ bool CashierSettlement::markSettled(QString *error, DbErrorKind *kind, bool *cha
 bool CashierSettlement::record(const QDate &day, QString *error, DbErrorKind *kind) const
 {
     const bool exact = Dialect::of(m_db).bindsExactDecimals();
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO syjkb (jkrq, syy, fkfs, ysje, ssje) VALUES (?, ?, ?, ?, ?)"));
-    for (const Row &r : m_rows) {
-        q.addBindValue(SqlDate::bindDate(day));
-        q.addBindValue(m_cashier);
-        q.addBindValue(r.method);
-        q.addBindValue(r.due.toBindValue(exact, 4));
-        q.addBindValue(r.received.toBindValue(exact, 4));
-        if (!q.exec())
-            return fail(q, m_db, error, kind);
-    }
+    CachedStatement st(m_db, QStringLiteral("INSERT INTO syjkb (jkrq, syy, fkfs, ysje, ssje) VALUES (?, ?, ?, ?, ?)"));
+    for (const Row &r : m_rows)
+        if (!st.exec({SqlDate::bindDate(day), m_cashier, r.method, r.due.toBindValue(exact, 4),
+                      r.received.toBindValue(exact, 4)}))
+            return fail(st.query(), m_db, error, kind);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "StocktakeService.h"
 
 #include "BusyRetry.h"
+#include "CachedStatement.h"
 #include "Connections.h"
 #include "Decimal.h"
 #include "Dialect.h"
@@ -161,12 +162,11 @@ StocktakeService::Outcome StocktakeService::updateAttempt(Uncounted uncounted, c
         return Outcome::Failed;
 
     const bool exact = Dialect::of(m_db).bindsExactDecimals();
-    QSqlQuery record(m_db);
-    record.prepare(QStringLiteral("INSERT INTO pdykb (spcode, zcsl, spsl, yksl, ckcode) VALUES (?, ?, ?, ?, ?)"));
-    QSqlQuery correct(m_db);
+    CachedStatement record(m_db,
+                           QStringLiteral("INSERT INTO pdykb (spcode, zcsl, spsl, yksl, ckcode) VALUES (?, ?, ?, ?, ?)"));
     // The difference is added, so movements posted since the list was built stay.
-    correct.prepare(QStringLiteral("UPDATE SPKCDA SET kcsl = ROUND(COALESCE(kcsl, 0) + ?, 4) "
-                                   "WHERE ckcode = ? AND spcode = ?"));
+    CachedStatement correct(m_db, QStringLiteral("UPDATE SPKCDA SET kcsl = ROUND(COALESCE(kcsl, 0) + ?, 4) "
+                                                 "WHERE ckcode = ? AND spcode = ?"));
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         const ListRow &r = rows[size_t(i)];
@@ -174,20 +174,12 @@ StocktakeService::Outcome StocktakeService::updateAttempt(Uncounted uncounted, c
         // left as it is, recorded without a difference.
         const Decimal counted = r.counted ? *r.counted : (uncounted == Uncounted::ToZero ? Decimal(0) : r.book);
         const Decimal difference = counted - r.book;
-        record.addBindValue(r.goods);
-        record.addBindValue(r.book.toBindValue(exact, kQtyScale));
-        record.addBindValue(counted.toBindValue(exact, kQtyScale));
-        record.addBindValue(difference.toBindValue(exact, kQtyScale));
-        record.addBindValue(r.warehouse);
-        if (!record.exec())
-            return failed(record);
-        if (!difference.isZero()) {
-            correct.addBindValue(difference.toBindValue(exact, kQtyScale));
-            correct.addBindValue(r.warehouse);
-            correct.addBindValue(r.goods);
-            if (!correct.exec())
-                return failed(correct);
-        }
+        if (!record.exec({r.goods, r.book.toBindValue(exact, kQtyScale), counted.toBindValue(exact, kQtyScale),
+                          difference.toBindValue(exact, kQtyScale), r.warehouse}))
+            return failed(record.query());
+        if (!difference.isZero()
+            && !correct.exec({difference.toBindValue(exact, kQtyScale), r.warehouse, r.goods}))
+            return failed(correct.query());
         const int done = i + 1;
         if (done % Batch == 0 || done == total) {
             if (faultAt("stocktake.rows", error, kind))

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void paymentsWrittenMeanwhileAreNotSettledUnseen();
     void twoWorkstationsSettleOnce();
     void manySalesSettleWhole();
+    void refusedSaveLeavesNothingAndSavesAgain();
     void goingToAnotherWindowKeepsTheRows();
     void queryMatchesCodesEndingWithTheText_data();
     void queryMatchesCodesEndingWithTheText();
@@ -200,6 +201,34 @@ void TestSettlement::manySalesSettleWhole()
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM syjk_v WHERE skyid = 'S2' AND zt = '未结款'")).toInt(), 0);
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM syfk WHERE zt = '已结款'")).toInt(), 2001);
     QCOMPARE(money(ws.account.scalar(QStringLiteral("SELECT SUM(ysje) FROM syjkb"))), QStringLiteral("1030.00"));
+}
+
+// The database refuses a settlement row inside the save's transaction: nothing
+// is settled or recorded, no statement is left behind on the server, and the
+// same settlement, corrected, saves on the same connection.
+void TestSettlement::refusedSaveLeavesNothingAndSavesAgain()
+{
+    Workstation ws(shop());
+    QVERIFY(ws.account.ok());
+    QVERIFY(ws.account.refuseRows(QStringLiteral("syjkb"), QStringLiteral("INSERT"), QStringLiteral("NEW.ssje > 5000")));
+    const QSqlDatabase db = ws.account.db();
+    CashierSettlement s(db);
+    QString error;
+    QVERIFY(s.build(QStringLiteral("S1"), &error));
+    const int stray = test::strayStatements(db);
+    s.setReceived(0, Decimal(1165));
+    s.setReceived(1, Decimal(9000)); // refused
+    QCOMPARE(s.save(QDate(2026, 12, 12), &error), CashierSettlement::Outcome::Failed);
+    QVERIFY2(error.contains(QLatin1String("refused by the test")), qPrintable(error));
+    QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM syjkb")).toInt(), 0);
+    QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM syfk WHERE zt = '已结款'")).toInt(), 0);
+    QCOMPARE(test::strayStatements(db), stray);
+
+    s.setReceived(1, Decimal(95));
+    QCOMPARE(s.save(QDate(2026, 12, 12), &error), CashierSettlement::Outcome::Saved);
+    QCOMPARE(money(ws.account.scalar(QStringLiteral("SELECT SUM(ssje) FROM syjkb"))), QStringLiteral("1260.00"));
+    QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM syjk_v WHERE skyid = 'S1' AND zt = '已结款'")).toInt(), 3);
+    QCOMPARE(test::strayStatements(db), stray);
 }
 
 void TestSettlement::goingToAnotherWindowKeepsTheRows()

@@ -275,6 +275,7 @@ void TestStocktake::faultLeavesEverythingAsItWas_data()
     QTest::newRow("after the rows") << "stocktake.rows";
     QTest::newRow("before the commit") << "stocktake.beforeCommit";
     QTest::newRow("building") << "stocktake.build";
+    QTest::newRow("a result row refused") << "refused";
 }
 
 void TestStocktake::faultLeavesEverythingAsItWas()
@@ -292,14 +293,26 @@ void TestStocktake::faultLeavesEverythingAsItWas()
         QVERIFY(a.exec(sql));
     const QStringList before = books(a.db());
 
-    FaultPoint::setHandler([point](const char *at) { return point != QLatin1String(at); });
+    // A statement refused inside the transaction leaves no statement behind
+    // on the server, and the next update runs on the same connection.
+    const bool refused = point == QLatin1String("refused");
+    const int stray = test::strayStatements(a.db());
+    if (refused)
+        QVERIFY(a.refuseRows(QStringLiteral("pdykb"), QStringLiteral("INSERT"), QStringLiteral("NEW.spcode = 'B'")));
+    else
+        FaultPoint::setHandler([point](const char *at) { return point != QLatin1String(at); });
     if (point == QLatin1String("stocktake.build"))
         QVERIFY(!service.buildList(&error));
     else
         QCOMPARE(service.update(Uncounted::ToZero, {}, &error), Outcome::Failed);
     QCOMPARE(books(a.db()), before);
+    QCOMPARE(test::strayStatements(a.db()), stray);
+    if (refused)
+        QVERIFY2(error.contains(QLatin1String("refused by the test")), qPrintable(error));
 
     // Once the fault is gone the same act goes through.
+    if (refused)
+        QVERIFY(a.allowRows(QStringLiteral("pdykb"), QStringLiteral("INSERT")));
     FaultPoint::setHandler({});
     QCOMPARE(service.update(Uncounted::ToZero, {}, &error), Outcome::Done);
     QCOMPARE(rows(a.db(), "SELECT kcsl FROM SPKCDA WHERE ckcode = 'W1' ORDER BY spcode", {0}),

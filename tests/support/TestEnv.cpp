@@ -339,6 +339,53 @@ bool TestAccountSet::exec(const QString &sql, const QVariantList &params)
     return true;
 }
 
+namespace {
+
+QString refusalName(const QString &table, const QString &when)
+{
+    return QStringLiteral("refuse_%1_%2").arg(table.toLower(), when.toLower());
+}
+
+// Runs definitions as plain statements: they cannot be prepared.
+bool define(const QSqlDatabase &db, const QStringList &statements)
+{
+    for (const QString &s : statements) {
+        QSqlQuery q(db);
+        if (!q.exec(s)) {
+            qWarning("%s\n  in: %s", qPrintable(q.lastError().text()), qPrintable(s));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool TestAccountSet::refuseRows(const QString &table, const QString &when, const QString &condition)
+{
+    const QString name = refusalName(table, when);
+    return define(m_db,
+        backend() == Backend::Sqlite
+            ? QStringList{QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW WHEN %4 "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
+                              .arg(name, when, table, condition)}
+            : QStringList{QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN IF %2 THEN "
+                                         "RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; END $$ "
+                                         "LANGUAGE plpgsql")
+                              .arg(name, condition),
+                          QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
+                              .arg(name, when, table)});
+}
+
+bool TestAccountSet::allowRows(const QString &table, const QString &when)
+{
+    const QString name = refusalName(table, when);
+    return define(m_db, backend() == Backend::Sqlite
+                            ? QStringList{QStringLiteral("DROP TRIGGER %1").arg(name)}
+                            : QStringList{QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table),
+                                          QStringLiteral("DROP FUNCTION %1()").arg(name)});
+}
+
 QVariant TestAccountSet::scalar(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(m_db);

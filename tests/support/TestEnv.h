@@ -58,6 +58,12 @@ public:
     bool exec(const QString &sql, const QVariantList &params = {});
     // First column of the first row (invalid when no row).
     QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // From now on the database refuses rows of `table` that meet `condition`
+    // (on NEW) when they are inserted or updated (`when`: INSERT or UPDATE),
+    // as a trigger of the schema would; false (and a warning) when it cannot.
+    bool refuseRows(const QString &table, const QString &when, const QString &condition);
+    // Takes such a refusal away again.
+    bool allowRows(const QString &table, const QString &when);
 
 private:
     Status copyTemplate(const QStringList &seeds);

@@ -115,29 +115,10 @@ struct Office
         return f;
     }
 
-    // A statement of each engine's own dialect (fixture triggers).
-    void execFor(const QString &sqlite, const QStringList &postgres)
-    {
-        // Run as plain statements: definitions cannot be prepared.
-        const QStringList statements = test::backend() == Backend::Sqlite ? QStringList{sqlite} : postgres;
-        for (const QString &s : statements) {
-            QSqlQuery q(account.db());
-            QVERIFY2(q.exec(s), qPrintable(q.lastError().text()));
-        }
-    }
-
     // The database refuses rows of `table` that meet `condition` (on NEW).
     void refuse(const QString &table, const QString &when, const QString &condition)
     {
-        const QString name = QStringLiteral("refuse_%1_%2").arg(table.toLower(), when.toLower());
-        execFor(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW WHEN %4 "
-                               "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
-                    .arg(name, when, table, condition),
-                {QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN IF %2 THEN "
-                                "RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
-                     .arg(name, condition),
-                 QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
-                     .arg(name, when, table)});
+        QVERIFY(account.refuseRows(table, when, condition));
     }
 
     // F10 with the question answered Yes.

@@ -375,24 +375,8 @@ void TestSourcePicker::aFailedCopyKeepsTheOldLines()
 {
     QFETCH(int, kind);
     Fixture f(kind);
-    // The second line copied is refused by the database. (DDL runs as it is:
-    // the server does not prepare it.)
-    QSqlQuery q(f.account.db());
-    auto ddl = [&q](const QString &sql) { return q.exec(sql); };
-    if (test::backend() == Backend::Sqlite) {
-        QVERIFY2(ddl(QStringLiteral("CREATE TRIGGER tst_refuse BEFORE INSERT ON %1 WHEN NEW.spcode = 'B2' "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                         .arg(f.kind.lines)),
-                 qPrintable(q.lastError().text()));
-    } else {
-        QVERIFY2(ddl("CREATE FUNCTION tst_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                     "IF NEW.spcode = 'B2' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$"),
-                 qPrintable(q.lastError().text()));
-        QVERIFY2(ddl(QStringLiteral("CREATE TRIGGER tst_refuse BEFORE INSERT ON %1 FOR EACH ROW "
-                                    "EXECUTE FUNCTION tst_refuse()")
-                         .arg(f.kind.lines)),
-                 qPrintable(q.lastError().text()));
-    }
+    // The second line copied is refused by the database.
+    QVERIFY(f.account.refuseRows(f.kind.lines, QStringLiteral("INSERT"), QStringLiteral("NEW.spcode = 'B2'")));
     const QStringList before = f.storedLines();
     QCOMPARE(before.size(), 1);
     f.order("D1", f.kind.partnerB);
