@@ -5,11 +5,11 @@
 #include "PrintDialog.h"
 #include "ArchiveGridModel.h"
 #include "ArchiveTable.h"
-#include "BusyRetry.h"
 #include "DataGrid.h"
 #include "DialogRunner.h"
 #include "GridActions.h"
 #include "GridProxyModel.h"
+#include "LockedDelete.h"
 #include "ChildWindow.h"
 #include "Prompt.h"
 #include "Session.h"
@@ -180,12 +180,8 @@ void ArchiveListWindow::deleteCurrent()
     const QString name = m_table->text(QStringLiteral("name"));
     if (!m_context.prompt.ask(this, m_kind.deleteQuestion + code + QStringLiteral(" 名称:") + name))
         return;
-    if (!m_table->removeCurrent()) {
-        if (m_table->lastErrorKind() == DbErrorKind::Busy)
-            m_context.prompt.error(this, BusyRetry::message());
-        else
-            m_context.prompt.warn(this, QStringLiteral("某些档案正在使用中,不能删除."));
-    }
+    if (!m_table->removeCurrent())
+        LockedDelete::tellRefused(m_context.prompt, this, m_table->lastErrorKind() == DbErrorKind::Busy);
     updateButtons();
 }
 

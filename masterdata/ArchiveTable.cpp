@@ -1,12 +1,7 @@
 #include "ArchiveTable.h"
 
-#include "BusyRetry.h"
-#include "Connections.h"
-#include "Dialect.h"
+#include "LockedDelete.h"
 #include "TypedText.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace tevaro {
 
@@ -226,9 +221,30 @@ bool ArchiveTable::removeCurrent()
     if (key.isEmpty())
         return false;
     const QVariant code = key.first();
-    const DbErrorKind outcome = BusyRetry::run([&] { return removeWithin(code); });
-    if (outcome != DbErrorKind::None)
-        return false;
+    // Another workstation must not name the row in the moment between the
+    // checks and the delete (a document line saved then would keep a code
+    // whose record is gone): the tables checked are closed to writers first.
+    LockedDelete::Plan plan;
+    for (const InUseCheck &c : m_kind.deleteRule.inUse) {
+        plan.closedTables << c.table;
+        plan.inUseWhenRow.append({QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(c.table, c.condition), {code}});
+    }
+    if (!m_kind.deleteRule.takeAlong.isEmpty())
+        plan.takeAlong.append({m_kind.deleteRule.takeAlong, {code}});
+    plan.remove = {QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.table), {code}};
+    LockedDelete remove(m_db, plan);
+    switch (remove.run()) {
+    case LockedDelete::Outcome::Deleted:
+        break;
+    case LockedDelete::Outcome::InUse:
+        m_inUse = true;
+        if (remove.errorKind() == DbErrorKind::None)
+            return setError(QStringLiteral("in use"));
+        return setError(remove.error(), remove.errorKind());
+    case LockedDelete::Outcome::Busy:
+    case LockedDelete::Outcome::Failed:
+        return setError(remove.error(), remove.errorKind());
+    }
     if (!m_rows.reload())
         return setError(m_rows.lastError());
     m_current = count() == 0 ? -1 : qMin(m_current, count() - 1);
@@ -236,63 +252,6 @@ bool ArchiveTable::removeCurrent()
     Q_EMIT rowsChanged();
     Q_EMIT currentChanged();
     return true;
-}
-
-DbErrorKind ArchiveTable::removeWithin(const QVariant &code)
-{
-    const DeleteRule &rule = m_kind.deleteRule;
-    const Dialect &dialect = Dialect::of(m_db);
-    const auto failed = [&](const QSqlError &e) {
-        const DbErrorKind kind = classifyError(e, dialect.backend());
-        setError(errorText(e), kind);
-        return kind;
-    };
-    // The statement outlives the transaction: freed after a rollback, not in
-    // the failed transaction that the server would refuse it in.
-    QSqlQuery q(m_db);
-    Transaction tx(m_db);
-    if (!tx.begun()) {
-        setError(tx.error(), tx.errorKind());
-        return tx.errorKind();
-    }
-    // Another workstation must not name the row in the moment between the
-    // checks and the delete (a document line saved then would keep a code
-    // whose record is gone): the tables checked are closed to writers first.
-    QStringList checked;
-    for (const InUseCheck &c : rule.inUse)
-        checked << c.table;
-    const QString lock = dialect.lockAgainstWriters(checked);
-    if (!lock.isEmpty() && !q.exec(lock))
-        return failed(q.lastError());
-    for (const InUseCheck &c : rule.inUse) {
-        q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(c.table, c.condition));
-        q.addBindValue(code);
-        if (!q.exec())
-            return failed(q.lastError());
-        if (q.next()) {
-            m_inUse = true;
-            setError(QStringLiteral("in use"));
-            return DbErrorKind::Other;
-        }
-    }
-    if (!rule.takeAlong.isEmpty()) {
-        q.prepare(rule.takeAlong);
-        q.addBindValue(code);
-        if (!q.exec())
-            return failed(q.lastError());
-    }
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.table));
-    q.addBindValue(code);
-    if (!q.exec()) {
-        const DbErrorKind kind = failed(q.lastError());
-        m_inUse = kind == DbErrorKind::Reference;
-        return kind;
-    }
-    if (!tx.commit()) {
-        setError(tx.error(), tx.errorKind());
-        return tx.errorKind();
-    }
-    return DbErrorKind::None;
 }
 
 QVariant ArchiveTable::scalar(const QString &sql, const QVariantList &params, bool *ok) const

@@ -93,9 +93,6 @@ private:
     void bindRow(const QVariantList &key);
     QVariantList keyOf(int row) const;
     bool setError(const QString &text, DbErrorKind kind = DbErrorKind::Other);
-    // One try of removeCurrent(): the checks, what goes along and the delete
-    // in one transaction; what stopped it (None: done).
-    DbErrorKind removeWithin(const QVariant &code);
 
     QSqlDatabase m_db;
     const ArchiveListKind &m_kind;

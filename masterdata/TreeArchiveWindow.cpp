@@ -1,12 +1,11 @@
 #include "TreeArchiveWindow.h"
 
-#include "BusyRetry.h"
 #include "CachedStatement.h"
 #include "Connections.h"
-#include "Dialect.h"
 #include "DbError.h"
 #include "DialogRunner.h"
 #include "GridPreviewDialog.h"
+#include "LockedDelete.h"
 #include "ChildWindow.h"
 #include "Prompt.h"
 #include "Session.h"
@@ -270,30 +269,15 @@ void TreeArchiveWindow::deleteCurrent()
     // and the tree is closed to writers first, since one may be adding a child
     // in this very moment (the delete would not see it before it is committed).
     const int id = item->data(0, Qt::UserRole).toInt();
-    QSqlDatabase db = m_context.session.db();
-    bool deleted = false;
-    const DbErrorKind outcome = BusyRetry::run([&] {
-        QSqlQuery q(db); // freed after the transaction, which may fail
-        Transaction tx(db);
-        if (!tx.begun())
-            return tx.errorKind();
-        const QString lock = Dialect::of(db).lockAgainstWriters({m_kind.table});
-        if (!lock.isEmpty() && !q.exec(lock))
-            return classifyError(q.lastError(), Dialect::of(db).backend());
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND NOT EXISTS (SELECT 1 FROM %1 c WHERE c.%3 = ?)")
-                      .arg(m_kind.table, m_kind.idField, m_kind.parentField));
-        q.addBindValue(id);
-        q.addBindValue(id);
-        if (!q.exec())
-            return classifyError(q.lastError(), Dialect::of(db).backend());
-        deleted = q.numRowsAffected() == 1;
-        return tx.commit() ? DbErrorKind::None : tx.errorKind();
-    });
-    if (outcome != DbErrorKind::None || !deleted) {
-        if (outcome == DbErrorKind::Busy)
-            m_context.prompt.error(this, BusyRetry::message());
-        else
-            m_context.prompt.warn(this, QStringLiteral("某些档案正在使用中,不能删除."));
+    LockedDelete::Plan plan;
+    plan.closedTables = {m_kind.table};
+    plan.remove = {QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND NOT EXISTS (SELECT 1 FROM %1 c WHERE c.%3 = ?)")
+                       .arg(m_kind.table, m_kind.idField, m_kind.parentField),
+                   {id, id}};
+    plan.nothingDeletedIsInUse = true;
+    const LockedDelete::Outcome outcome = LockedDelete(m_context.session.db(), plan).run();
+    if (outcome != LockedDelete::Outcome::Deleted) {
+        LockedDelete::tellRefused(m_context.prompt, this, outcome == LockedDelete::Outcome::Busy);
         reload();
         return;
     }
