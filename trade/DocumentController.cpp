@@ -1013,13 +1013,6 @@ DocumentController::PostResult DocumentController::postState(QString *dbError, c
     // Edits not yet saved are stored with the state; they are put back after
     // every attempt that was rolled back, so nothing typed is lost.
     const QVariantMap edits = pendingHeaderEdits();
-    // The warehouses the posting moves stock in: the one being stored with the
-    // state, and the one stored before it.
-    QStringList warehouses;
-    for (const QString &field : m_kind.postedWarehouses)
-        for (const QVariant &v : {m_header->value(field), m_header->storedValue(field)})
-            if (!v.toString().isEmpty())
-                warehouses << v.toString();
     bool stale = false;
     QString error;
     const DbErrorKind kind = BusyRetry::run([&]() -> DbErrorKind {
@@ -1033,14 +1026,16 @@ DocumentController::PostResult DocumentController::postState(QString *dbError, c
         };
         if (!tx.begun())
             return failed(Status::failure(Status::Code::Database, tx.error(), tx.errorKind()));
-        // The document first, then what its posting moves, in the fixed order.
-        if (Status st = PostingLocks::lockDocuments(db, m_kind.headerTable, {code}); !st)
-            return failed(st);
-        if (before)
+        // The document first, then what its posting moves, in the fixed
+        // order. The posting's own update takes the document, and its
+        // triggers take the stock rows they move before moving any; only
+        // what is checked before the posting needs the document taken first.
+        if (before) {
+            if (Status st = PostingLocks::lockDocuments(db, m_kind.headerTable, {code}); !st)
+                return failed(st);
             if (Status st = before(); !st)
                 return failed(st);
-        if (Status st = PostingLocks::lockStock(db, m_kind, code, warehouses); !st)
-            return failed(st);
+        }
         m_header->setValue(QStringLiteral("zt"), m_kind.postedState);
         // No posting trigger writes the posted header itself (they move stock,
         // orders, balances and other documents): the row the write returns is

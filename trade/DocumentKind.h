@@ -102,9 +102,6 @@ struct DocumentKind
     // (the warehouse); empty: no such check.
     QString warehouseField;
     QString warehouseMessage;
-    // The header columns naming the warehouses whose stock the posting moves
-    // (its triggers touch no other); empty: any warehouse may be touched.
-    QStringList postedWarehouses;
 
     QList<RequiredField> approvalChecks; // in order
     bool approvalNeedsLine = true;       // "请录入货品明细." on an empty current line

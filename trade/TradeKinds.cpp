@@ -66,7 +66,6 @@ DocumentKind trade(const QString &window, const QString &caption, const QString 
     k.columns = tradeColumns();
     k.warehouseField = QStringLiteral("ck");
     k.warehouseMessage = warehouseMessage;
-    k.postedWarehouses = {QStringLiteral("ck")};
     k.approvalChecks = {{partner.field, partnerMessage},
                         {QStringLiteral("ck"), warehouseMessage},
                         {QStringLiteral("ywy"), QStringLiteral("请选择业务员.")}};

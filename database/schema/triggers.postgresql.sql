@@ -15,6 +15,20 @@
 -- needs an explicit round. Codes are citext and are compared as citext only
 -- (citext = text would compare case-sensitively).
 --
+-- Helper: a posting takes the stock rows it moves before it moves any, in one
+-- fixed order (warehouse, then goods code), the order a till sale takes its
+-- rows in too. Two postings over the same goods then wait for each other
+-- instead of deadlocking, whatever the order of their lines. The document's
+-- own row is already taken by the update that fires the posting, so a
+-- document is always taken before its stock.
+CREATE FUNCTION take_stock_rows(p_warehouses citext[], p_goods citext[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM 1 FROM SPKCDA WHERE ckcode = ANY (p_warehouses) AND spcode = ANY (p_goods)
+   ORDER BY ckcode, spcode FOR UPDATE;
+END
+$$
+--;;
 -- Helper: add qty to the stock of one goods record in one warehouse. A stock
 -- row that does not exist is no error: nothing changes.
 CREATE FUNCTION post_stock_move(p_ckcode citext, p_spcode citext, p_qty numeric) RETURNS void
@@ -48,6 +62,7 @@ DECLARE
   filled citext[];
   o citext;
 BEGIN
+  PERFORM take_stock_rows(ARRAY[NEW.ck], ARRAY(SELECT spcode FROM CGSH002 WHERE code = NEW.code));
   -- One read of the lines moves the stock and tells how to fill orders.
   WITH lines AS (SELECT spcode, sl, ddcode FROM CGSH002 WHERE code = NEW.code),
        stock AS (UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + v.qty
@@ -98,6 +113,7 @@ EXECUTE FUNCTION cgshsh_post()
 CREATE FUNCTION cgthsh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
+  PERFORM take_stock_rows(ARRAY[NEW.ck], ARRAY(SELECT spcode FROM CGTH002 WHERE code = NEW.code));
   UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) - v.qty
     FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM CGTH002 WHERE code = NEW.code GROUP BY spcode) v
    WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
@@ -116,6 +132,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
   l record;
 BEGIN
+  PERFORM take_stock_rows(ARRAY[NEW.ck], ARRAY(SELECT spcode FROM XSCH002 WHERE code = NEW.code));
   UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) - v.qty
     FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM XSCH002 WHERE code = NEW.code GROUP BY spcode) v
    WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
@@ -138,6 +155,7 @@ EXECUTE FUNCTION xschsh_post()
 CREATE FUNCTION xsthsh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
+  PERFORM take_stock_rows(ARRAY[NEW.ck], ARRAY(SELECT spcode FROM XSTH002 WHERE code = NEW.code));
   UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + v.qty
     FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM XSTH002 WHERE code = NEW.code GROUP BY spcode) v
    WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
@@ -205,6 +223,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
   l record;
 BEGIN
+  PERFORM take_stock_rows(ARRAY[NEW.drck, NEW.dcck], ARRAY(SELECT spcode FROM CKDD002 WHERE code = NEW.code));
   FOR l IN SELECT spcode, sl FROM CKDD002 WHERE code = NEW.code ORDER BY id LOOP
     PERFORM post_stock_move(NEW.drck, l.spcode, l.sl);
     PERFORM post_stock_move(NEW.dcck, l.spcode, -l.sl);
@@ -221,6 +240,7 @@ EXECUTE FUNCTION ckddsh_post()
 CREATE FUNCTION ckllsh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
+  PERFORM take_stock_rows(ARRAY[NEW.ck], ARRAY(SELECT spcode FROM CKLL002 WHERE code = NEW.code));
   UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) - v.qty
     FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM CKLL002 WHERE code = NEW.code GROUP BY spcode) v
    WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
@@ -236,6 +256,7 @@ EXECUTE FUNCTION ckllsh_post()
 CREATE FUNCTION cktlsh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
+  PERFORM take_stock_rows(ARRAY[NEW.ck], ARRAY(SELECT spcode FROM CKTL002 WHERE code = NEW.code));
   UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + v.qty
     FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM CKTL002 WHERE code = NEW.code GROUP BY spcode) v
    WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
@@ -251,6 +272,7 @@ EXECUTE FUNCTION cktlsh_post()
 CREATE FUNCTION sprksh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
+  PERFORM take_stock_rows(ARRAY[NEW.ck], ARRAY(SELECT spcode FROM SPRK002 WHERE code = NEW.code));
   UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + v.qty
     FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM SPRK002 WHERE code = NEW.code GROUP BY spcode) v
    WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;
@@ -272,6 +294,10 @@ DECLARE
   l record;
   c record;
 BEGIN
+  -- The kits and their components.
+  PERFORM take_stock_rows(ARRAY[NEW.ck], ARRAY(SELECT spcode FROM SPZZ002 WHERE code = NEW.code
+                                               UNION SELECT z.spcode FROM ZHSPDA z
+                                                      WHERE z.code IN (SELECT spcode FROM SPZZ002 WHERE code = NEW.code)));
   FOR l IN SELECT spcode, sl FROM SPZZ002 WHERE code = NEW.code ORDER BY id LOOP
     PERFORM post_stock_move(NEW.ck, l.spcode, l.sl);
     FOR c IN SELECT spcode, sl FROM ZHSPDA WHERE code = l.spcode ORDER BY id LOOP
@@ -293,6 +319,10 @@ DECLARE
   l record;
   c record;
 BEGIN
+  -- The kits and their components.
+  PERFORM take_stock_rows(ARRAY[NEW.ck], ARRAY(SELECT spcode FROM SPCX002 WHERE code = NEW.code
+                                               UNION SELECT z.spcode FROM ZHSPDA z
+                                                      WHERE z.code IN (SELECT spcode FROM SPCX002 WHERE code = NEW.code)));
   FOR l IN SELECT spcode, sl FROM SPCX002 WHERE code = NEW.code ORDER BY id LOOP
     PERFORM post_stock_move(NEW.ck, l.spcode, -l.sl);
     FOR c IN SELECT spcode, sl FROM ZHSPDA WHERE code = l.spcode ORDER BY id LOOP
@@ -312,6 +342,7 @@ EXECUTE FUNCTION spcxsh_post()
 CREATE FUNCTION sydsh_post() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
+  PERFORM take_stock_rows(ARRAY[NEW.ck], ARRAY(SELECT spcode FROM SYD002 WHERE code = NEW.code));
   UPDATE SPKCDA s SET kcsl = COALESCE(s.kcsl, 0) + CASE WHEN NEW.lx = '报溢' THEN v.qty ELSE -v.qty END
     FROM (SELECT spcode, COALESCE(sum(sl), 0) AS qty FROM SYD002 WHERE code = NEW.code GROUP BY spcode) v
    WHERE s.ckcode = NEW.ck AND s.spcode = v.spcode;

@@ -254,7 +254,14 @@ void TestContention::oppositeOrdersDoNotDeadlock()
         first << QStringLiteral("X%1").arg(r);
         second << QStringLiteral("Y%1").arg(r);
     }
+    // A deadlock is retried until the approval goes through, so the server's
+    // own count tells whether the postings took their stock rows in one order.
+    const bool server = test::backend() == Backend::Postgres;
+    const QString deadlocks = QStringLiteral("SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()");
+    const qint64 deadlocksBefore = server ? f.q(deadlocks).toLongLong() : 0;
     const auto out = f.race({first, second, {"till-sales", "4"}});
+    if (server)
+        QCOMPARE(f.q(deadlocks).toLongLong(), deadlocksBefore);
     QCOMPARE(out.value(0), QStringList({"ok", "ok", "ok", "ok"}));
     QCOMPARE(out.value(1), QStringList({"ok", "ok", "ok", "ok"}));
     QCOMPARE(out.value(2).size(), 4);
