@@ -121,6 +121,7 @@ private Q_SLOTS:
     void busyDatabaseSaidInWordsAndEditsKept();
     void approvalTakesTheStockRowsItMoves_data();
     void approvalTakesTheStockRowsItMoves();
+    void postingTakesItsStockRowsInOrder();
 };
 
 void TestContention::noDoubleSettlement_data()
@@ -414,6 +415,50 @@ void TestContention::approvalTakesTheStockRowsItMoves()
     QCOMPARE(f.q("SELECT ck FROM CGSH001 WHERE code = 'R1'").toString(), into);
     QCOMPARE(dec(f.q("SELECT kcsl FROM SPKCDA WHERE ckcode = ? AND spcode = 'B2'", {into})), Decimal(5));
     QCOMPARE(f.q("SELECT COUNT(*) FROM SPKCDA WHERE kcsl <> 0").toInt(), 2);
+}
+
+// Postings take the stock rows they move in one order (warehouse, then goods
+// code) before moving any: one waiting for the first of its rows holds none
+// of the others, whatever the order of its lines or of the rows on disk.
+void TestContention::postingTakesItsStockRowsInOrder()
+{
+    if (test::backend() == Backend::Sqlite)
+        QSKIP("the embedded engine gives a write transaction the whole database");
+    Fixture f;
+    // Made and typed against their code order.
+    const QStringList goods{"G9", "G8", "G7", "G6"};
+    QList<std::tuple<QString, int, int>> lines;
+    for (const QString &g : goods) {
+        QVERIFY(f.account.exec("INSERT INTO SPDA (code, name, lb, jldw, jhj, lsj) VALUES (?, 'x', '饮料', '瓶', 1, 1)", {g}));
+        lines.append({g, 1, 1});
+    }
+    f.document("CGSH001", "CGSH002", "ghs", "G01", "R1", lines);
+    QSqlDatabase other = f.account.openAnother("other");
+    QSqlQuery hold(other);
+    QVERIFY(hold.exec("BEGIN"));
+    QVERIFY(hold.exec("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'G6' FOR UPDATE"));
+    QProcess poster;
+    poster.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    poster.start(QStringLiteral(TEVARO_DRIVER),
+                 {f.account.name(), test::serverConfig().sqliteDataDir,
+                  QString::number(QDateTime::currentMSecsSinceEpoch()), "post", "R1"});
+    const QString waiting = "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                            "AND wait_event_type = 'Lock'";
+    QTRY_VERIFY_WITH_TIMEOUT(f.q(waiting).toInt() == 1, 10000);
+    QSqlDatabase third = f.account.openAnother("third");
+    QSqlQuery probe(third);
+    QVERIFY(probe.exec("BEGIN"));
+    QVERIFY(probe.exec("SELECT spcode FROM SPKCDA WHERE ckcode = '01' AND spcode IN ('G7', 'G8', 'G9') "
+                       "ORDER BY spcode FOR UPDATE SKIP LOCKED"));
+    QStringList free;
+    while (probe.next())
+        free << probe.value(0).toString();
+    QVERIFY(probe.exec("ROLLBACK"));
+    QVERIFY(hold.exec("ROLLBACK"));
+    QVERIFY(poster.waitForFinished(30000));
+    QCOMPARE(free, QStringList({"G7", "G8", "G9"}));
+    QCOMPARE(QString::fromUtf8(poster.readAllStandardOutput()).trimmed(), QStringLiteral("ok"));
+    QCOMPARE(dec(f.q("SELECT SUM(kcsl) FROM SPKCDA WHERE spcode LIKE 'G%'")), Decimal(4));
 }
 
 QTEST_MAIN(TestContention)
