@@ -1,6 +1,7 @@
 #include "OperatorRights.h"
 
 #include "BusyRetry.h"
+#include "CachedStatement.h"
 #include "Connections.h"
 #include "Dialect.h"
 #include "RightsLists.h"
@@ -12,14 +13,11 @@ namespace tevaro {
 
 namespace {
 
-bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *error)
+bool run(CachedStatement &q, const QVariantList &params, QString *error)
 {
-    q.prepare(sql);
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (q.exec())
+    if (q.exec(params))
         return true;
-    *error = q.lastError().text();
+    *error = q.query().lastError().text();
     return false;
 }
 
@@ -29,9 +27,10 @@ OperatorRights::OperatorRights(QSqlDatabase db) : m_db(std::move(db)) {}
 
 std::optional<QSet<QString>> OperatorRights::load(const QString &operatorId, QString *error) const
 {
-    QSqlQuery q(m_db);
-    if (!run(q, QStringLiteral("SELECT menuname FROM menu WHERE czyid = ?"), {operatorId}, error))
+    CachedStatement st(m_db, QStringLiteral("SELECT menuname FROM menu WHERE czyid = ?"), true);
+    if (!run(st, {operatorId}, error))
         return std::nullopt;
+    QSqlQuery &q = st.query();
     // Names match as the database compares them: without regard to case or
     // trailing blanks.
     QSet<QString> out;
@@ -58,15 +57,13 @@ bool OperatorRights::save(const QString &operatorId, const QString &operatorName
             *error = tx.error();
             return DbErrorKind::Busy;
         }
-        QSqlQuery q(m_db);
+        CachedStatement drop(m_db, QStringLiteral("DELETE FROM menu WHERE czyid = ? AND menuname = ?"));
+        CachedStatement grant(m_db, QStringLiteral("INSERT INTO menu (czyid, menuname, czyname) VALUES (?, ?, ?)"));
         for (const QString &name : RightsLists::names()) {
-            const bool ok =
-                run(q, QStringLiteral("DELETE FROM menu WHERE czyid = ? AND menuname = ?"), {operatorId, name}, error)
-                && (!granted.contains(name)
-                    || run(q, QStringLiteral("INSERT INTO menu (czyid, menuname, czyname) VALUES (?, ?, ?)"),
-                           {operatorId, name, operatorName}, error));
-            if (!ok)
-                return classifyError(q.lastError(), Dialect::of(m_db).backend());
+            if (!run(drop, {operatorId, name}, error))
+                return classifyError(drop.query().lastError(), Dialect::of(m_db).backend());
+            if (granted.contains(name) && !run(grant, {operatorId, name, operatorName}, error))
+                return classifyError(grant.query().lastError(), Dialect::of(m_db).backend());
         }
         if (!tx.commit()) {
             *error = tx.error();
@@ -81,15 +78,14 @@ bool OperatorRights::save(const QString &operatorId, const QString &operatorName
 
 bool OperatorRights::follow(const QString &oldId, const QString &newId, const QString &newName, QString *error) const
 {
-    QSqlQuery q(m_db);
-    return run(q, QStringLiteral("UPDATE menu SET czyid = ?, czyname = ? WHERE czyid = ?"), {newId, newName, oldId},
-               error);
+    CachedStatement q(m_db, QStringLiteral("UPDATE menu SET czyid = ?, czyname = ? WHERE czyid = ?"));
+    return run(q, {newId, newName, oldId}, error);
 }
 
 bool OperatorRights::dropAll(const QString &operatorId, QString *error) const
 {
-    QSqlQuery q(m_db);
-    return run(q, QStringLiteral("DELETE FROM menu WHERE czyid = ?"), {operatorId}, error);
+    CachedStatement q(m_db, QStringLiteral("DELETE FROM menu WHERE czyid = ?"));
+    return run(q, {operatorId}, error);
 }
 
 } // namespace tevaro

@@ -1,6 +1,7 @@
 #include "GridTyping.h"
 #include "LineGrid.h"
 #include "LoginService.h"
+#include "OperatorRights.h"
 #include "OperatorsWindow.h"
 #include "PasswordHash.h"
 #include "PasswordWindow.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void init() { TEVARO_REQUIRE_BACKEND(); }
     void rightsSaveAndReload();
     void rightsFollowTheirOperator();
+    void refusedRightsSaveKeepsTheRights();
     void newOperatorAndClearedPassword();
     void noOperatorsKeepsTheOperatorsPage();
     void ownPassword_data();
@@ -113,6 +115,30 @@ void TestOperators::rightsSaveAndReload()
         listed += l.rights.size();
     QCOMPARE(listed, 67);
     QCOMPARE(RightsLists::names().size(), 66);
+}
+
+// The database refuses one right in the middle of the save: the operator
+// keeps the rights he had, the connection keeps no statement of the failed
+// save, and the save goes through once the right is allowed.
+void TestOperators::refusedRightsSaveKeepsTheRights()
+{
+    Workstation ws(operators());
+    QVERIFY(ws.account.ok());
+    QVERIFY(ws.account.refuseRows(QStringLiteral("menu"), QStringLiteral("INSERT"),
+                                  QStringLiteral("NEW.menuname = '收银员档案'")));
+    const QStringList before = rightsOf(ws.account, QStringLiteral("001"));
+    const QSet<QString> granted{QStringLiteral("仓库档案"), QStringLiteral("收银员档案")};
+    const int stray = test::strayStatements(ws.account.db());
+    OperatorRights rights(ws.account.db());
+    QString error;
+    QVERIFY(!rights.save(QStringLiteral("001"), QStringLiteral("李明华"), granted, &error));
+    QVERIFY2(error.contains(QLatin1String("refused by the test")), qPrintable(error));
+    QCOMPARE(rightsOf(ws.account, QStringLiteral("001")), before);
+    QCOMPARE(test::strayStatements(ws.account.db()), stray);
+
+    QVERIFY(ws.account.allowRows(QStringLiteral("menu"), QStringLiteral("INSERT")));
+    QVERIFY2(rights.save(QStringLiteral("001"), QStringLiteral("李明华"), granted, &error), qPrintable(error));
+    QCOMPARE(rightsOf(ws.account, QStringLiteral("001")), (QStringList{"仓库档案", "修改操作员密码", "收银员档案"}));
 }
 
 void TestOperators::rightsFollowTheirOperator()
