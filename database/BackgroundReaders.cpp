@@ -224,4 +224,12 @@ int BackgroundReaders::opened(const QString &connectionName)
     return p.opened.value(connectionName);
 }
 
+int BackgroundReaders::busy(const QString &connectionName)
+{
+    Pool &p = pool();
+    QMutexLocker lock(&p.mutex);
+    const std::shared_ptr<Source> s = p.sources.value(connectionName);
+    return s ? int(s->threads.size()) - s->idle : 0;
+}
+
 } // namespace tevaro

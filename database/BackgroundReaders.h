@@ -39,6 +39,8 @@ public:
     static void closeAll();
     // Connections the readers have opened for a source name so far.
     static int opened(const QString &connectionName);
+    // Readers of a source at work on a piece now.
+    static int busy(const QString &connectionName);
 };
 
 } // namespace tevaro

@@ -3,22 +3,62 @@
 #include "BackgroundReaders.h"
 #include "BlockQuerySql.h"
 #include "DbError.h"
+#include "StatementCancel.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <atomic>
+#include <QTimer>
 
 namespace tevaro {
 
 struct BlockCounter::Mailbox
 {
+    struct Running
+    {
+        int generation;
+        StatementCancel *cancel;
+    };
+    // Under the mutex: the counter (nullptr once gone), the generation last
+    // asked for (-1: none wanted), and the counts running on readers now (one
+    // overtaken may still be ending beside the one that overtook it).
     QMutex mutex;
-    BlockCounter *counter = nullptr; // under mutex
-    std::atomic<int> wanted{-1};     // the generation last asked for; -1: none wanted
+    BlockCounter *counter = nullptr;
+    int wanted = -1;
+    QList<Running> running;
+
+    void want(int generation)
+    {
+        QMutexLocker lock(&mutex);
+        wanted = generation;
+    }
 };
+
+// Stops the count a reader is running when its answer is no longer wanted,
+// so the reader's connection is free at once for the next count instead of
+// going through millions of rows for no one.
+void BlockCounter::cancelUnwanted(const std::shared_ptr<Mailbox> &box)
+{
+    QMutexLocker lock(&box->mutex);
+    bool stopping = false;
+    for (const Mailbox::Running &r : std::as_const(box->running))
+        if (r.generation != box->wanted) {
+            r.cancel->cancel();
+            stopping = true;
+        }
+    if (!stopping)
+        return;
+    // A request that reached the reader just before its statement began is
+    // lost: asked again for as long as the count still runs.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(100, app, [weak = std::weak_ptr<Mailbox>(box)] {
+            if (const std::shared_ptr<Mailbox> again = weak.lock())
+                cancelUnwanted(again);
+        });
+}
 
 BlockCounter::BlockCounter(const BlockQuerySql &sql, QString *error) : m_sql(sql), m_error(error)
 {
@@ -27,9 +67,12 @@ BlockCounter::BlockCounter(const BlockQuerySql &sql, QString *error) : m_sql(sql
 BlockCounter::~BlockCounter()
 {
     if (m_mailbox) {
-        QMutexLocker lock(&m_mailbox->mutex);
-        m_mailbox->counter = nullptr;
-        m_mailbox->wanted = -1;
+        {
+            QMutexLocker lock(&m_mailbox->mutex);
+            m_mailbox->counter = nullptr;
+            m_mailbox->wanted = -1;
+        }
+        cancelUnwanted(m_mailbox);
     }
 }
 
@@ -58,8 +101,10 @@ void BlockCounter::restart()
 void BlockCounter::drop()
 {
     ++m_generation;
-    if (m_mailbox)
-        m_mailbox->wanted = m_generation;
+    if (m_mailbox) {
+        m_mailbox->want(m_generation);
+        cancelUnwanted(m_mailbox);
+    }
 }
 
 std::optional<int> BlockCounter::countNow()
@@ -114,14 +159,27 @@ void BlockCounter::start()
         m_mailbox = std::make_shared<Mailbox>();
         m_mailbox->counter = this;
     }
-    m_mailbox->wanted = generation;
+    m_mailbox->want(generation);
     // On a reader's own connection, kept open for the next count.
     BackgroundReaders::run(m_sql.db(), [sql, params, generation, box = m_mailbox](QSqlDatabase *db) {
-        if (box->wanted.load() != generation)
-            return; // asked again since, or the counter is gone: not worth running
-        qint64 rows = -1;
-        QVariantList sums;
-        if (db) {
+        countOnReader(box, db, generation, sql, params);
+    });
+}
+
+void BlockCounter::countOnReader(const std::shared_ptr<Mailbox> &box, QSqlDatabase *db, int generation,
+                                 const QString &sql, const QVariantList &params)
+{
+    qint64 rows = -1;
+    QVariantList sums;
+    if (db) {
+        StatementCancel cancel(*db);
+        {
+            QMutexLocker lock(&box->mutex);
+            if (box->wanted != generation)
+                return; // asked again since, or the counter is gone: not worth running
+            box->running.append({generation, &cancel});
+        }
+        {
             QSqlQuery q(*db);
             if (BlockQuerySql::run(q, sql, params) && q.next()) {
                 rows = q.value(0).toLongLong();
@@ -129,12 +187,14 @@ void BlockCounter::start()
                     sums << q.value(i);
             }
         }
-        // Posted under the lock the destructor takes, so never to a counter gone.
         QMutexLocker lock(&box->mutex);
-        if (box->counter)
-            QMetaObject::invokeMethod(box->counter, "deliver", Qt::QueuedConnection, Q_ARG(int, generation),
-                                      Q_ARG(qint64, rows), Q_ARG(QVariantList, sums));
-    });
+        box->running.removeIf([&](const Mailbox::Running &r) { return r.cancel == &cancel; });
+    }
+    // Posted under the lock the destructor takes, so never to a counter gone.
+    QMutexLocker lock(&box->mutex);
+    if (box->counter)
+        QMetaObject::invokeMethod(box->counter, "deliver", Qt::QueuedConnection, Q_ARG(int, generation),
+                                  Q_ARG(qint64, rows), Q_ARG(QVariantList, sums));
 }
 
 void BlockCounter::deliver(int generation, qint64 rows, const QVariantList &sums)

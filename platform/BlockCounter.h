@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -17,7 +18,7 @@ class BlockQuerySql;
 // aggregate query: on the model's connection now, or on a background
 // reader's connection (database/BackgroundReaders) while the first rows are
 // shown. A count no longer wanted (the rows changed since, or the model
-// went) never delivers.
+// went) never delivers, and is stopped where it runs.
 class BlockCounter : public QObject
 {
     Q_OBJECT
@@ -55,7 +56,12 @@ private Q_SLOTS:
     void deliver(int generation, qint64 rows, const QVariantList &sums);
 
 private:
+    // Where a background count delivers (shared with the reader running it).
     struct Mailbox;
+    static void cancelUnwanted(const std::shared_ptr<Mailbox> &box);
+    // A count's work on a reader's connection (nullptr: it could not be opened).
+    static void countOnReader(const std::shared_ptr<Mailbox> &box, QSqlDatabase *db, int generation,
+                              const QString &sql, const QVariantList &params);
 
     const BlockQuerySql &m_sql;
     QString *m_error;

@@ -4,7 +4,7 @@
 set -euo pipefail
 want=(cmake ninja-build g++ pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev
-      libsodium-dev libxlsxwriter-dev fonts-noto-cjk qt6-translations-l10n)
+      libsodium-dev libxlsxwriter-dev libpq-dev libsqlite3-dev fonts-noto-cjk qt6-translations-l10n)
 if [ "${1:-build}" = test ]; then
   want+=(postgresql-15 xvfb)
 fi

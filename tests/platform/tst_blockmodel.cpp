@@ -80,6 +80,7 @@ private Q_SLOTS:
     void headerArrangementsByTheDatabase();
     void countInBackground();
     void backgroundCountsKeepTheirSession();
+    void countsNoLongerWantedAreStopped();
     void groupsByTheDatabase();
     void nestedGroupsAsTheDatabaseGroups();
     void lookupOverBlocks();
@@ -518,6 +519,56 @@ void TestBlockModel::backgroundCountsKeepTheirSession()
     QCOMPARE(known.count(), 1);
     QCOMPARE(m.rowCount(), last);
     QVERIFY(BackgroundReaders::opened(source) <= BackgroundReaders::maxPerSource);
+}
+
+// A count whose answer is no longer wanted (the rows filtered anew, the
+// model gone) is stopped where it runs: its reader's connection is free at
+// once, only the new count lands, and a model gone takes nothing down.
+void TestBlockModel::countsNoLongerWantedAreStopped()
+{
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    const QString source = account.db().connectionName();
+    // Unfiltered, the rows are counted through the goods joined with
+    // themselves thrice: a billion rows, minutes of a reader's time.
+    BlockQueryModel::Source slow;
+    slow.from = QStringLiteral("SPDA");
+    slow.keyColumns = {QStringLiteral("code")};
+    slow.order = {{QStringLiteral("code")}};
+    slow.countFrom = QStringLiteral("SPDA a CROSS JOIN SPDA b CROSS JOIN SPDA c");
+    const int over600 = account.scalar(QStringLiteral("SELECT COUNT(*) FROM SPDA WHERE code > '100600'")).toInt();
+
+    BlockQueryModel m(goodsColumns());
+    m.setBlockSize(16);
+    m.setCountInBackground(true);
+    QSignalSpy known(&m, &BlockQueryModel::countKnown);
+    QVERIFY(m.setSource(account.db(), slow));
+    QTRY_COMPARE(BackgroundReaders::busy(source), 1);
+    QVERIFY(m.setFilter(QStringLiteral("code > ?"), {QStringLiteral("100600")}));
+    QTRY_VERIFY(m.isCountKnown());
+    QCOMPARE(m.rowCount(), over600);
+    QTRY_COMPARE(BackgroundReaders::busy(source), 0);
+    QCOMPARE(known.count(), 1);
+    QCOMPARE(known.first().first().toInt(), over600);
+    QCOMPARE(m.rowCount(), over600);
+
+    {
+        BlockQueryModel gone(goodsColumns());
+        gone.setBlockSize(16);
+        gone.setCountInBackground(true);
+        QVERIFY(gone.setSource(account.db(), slow));
+        QTRY_COMPARE(BackgroundReaders::busy(source), 1);
+    }
+    QTRY_COMPARE(BackgroundReaders::busy(source), 0);
+    // The readers left serve the next count as before.
+    const int opened = BackgroundReaders::opened(source);
+    BlockQueryModel after(goodsColumns());
+    after.setBlockSize(16);
+    after.setCountInBackground(true);
+    QVERIFY(after.setSource(account.db(), goodsSource()));
+    QTRY_VERIFY(after.isCountKnown());
+    QCOMPARE(after.rowCount(), account.scalar(QStringLiteral("SELECT COUNT(*) FROM SPDA WHERE sybz = 1")).toInt());
+    QCOMPARE(BackgroundReaders::opened(source), opened);
 }
 
 namespace {

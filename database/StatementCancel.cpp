@@ -1,0 +1,52 @@
+#include "StatementCancel.h"
+
+#include "Dialect.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace tevaro {
+
+namespace {
+
+// The driver's native connection handle (PGconn* or sqlite3*), nullptr when closed.
+void *nativeHandle(const QSqlDatabase &db)
+{
+    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(void *)))
+        return nullptr;
+    return *static_cast<void *const *>(h.constData());
+}
+
+} // namespace
+
+StatementCancel::StatementCancel(const QSqlDatabase &db)
+{
+    void *handle = nativeHandle(db);
+    if (!handle)
+        return;
+    if (Dialect::of(db).backend() == Backend::Postgres)
+        m_server = PQgetCancel(static_cast<PGconn *>(handle));
+    else
+        m_file = static_cast<sqlite3 *>(handle);
+}
+
+StatementCancel::~StatementCancel()
+{
+    if (m_server)
+        PQfreeCancel(m_server);
+}
+
+void StatementCancel::cancel()
+{
+    if (m_server) {
+        char error[256];
+        PQcancel(m_server, error, int(sizeof error)); // a refused request leaves the statement to end by itself
+    } else if (m_file) {
+        sqlite3_interrupt(m_file);
+    }
+}
+
+} // namespace tevaro
