@@ -1,6 +1,6 @@
 #include "LineGrid.h"
 
-#include "CellText.h"
+#include "CellWidthMeasurer.h"
 #include "Decimal.h"
 #include "GridFooter.h"
 
@@ -396,46 +396,24 @@ int LineGrid::valueWidth(int column) const
     // Nor is the caption: a column squeezed below it could not be told.
     const QHeaderView *h = horizontalHeader();
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-    int caption = measured(m_captionWidths, h->font(), m->headerData(column, Qt::Horizontal).toString());
+    int caption = m_captionWidths.advance(h->font(), m->headerData(column, Qt::Horizontal).toString());
     if (caption > 0)
         caption += 2 * margin + 4
                    + (isSortingEnabled() ? style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + margin : 0);
-    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    const int padding = CellWidthMeasurer::cellPadding(this);
     int widest = 0;
     const auto footer = m_footerCells.constFind(column);
     if (footer != m_footerCells.cend() && footer->kind != FooterCell::Text)
-        widest = measured(m_valueWidths, font(), m_footerTexts.value(column));
+        widest = m_valueWidths.advance(font(), m_footerTexts.value(column));
     // Only the rows on screen are measured (a grid over a model that reads
     // blocks as it scrolls must not read them all); scrolling measures again.
     const int rows = m->rowCount();
     const int top = rows > 0 ? std::max(0, rowAt(0)) : 0;
     const int shown = rowAt(viewport()->height() - 1);
     const int bottom = std::min(rows - 1, shown < 0 ? top + 100 : shown);
-    for (int row = top; row <= bottom; ++row) {
-        const QModelIndex index = m->index(row, column);
-        const QVariant align = index.data(Qt::TextAlignmentRole);
-        const QString shown = index.data(Qt::DisplayRole).toString();
-        if ((!align.isValid() || !(Qt::Alignment(align.toInt()) & Qt::AlignRight)) && !isReadWhole(shown))
-            continue;
-        widest = std::max(widest, measured(m_valueWidths, font(), shown));
-    }
+    for (int row = top; row <= bottom; ++row)
+        widest = std::max(widest, m_valueWidths.wholeAdvance(m->index(row, column), font()));
     return std::max(caption, widest > 0 ? widest + padding : 0);
-}
-
-int LineGrid::measured(Widths &widths, const QFont &font, const QString &text) const
-{
-    if (!(widths.font == font)) {
-        widths.font = font;
-        widths.advance.clear();
-    }
-    const auto it = widths.advance.constFind(text);
-    if (it != widths.advance.cend())
-        return *it;
-    if (widths.advance.size() >= 4096)
-        widths.advance.clear(); // a bound, not a working set: grids show few texts
-    const int w = QFontMetrics(font).horizontalAdvance(text);
-    widths.advance.insert(text, w);
-    return w;
 }
 
 void LineGrid::fitColumns(int keepColumn)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFont>
+#include "CellWidthMeasurer.h"
+
 #include <QHash>
 #include <QPersistentModelIndex>
 #include <QSet>
@@ -130,15 +131,6 @@ private:
     // The width the caption, the widest number on screen or the footer figure
     // of a column needs (0: none).
     int valueWidth(int column) const;
-    // The advance of a text in a font, measured once: every change of the
-    // rows fits the columns again, and shaping the same captions and figures
-    // each time is most of that work.
-    struct Widths
-    {
-        QFont font;
-        QHash<QString, int> advance;
-    };
-    int measured(Widths &widths, const QFont &font, const QString &text) const;
     void onSectionResized(int logical, int oldSize, int newSize);
     void adoptEditor(QWidget *editor, const QModelIndex &index);
     void commitAndMove(QWidget *editor);
@@ -152,8 +144,8 @@ private:
     QWidget *m_footer = nullptr;
     QHash<int, FooterCell> m_footerCells;
     QHash<int, QString> m_footerTexts;
-    mutable Widths m_captionWidths;
-    mutable Widths m_valueWidths;
+    mutable CellWidthMeasurer m_captionWidths;
+    mutable CellWidthMeasurer m_valueWidths;
     QSet<int> m_locked;
     QHash<QWidget *, QPersistentModelIndex> m_editors;
     QList<QMetaObject::Connection> m_modelConnections;
