@@ -20,7 +20,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace tevaro {
@@ -45,7 +44,8 @@ ArchiveListWindow::ArchiveListWindow(const ArchiveListKind &kind, const WindowCo
             sums << c;
     }
     m_grid->proxy()->setGroupSums(sums);
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    // On the grid, not its view: a grouped grid shows its rows in another view.
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     GridPrintSettings &print = m_actions->printSettings();
     print.title = kind.previewTitle;
@@ -141,8 +141,8 @@ void ArchiveListWindow::buildPopup()
         collapse->setObjectName(QStringLiteral("N25"));
         connect(collapse, &QAction::triggered, m_grid, &DataGrid::collapseAll);
     }
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        m_popup->popup(m_grid->view()->viewport()->mapToGlobal(p));
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        m_popup->popup(m_grid->mapToGlobal(p));
     });
 }
 

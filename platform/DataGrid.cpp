@@ -1,6 +1,5 @@
 #include "DataGrid.h"
 
-#include "CellText.h"
 #include "GridFooter.h"
 #include "GridHeader.h"
 #include "GridProxyModel.h"
@@ -10,7 +9,10 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -19,71 +21,49 @@ namespace tevaro {
 
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent), m_proxy(new GridProxyModel(this)), m_groupPanel(new GroupPanel(m_proxy, this)),
-      m_view(new QTreeView(this)), m_header(nullptr), m_footer(nullptr)
+      m_table(new QTableView(this)), m_tree(new QTreeView(this)), m_shown(m_table)
 {
-    m_view->setObjectName(QStringLiteral("gridView"));
-    m_view->setModel(m_proxy);
-    m_view->setUniformRowHeights(true);
-    m_view->setRootIsDecorated(false);
-    m_view->setItemsExpandable(true);
-    m_view->setAlternatingRowColors(true);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setAllColumnsShowFocus(true);
-    m_view->setIndentation(14);
-    m_view->installEventFilter(this);
-    m_header = GridHeader::install(m_view, m_proxy);
-    m_header->setSectionResizeMode(QHeaderView::Interactive);
-    m_header->setMinimumSectionSize(30);
+    m_table->setObjectName(QStringLiteral("gridTable"));
+    m_tree->setObjectName(QStringLiteral("gridView"));
+    // The table's rows look and move as the tree's: no cell lines, one line
+    // of text a row, all the same height, Tab leaving the grid.
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setTabKeyNavigation(false);
+    m_table->setCornerButtonEnabled(false);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView *rows = m_table->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(lineHeight());
+    m_tree->setUniformRowHeights(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setItemsExpandable(true);
+    m_tree->setAllColumnsShowFocus(true);
+    m_tree->setIndentation(14);
+    configure(m_table);
+    configure(m_tree);
+    attach(m_table, true);
+    m_tableHeader = headerOf(m_table);
+    m_treeHeader = headerOf(m_tree);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_groupPanel);
-    layout->addWidget(m_view, 1);
-    m_footer = new GridFooter(m_view, m_header, this);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_tree, 1);
+    m_tree->hide();
+    m_footer = new GridFooter(m_table, m_tableHeader, this);
     layout->addWidget(m_footer);
 
-    auto spanGroups = [this] {
-        m_view->setRootIsDecorated(!m_proxy->groupColumns().isEmpty());
-        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
-            for (int r = 0; r < m_proxy->rowCount(parent); ++r) {
-                const QModelIndex i = m_proxy->index(r, 0, parent);
-                if (m_proxy->isGroupRow(i)) {
-                    m_view->setFirstColumnSpanned(r, parent, true);
-                    walk(i);
-                }
-            }
-        };
-        if (!m_proxy->groupColumns().isEmpty()) {
-            walk({});
-            if (m_expandOnArrange)
-                openAllGroups();
-            // The first column holds the indentation of the group levels too.
-            fitFirstColumn();
-        }
-    };
-    connect(m_proxy, &QAbstractItemModel::modelReset, this, spanGroups);
-    // Members of a group the database grouped (and rows shown in batches or
-    // read a block at a time)
-    // come a batch at a time: the next batch once the view shows the last.
-    auto fetchShown = [this] {
-        if (m_openingAll)
-            return;
-        const int bottom = m_view->viewport()->height();
-        for (QModelIndex i = m_view->indexAt(QPoint(1, 1)); i.isValid(); i = m_view->indexBelow(i)) {
-            if (m_view->visualRect(i).top() > bottom)
-                break;
-            const QModelIndex parent = i.parent();
-            if (i.row() < m_proxy->rowCount(parent) - 2)
-                continue;
-            if (parent.isValid() && m_proxy->hasMoreMembers(parent))
-                m_proxy->showMoreMembers(parent);
-            else if (!parent.isValid() && m_proxy->hasMoreRows())
-                m_proxy->showMoreRows();
-        }
-    };
-    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, fetchShown);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
+        showViewForGroups();
+        fitTableRows();
+        arrangeGroups();
+    });
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::fitTableRows);
     // Captions, figures, codes and dates of the rows on screen are never cut
     // (columns come at the header's default width): measured once the rows
     // are laid out, again as others scroll into sight.
@@ -96,37 +76,236 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, widenSoon);
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, widenSoon);
     connect(m_proxy, &QAbstractItemModel::headerDataChanged, this, widenSoon);
-    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, widenSoon);
-    m_fetchShown = fetchShown;
-    connect(m_view, &QTreeView::expanded, this, fetchShown);
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)}) {
+        connect(v->verticalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::fetchShown);
+        connect(v->verticalScrollBar(), &QScrollBar::valueChanged, this, widenSoon);
+    }
+    connect(m_tree, &QTreeView::expanded, this, &DataGrid::fetchShown);
     // Opened members need the first column wide enough for their indentation.
-    connect(m_view, &QTreeView::expanded, this, [this] {
+    connect(m_tree, &QTreeView::expanded, this, [this] {
         if (!m_openingAll)
             fitFirstColumn();
     });
-    connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) {
+}
+
+void DataGrid::configure(QAbstractItemView *view)
+{
+    view->setAlternatingRowColors(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->installEventFilter(this);
+    GridHeader *header = GridHeader::install(view, m_proxy);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setMinimumSectionSize(30);
+    connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
         const int r = m_proxy->sourceRow(i);
         if (r >= 0)
             Q_EMIT rowDoubleClicked(r);
     });
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-        const int r = m_proxy->sourceRow(i);
-        if (r >= 0)
-            Q_EMIT currentSourceRowChanged(r);
-    });
+}
+
+void DataGrid::attach(QAbstractItemView *view, bool on)
+{
+    // Only the view showing the rows has them: a hidden view is still laid
+    // out whenever the grid is resized or painted, and a tree lays out every row.
+    QItemSelectionModel *old = view->selectionModel();
+    view->setModel(on ? m_proxy : nullptr);
+    delete old;
+    if (on)
+        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
+            const int r = m_proxy->sourceRow(i);
+            if (r >= 0)
+                Q_EMIT currentSourceRowChanged(r);
+        });
+}
+
+bool DataGrid::grouped() const
+{
+    return !m_proxy->groupColumns().isEmpty();
+}
+
+bool DataGrid::treeShown() const
+{
+    return m_shown == m_tree;
+}
+
+QAbstractItemView *DataGrid::view() const
+{
+    return m_shown;
+}
+
+GridHeader *DataGrid::headerOf(const QAbstractItemView *view) const
+{
+    if (view == m_table)
+        return static_cast<GridHeader *>(m_table->horizontalHeader());
+    return static_cast<GridHeader *>(m_tree->header());
+}
+
+GridHeader *DataGrid::header() const
+{
+    return headerOf(view());
+}
+
+void DataGrid::showViewForGroups()
+{
+    QAbstractItemView *to = grouped() ? static_cast<QAbstractItemView *>(m_tree) : m_table;
+    QAbstractItemView *from = m_shown;
+    if (to == from)
+        return;
+    attach(to, true);
+    // Columns as the user left them: widths, hidden columns, their order.
+    const GridHeader *a = headerOf(from);
+    GridHeader *b = headerOf(to);
+    for (int c = 0; c < a->count() && c < b->count(); ++c) {
+        const bool hidden = a->isSectionHidden(c);
+        b->setSectionHidden(c, hidden);
+        // (A hidden section keeps the width it comes back with.)
+        b->resizeSection(c, hidden ? m_hiddenWidths.value(c, b->sectionSize(c)) : a->sectionSize(c));
+    }
+    for (int v = 0; v < a->count() && v < b->count(); ++v) {
+        const int at = b->visualIndex(a->logicalIndex(v));
+        if (at != v)
+            b->moveSection(at, v);
+    }
+    const bool focused = from->hasFocus();
+    m_shown = to;
+    from->hide();
+    attach(from, false);
+    to->show();
+    m_footer->follow(to, b);
+    if (focused)
+        to->setFocus();
+}
+
+int DataGrid::lineHeight() const
+{
+    // What the rows' delegate gives a line of text in the view's font, with
+    // a Chinese character (drawn in a taller fallback font where the view's
+    // font has none). Set before the rows come, the rows' own measure
+    // (fitTableRows()) finds it and need not set every row again.
+    QStyleOptionViewItem option;
+    option.initFrom(m_table);
+    option.font = m_table->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("0\u540D");
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = m_table->textElideMode();
+    option.decorationSize = m_table->iconSize().isValid() ? m_table->iconSize() : QSize(16, 16);
+    return m_table->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), m_table).height();
+}
+
+void DataGrid::fitTableRows()
+{
+    // Rows of one fixed height (a height of its own each would measure every
+    // row): a line of Chinese text, or the first row's when that is higher
+    // (a larger font), as the tree makes its rows as high as the first.
+    if (treeShown() || m_proxy->rowCount() == 0)
+        return;
+    int height = lineHeight();
+    for (int c = 0; c < m_proxy->columnCount(); ++c)
+        if (!m_table->isColumnHidden(c))
+            height = std::max(height, m_table->sizeHintForIndex(m_proxy->index(0, c)).height());
+    QHeaderView *rows = m_table->verticalHeader();
+    if (height <= 0 || height == rows->defaultSectionSize())
+        return;
+    {
+        // Each row would report its new height (and be repainted) one by one.
+        const QSignalBlocker quiet(rows);
+        rows->setDefaultSectionSize(height);
+    }
+    m_table->doItemsLayout();
+}
+
+void DataGrid::arrangeGroups()
+{
+    m_tree->setRootIsDecorated(grouped());
+    if (!grouped())
+        return;
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < m_proxy->rowCount(parent); ++r) {
+            const QModelIndex i = m_proxy->index(r, 0, parent);
+            if (m_proxy->isGroupRow(i)) {
+                m_tree->setFirstColumnSpanned(r, parent, true);
+                walk(i);
+            }
+        }
+    };
+    walk({});
+    if (m_expandOnArrange)
+        openAllGroups();
+    // The first column holds the indentation of the group levels too.
+    fitFirstColumn();
+}
+
+QList<QModelIndex> DataGrid::rowsInSight(int limit) const
+{
+    QList<QModelIndex> out;
+    if (treeShown()) {
+        const int bottom = m_tree->viewport()->height();
+        for (QModelIndex i = m_tree->indexAt(QPoint(1, 1)); i.isValid() && out.size() < limit; i = m_tree->indexBelow(i)) {
+            if (m_tree->visualRect(i).top() > bottom)
+                break;
+            out << i;
+        }
+        return out;
+    }
+    const int count = m_proxy->rowCount();
+    const int bottom = m_table->viewport()->height();
+    for (int r = std::max(0, m_table->rowAt(0)); r < count && out.size() < limit; ++r) {
+        if (m_table->rowViewportPosition(r) > bottom)
+            break;
+        out << m_proxy->index(r, 0);
+    }
+    return out;
+}
+
+void DataGrid::fetchShown()
+{
+    // Members of a group the database grouped (and rows shown in batches or
+    // read a block at a time) come a batch at a time: the next batch once
+    // the view shows the last.
+    if (m_openingAll)
+        return;
+    // No screen shows more rows than this.
+    const int screen = 1000;
+    for (const QModelIndex &i : rowsInSight(screen)) {
+        const QModelIndex parent = i.parent();
+        if (i.row() < m_proxy->rowCount(parent) - 2)
+            continue;
+        if (parent.isValid() && m_proxy->hasMoreMembers(parent))
+            m_proxy->showMoreMembers(parent);
+        else if (!parent.isValid() && m_proxy->hasMoreRows())
+            m_proxy->showMoreRows();
+    }
 }
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter opens the editor of an editable cell, as the grid's users expect.
     // (An open editor has the focus, so its keys do not come here.)
-    if (watched == m_view && event->type() == QEvent::KeyPress
-        && m_view->editTriggers() != QAbstractItemView::NoEditTriggers) {
+    // Home and End go to the first and last row, as in the tree (a table
+    // takes them to the first and last column of the row).
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int rows = m_proxy->rowCount();
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && key->modifiers() == Qt::NoModifier && rows > 0) {
+            const QModelIndex to = m_proxy->index(key->key() == Qt::Key_Home ? 0 : rows - 1,
+                                                  std::max(0, m_table->currentIndex().column()));
+            m_table->selectionModel()->setCurrentIndex(to, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_table->scrollTo(to);
+            return true;
+        }
+    }
+    auto *view = qobject_cast<QAbstractItemView *>(watched);
+    if (view && (view == m_table || view == m_tree) && event->type() == QEvent::KeyPress
+        && view->editTriggers() != QAbstractItemView::NoEditTriggers) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        const QModelIndex current = m_view->currentIndex();
+        const QModelIndex current = view->currentIndex();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current.isValid()
             && (current.flags() & Qt::ItemIsEditable)) {
-            m_view->edit(current);
+            view->edit(current);
             return true;
         }
     }
@@ -150,38 +329,54 @@ void DataGrid::setGroupPanelVisible(bool visible)
 
 void DataGrid::setMultiSelection(bool on)
 {
-    m_view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)})
+        v->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
 void DataGrid::setEditable(bool on)
 {
-    m_view->setEditTriggers(on ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                                     | QAbstractItemView::SelectedClicked
-                               : QAbstractItemView::NoEditTriggers);
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)})
+        v->setEditTriggers(on ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                                    | QAbstractItemView::SelectedClicked
+                              : QAbstractItemView::NoEditTriggers);
 }
 
+// Columns are set on the view showing the rows; the other takes them over
+// when it comes to show them (a hidden tree given a width lays out every row).
 void DataGrid::setColumnVisible(int column, bool visible)
 {
-    m_view->setColumnHidden(column, !visible);
+    GridHeader *h = header();
+    if (!visible && !h->isSectionHidden(column))
+        m_hiddenWidths.insert(column, h->sectionSize(column));
+    h->setSectionHidden(column, !visible);
 }
 
 bool DataGrid::isColumnVisible(int column) const
 {
-    return !m_view->isColumnHidden(column);
+    return !header()->isSectionHidden(column);
 }
 
 void DataGrid::setColumnWidth(int column, int width)
 {
     // A width given narrower than the caption would cut it.
-    m_view->setColumnWidth(column, std::max(width, m_header->captionWidth(column)));
+    const int w = std::max(width, header()->captionWidth(column));
+    if (header()->isSectionHidden(column))
+        m_hiddenWidths.insert(column, w);
+    header()->resizeSection(column, w);
+}
+
+int DataGrid::columnWidth(int column) const
+{
+    return header()->sectionSize(column);
 }
 
 QList<int> DataGrid::visibleColumns() const
 {
+    const GridHeader *h = header();
     QList<int> out;
-    for (int v = 0; v < m_header->count(); ++v) {
-        const int logical = m_header->logicalIndex(v);
-        if (!m_header->isSectionHidden(logical))
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
             out << logical;
     }
     return out;
@@ -189,9 +384,10 @@ QList<int> DataGrid::visibleColumns() const
 
 void DataGrid::expandAll()
 {
+    if (!treeShown())
+        return;
     openAllGroups();
-    if (!m_proxy->groupColumns().isEmpty())
-        fitFirstColumn();
+    fitFirstColumn();
 }
 
 void DataGrid::openAllGroups()
@@ -201,57 +397,52 @@ void DataGrid::openAllGroups()
     // is done once for them all, not once per group (thousands of groups
     // measured the column thousands of times, reading their members).
     m_openingAll = true;
-    m_view->expandAll();
+    m_tree->expandAll();
     m_openingAll = false;
-    m_fetchShown();
+    fetchShown();
 }
 
 void DataGrid::fitFirstColumn()
 {
     // Wide enough for the rows shown with their indentation, and never
     // narrower than its caption with the header's marks.
-    m_view->resizeColumnToContents(0);
-    setColumnWidth(0, m_view->columnWidth(0));
+    m_tree->resizeColumnToContents(0);
+    m_tree->setColumnWidth(0, std::max(m_tree->columnWidth(0), m_treeHeader->captionWidth(0)));
 }
 
 void DataGrid::widenToShownValues()
 {
     // Only widened, never narrowed: widths given or dragged stay otherwise.
     // Words (names, remarks) may still be elided.
-    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 8;
-    const QFontMetrics metrics(m_view->font());
+    QAbstractItemView *shown = view();
+    GridHeader *h = headerOf(shown);
+    const int padding = CellWidthMeasurer::cellPadding(shown);
+    const QFont font = shown->font();
     QHash<int, int> need;
-    for (int c = 0; c < m_header->count(); ++c)
-        if (!m_header->isSectionHidden(c))
-            need.insert(c, m_header->captionWidth(c));
-    const int bottom = m_view->viewport()->height();
-    int rows = 0;
-    for (QModelIndex i = m_view->indexAt(QPoint(1, 1)); i.isValid() && rows < 100; i = m_view->indexBelow(i), ++rows) {
-        if (m_view->visualRect(i).top() > bottom)
-            break;
+    for (int c = 0; c < h->count(); ++c)
+        if (!h->isSectionHidden(c))
+            need.insert(c, h->captionWidth(c));
+    for (const QModelIndex &i : rowsInSight(100)) {
         if (m_proxy->isGroupRow(i))
             continue; // its text spans the row
         for (auto it = need.begin(); it != need.end(); ++it) {
-            const QModelIndex cell = i.siblingAtColumn(it.key());
-            const QString text = cell.data(Qt::DisplayRole).toString();
-            const QVariant align = cell.data(Qt::TextAlignmentRole);
-            const bool figure = align.isValid() && (Qt::Alignment(align.toInt()) & Qt::AlignRight);
-            if (text.isEmpty() || (!figure && !isReadWhole(text)))
+            const int advance = m_widths.wholeAdvance(i.siblingAtColumn(it.key()), font);
+            if (advance == 0)
                 continue;
-            int width = metrics.horizontalAdvance(text) + padding;
-            if (it.key() == m_header->logicalIndex(0) && i.parent().isValid())
-                width += m_view->indentation() * 2; // a member row's indentation (the first column is fitted anyway)
+            int width = advance + padding;
+            if (it.key() == h->logicalIndex(0) && i.parent().isValid())
+                width += m_tree->indentation() * 2; // a member row's indentation (the first column is fitted anyway)
             it.value() = std::max(it.value(), width);
         }
     }
     for (auto it = need.cbegin(); it != need.cend(); ++it)
-        if (m_view->columnWidth(it.key()) < it.value())
-            m_view->setColumnWidth(it.key(), it.value());
+        if (h->sectionSize(it.key()) < it.value())
+            h->resizeSection(it.key(), it.value());
 }
 
 void DataGrid::collapseAll()
 {
-    m_view->collapseAll();
+    m_tree->collapseAll();
 }
 
 void DataGrid::setFooterText(int column, const QString &text)
@@ -266,7 +457,7 @@ QString DataGrid::footerText(int column) const
 
 int DataGrid::currentSourceRow() const
 {
-    return m_proxy->sourceRow(m_view->currentIndex());
+    return m_proxy->sourceRow(view()->currentIndex());
 }
 
 void DataGrid::setCurrentSourceRow(int row)
@@ -274,17 +465,18 @@ void DataGrid::setCurrentSourceRow(int row)
     m_proxy->showRowsUpTo(row);
     const QModelIndex s = sourceModel() ? sourceModel()->index(row, 0) : QModelIndex();
     const QModelIndex i = m_proxy->mapFromSource(s);
-    if (!i.isValid() || i == m_view->currentIndex().siblingAtColumn(0))
+    QAbstractItemView *v = view();
+    if (!i.isValid() || i == v->currentIndex().siblingAtColumn(0))
         return;
-    const QModelIndex at = i.siblingAtColumn(qMax(0, m_view->currentIndex().column()));
-    m_view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_view->scrollTo(at);
+    const QModelIndex at = i.siblingAtColumn(qMax(0, v->currentIndex().column()));
+    v->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    v->scrollTo(at);
 }
 
 QList<int> DataGrid::selectedSourceRows() const
 {
     QList<int> out;
-    for (const QModelIndex &i : m_view->selectionModel()->selectedRows()) {
+    for (const QModelIndex &i : view()->selectionModel()->selectedRows()) {
         const int r = m_proxy->sourceRow(i);
         if (r >= 0 && !out.contains(r))
             out << r;

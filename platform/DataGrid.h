@@ -2,12 +2,16 @@
 
 #include <functional>
 
+#include "CellWidthMeasurer.h"
 #include "GridExport.h"
 
+#include <QHash>
 #include <QWidget>
 
 class QAbstractItemModel;
+class QAbstractItemView;
 class QModelIndex;
+class QTableView;
 class QTimer;
 class QTreeView;
 
@@ -24,6 +28,12 @@ class GroupPanel;
 // clicks, filter drop-downs in the headers, columns shown and hidden, and the
 // rows as a table for export and printing. Rows are addressed by their source
 // (model) row throughout.
+//
+// Ungrouped rows are shown in a table view, grouped ones in a tree view: a
+// tree keeps an item for every row and lays them all out on every sort and
+// reset, which over a hundred thousand goods was a third of a sort, while a
+// table costs the same over any number of rows. Column widths, hidden columns
+// and their order pass from one view to the other.
 class DataGrid : public QWidget
 {
     Q_OBJECT
@@ -33,8 +43,12 @@ public:
     void setSourceModel(QAbstractItemModel *model);
     QAbstractItemModel *sourceModel() const;
     GridProxyModel *proxy() const { return m_proxy; }
-    QTreeView *view() const { return m_view; }
-    GridHeader *header() const { return m_header; }
+    // The view showing the rows now (the tree while a column groups them).
+    QAbstractItemView *view() const;
+    // The view of grouped rows, whose groups open and close.
+    QTreeView *treeView() const { return m_tree; }
+    // The header of the view showing the rows now.
+    GridHeader *header() const;
     GroupPanel *groupPanel() const { return m_groupPanel; }
 
     void setGroupPanelVisible(bool visible);
@@ -44,6 +58,7 @@ public:
     void setColumnVisible(int column, bool visible);
     bool isColumnVisible(int column) const;
     void setColumnWidth(int column, int width);
+    int columnWidth(int column) const;
     // Visible model columns in their on-screen order.
     QList<int> visibleColumns() const;
 
@@ -72,6 +87,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool grouped() const;
+    bool treeShown() const;
+    GridHeader *headerOf(const QAbstractItemView *view) const;
+    // What both views share: selection, editing, keys, signals.
+    void configure(QAbstractItemView *view);
+    // Gives a view the rows (on) or takes them away.
+    void attach(QAbstractItemView *view, bool on);
+    // Shows the rows in the view their grouping needs, with the columns as
+    // the other view had them.
+    void showViewForGroups();
+    void arrangeGroups();
+    // Table rows as high as the tree's rows.
+    int lineHeight() const;
+    void fitTableRows();
+    // Rows in sight in the view showing them, top to bottom, at most `limit`.
+    QList<QModelIndex> rowsInSight(int limit) const;
+    // Shows the next members or rows where the view has reached the last shown.
+    void fetchShown();
     void fitFirstColumn();
     void widenToShownValues();
     // Opens every group, with the work on what is in sight done once.
@@ -79,14 +112,18 @@ private:
 
     GridProxyModel *m_proxy;
     GroupPanel *m_groupPanel;
-    QTreeView *m_view;
-    GridHeader *m_header;
-    GridFooter *m_footer;
+    QTableView *m_table;
+    QTreeView *m_tree;
+    QAbstractItemView *m_shown;
+    GridHeader *m_tableHeader = nullptr;
+    GridHeader *m_treeHeader = nullptr;
+    GridFooter *m_footer = nullptr;
     QTimer *m_widen = nullptr;
+    CellWidthMeasurer m_widths;
+    // Widths hidden columns come back with, for the view taking them over.
+    QHash<int, int> m_hiddenWidths;
     bool m_expandOnArrange = true;
     bool m_openingAll = false;
-    // Shows the next members or rows where the view has reached the last shown.
-    std::function<void()> m_fetchShown;
 };
 
 } // namespace tevaro

@@ -8,19 +8,30 @@
 namespace tevaro {
 
 GridFooter::GridFooter(QAbstractScrollArea *view, QHeaderView *header, QWidget *parent)
-    : QWidget(parent), m_view(view), m_header(header)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("footer"));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, p.color(QPalette::Button));
     setPalette(p);
-    auto repaint = [this] { update(); };
-    connect(header, &QHeaderView::sectionResized, this, repaint);
-    connect(header, &QHeaderView::sectionMoved, this, repaint);
-    connect(header, &QHeaderView::geometriesChanged, this, repaint);
-    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+    follow(view, header);
     hide();
+}
+
+void GridFooter::follow(QAbstractScrollArea *view, QHeaderView *header)
+{
+    for (const auto &c : std::as_const(m_followed))
+        disconnect(c);
+    m_followed.clear();
+    m_view = view;
+    m_header = header;
+    auto repaint = [this] { update(); };
+    m_followed << connect(header, &QHeaderView::sectionResized, this, repaint);
+    m_followed << connect(header, &QHeaderView::sectionMoved, this, repaint);
+    m_followed << connect(header, &QHeaderView::geometriesChanged, this, repaint);
+    m_followed << connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+    update();
 }
 
 void GridFooter::setText(int column, const QString &text)

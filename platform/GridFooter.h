@@ -19,6 +19,10 @@ class GridFooter : public QWidget
 public:
     GridFooter(QAbstractScrollArea *view, QHeaderView *header, QWidget *parent = nullptr);
 
+    // Lies under the columns of another view (a grid that shows its rows in
+    // another view while they are grouped).
+    void follow(QAbstractScrollArea *view, QHeaderView *header);
+
     void setText(int column, const QString &text);
     QString text(int column) const { return m_texts.value(column); }
 
@@ -36,6 +40,7 @@ private:
     QPointer<QAbstractScrollArea> m_view;
     QPointer<QHeaderView> m_header;
     QHash<int, QString> m_texts;
+    QList<QMetaObject::Connection> m_followed;
 };
 
 } // namespace tevaro

@@ -118,7 +118,7 @@ void TestArchives::listsOpenWithTheirColumns()
         const QFontMetrics header(list->grid()->header()->font());
         const QFontMetrics cells(list->grid()->view()->font());
         for (int c = 0; c < kind->columns.size(); ++c) {
-            const int width = list->grid()->view()->columnWidth(c);
+            const int width = list->grid()->columnWidth(c);
             QVERIFY2(width > header.horizontalAdvance(kind->columns[c].caption) + 2 * 17,
                      qPrintable(kind->caption + QLatin1Char('/') + kind->columns[c].caption));
             for (int r = 0; r < list->grid()->proxy()->rowCount(); ++r) {

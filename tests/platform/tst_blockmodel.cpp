@@ -744,7 +744,7 @@ void TestBlockModel::groupsByTheDatabase()
         QVERIFY(counted.cachedRows() <= counted.blockSize() * 8);
         for (int r : {0, groups / 2, groups - 1}) {
             const QModelIndex g = many.proxy()->index(r, 0);
-            QVERIFY(many.view()->isExpanded(g));
+            QVERIFY(many.treeView()->isExpanded(g));
             QCOMPARE(many.proxy()->rowCount(g), 1);
             QVERIFY(g.data().toString().contains(many.proxy()->index(0, 0, g).data().toString()));
         }
@@ -755,12 +755,13 @@ void TestBlockModel::groupsByTheDatabase()
             lowBits.insert(qHash(many.proxy()->index(r, 0)) & 0xF);
         QCOMPARE(lowBits.size(), 16);
         many.collapseAll();
-        QVERIFY(!many.view()->isExpanded(many.proxy()->index(groups - 1, 0)));
+        QVERIFY(!many.treeView()->isExpanded(many.proxy()->index(groups - 1, 0)));
     }
     // Ungrouped rows shown in batches likewise.
     grid.proxy()->setGroupColumns({});
     grid.proxy()->setRowBatch(100);
     QCOMPARE(grid.proxy()->rowCount(), 100);
+    bar = grid.view()->verticalScrollBar(); // ungrouped rows have a view of their own
     bar->setValue(bar->maximum());
     QCOMPARE(grid.proxy()->rowCount(), 200);
     grid.setCurrentSourceRow(750);

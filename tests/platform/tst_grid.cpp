@@ -1,3 +1,4 @@
+#include "CellWidthMeasurer.h"
 #include "DataGrid.h"
 #include "Decimal.h"
 #include "FakePrompt.h"
@@ -11,6 +12,7 @@
 #include "LineGrid.h"
 
 #include <QAbstractTableModel>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QProcess>
@@ -128,6 +130,9 @@ private Q_SLOTS:
     void footerFigureOfAPartlyShownColumn();
     void shownCodesFiguresAndCaptionsAreWhole();
     void headerClicksAndGroupPanelDrops();
+    void ungroupedRowsAreLaidOutOnlyInSight();
+    void columnsAndCurrentRowStayAcrossGrouping();
+    void wholeTextWidths();
 };
 
 void TestGrid::exportFormats()
@@ -353,9 +358,9 @@ void TestGrid::gridColumnsAndCurrentRow()
 
     grid.proxy()->addGroupColumn(0);
     grid.collapseAll();
-    QVERIFY(!grid.view()->isExpanded(grid.proxy()->index(0, 0)));
+    QVERIFY(!grid.treeView()->isExpanded(grid.proxy()->index(0, 0)));
     grid.expandAll();
-    QVERIFY(grid.view()->isExpanded(grid.proxy()->index(0, 0)));
+    QVERIFY(grid.treeView()->isExpanded(grid.proxy()->index(0, 0)));
     QCOMPARE(grid.table().rowCount(), 3);
 }
 
@@ -451,7 +456,7 @@ void TestGrid::captionsStayWholeBesideTheFilterButton()
     for (int c = 0; c < 3; ++c) {
         const int least = fm.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString()) + 2 * 17;
         QVERIFY2(fitted.columnWidth(c) > least, qPrintable(model.headerData(c, Qt::Horizontal).toString()));
-        QVERIFY2(given.view()->columnWidth(c) > least, qPrintable(model.headerData(c, Qt::Horizontal).toString()));
+        QVERIFY2(given.columnWidth(c) > least, qPrintable(model.headerData(c, Qt::Horizontal).toString()));
     }
 }
 
@@ -535,16 +540,16 @@ void TestGrid::shownCodesFiguresAndCaptionsAreWhole()
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QCoreApplication::processEvents();
-    QTreeView *view = grid.view();
+    QAbstractItemView *view = grid.view();
     const QFontMetrics fm(view->font());
-    QVERIFY(view->columnWidth(0) > fm.horizontalAdvance(QStringLiteral("6900000001")));
-    QVERIFY(view->columnWidth(0) < fm.horizontalAdvance(QStringLiteral("690000000012345678"))); // not on screen yet
-    QVERIFY(view->columnWidth(1) > fm.horizontalAdvance(QStringLiteral("-12345678901.25")));
-    QVERIFY(view->columnWidth(1) >= grid.header()->captionWidth(1));
-    QVERIFY(view->columnWidth(2) < fm.horizontalAdvance(name));
+    QVERIFY(grid.columnWidth(0) > fm.horizontalAdvance(QStringLiteral("6900000001")));
+    QVERIFY(grid.columnWidth(0) < fm.horizontalAdvance(QStringLiteral("690000000012345678"))); // not on screen yet
+    QVERIFY(grid.columnWidth(1) > fm.horizontalAdvance(QStringLiteral("-12345678901.25")));
+    QVERIFY(grid.columnWidth(1) >= grid.header()->captionWidth(1));
+    QVERIFY(grid.columnWidth(2) < fm.horizontalAdvance(name));
     view->scrollToBottom();
     QCoreApplication::processEvents();
-    QVERIFY(view->columnWidth(0) > fm.horizontalAdvance(QStringLiteral("690000000012345678")));
+    QVERIFY(grid.columnWidth(0) > fm.horizontalAdvance(QStringLiteral("690000000012345678")));
 }
 
 void TestGrid::wideColumnsGiveWayFirst()
@@ -592,12 +597,140 @@ void TestGrid::headerClicksAndGroupPanelDrops()
     QCoreApplication::sendEvent(grid.groupPanel(), &drop);
     QCOMPARE(grid.proxy()->groupColumns(), QList<int>{3});
     QCOMPARE(grid.proxy()->rowCount(), 2); // 2026-03-01 and the empty dates
-    QVERIFY(grid.view()->isFirstColumnSpanned(0, {}));
+    QVERIFY(grid.treeView()->isFirstColumnSpanned(0, {}));
     auto *ungroup = grid.groupPanel()->findChild<QToolButton *>(QStringLiteral("groupColumn3"));
     QVERIFY(ungroup);
     ungroup->click();
     QVERIFY(grid.proxy()->groupColumns().isEmpty());
     QCOMPARE(grid.proxy()->rowCount(), 3);
+}
+
+// Ungrouped, only the rows in sight are laid out: a sort over many rows asks
+// the model about some rows of the first screen, not every row (a tree view
+// asked each row whether it could have children, on every sort and reset).
+void TestGrid::ungroupedRowsAreLaidOutOnlyInSight()
+{
+    struct Counted : ValuesModel
+    {
+        using ValuesModel::ValuesModel;
+        mutable int asked = 0;
+        Qt::ItemFlags flags(const QModelIndex &i) const override
+        {
+            ++asked;
+            return ValuesModel::flags(i);
+        }
+    };
+    QList<QVariantList> rows;
+    for (int i = 0; i < 20000; ++i)
+        rows.append({QString::number(90000 - i), QStringLiteral("货品%1").arg(i)});
+    Counted model({QStringLiteral("代号"), QStringLiteral("名称")}, rows);
+    DataGrid grid;
+    grid.resize(600, 300);
+    grid.setSourceModel(&model);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCoreApplication::processEvents();
+    model.asked = 0;
+    grid.proxy()->sortBy(0, false);
+    grid.grab();
+    QCoreApplication::processEvents();
+    QCOMPARE(grid.proxy()->index(0, 0).data().toString(), QStringLiteral("70001"));
+    QVERIFY2(model.asked < 1000, qPrintable(QString::number(model.asked)));
+}
+
+// Grouped rows are shown in a tree, ungrouped ones in a table again: the
+// columns stay as the user left them (widths, order, a hidden column with the
+// width it comes back with), rows are as high, the current row is reported
+// from either view (Home and End go to the first and last row in both) and
+// the grid's context menu is asked for from either.
+void TestGrid::columnsAndCurrentRowStayAcrossGrouping()
+{
+    std::unique_ptr<ValuesModel> model(awkwardModel());
+    DataGrid grid;
+    grid.resize(700, 300);
+    grid.setSourceModel(model.get());
+    grid.setContextMenuPolicy(Qt::CustomContextMenu);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy moved(&grid, &DataGrid::currentSourceRowChanged);
+    QSignalSpy menu(&grid, &QWidget::customContextMenuRequested);
+    const auto askForMenu = [&grid] {
+        QWidget *rows = grid.view()->viewport();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), rows->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(rows, &e);
+    };
+    QAbstractItemView *flat = grid.view();
+    grid.setColumnWidth(1, 230);
+    grid.setColumnWidth(3, 170);
+    grid.setColumnVisible(3, false);
+    grid.header()->moveSection(2, 0);
+    const int rowHeight = flat->visualRect(grid.proxy()->index(0, 0)).height();
+    QVERIFY(rowHeight > 0);
+
+    grid.proxy()->setGroupColumns({0});
+    QCOMPARE(grid.view(), static_cast<QAbstractItemView *>(grid.treeView()));
+    QVERIFY(grid.treeView()->isVisible() && !flat->isVisible());
+    QCOMPARE(grid.visibleColumns(), (QList<int>{2, 0, 1}));
+    QCOMPARE(grid.columnWidth(1), 230);
+    const QModelIndex member = grid.proxy()->index(0, 0, grid.proxy()->index(0, 0));
+    QCOMPARE(grid.treeView()->visualRect(member).height(), rowHeight);
+    grid.setCurrentSourceRow(2);
+    QCOMPARE(grid.currentSourceRow(), 2);
+    QCOMPARE(moved.last().first().toInt(), 2);
+    askForMenu();
+    QCOMPARE(menu.count(), 1);
+    grid.setColumnVisible(3, true);
+    QCOMPARE(grid.columnWidth(3), 170);
+    grid.setColumnWidth(3, 180);
+    grid.setColumnVisible(3, false);
+
+    grid.proxy()->setGroupColumns({});
+    QCOMPARE(grid.view(), flat);
+    QVERIFY(flat->isVisible() && !grid.treeView()->isVisible());
+    QCOMPARE(grid.visibleColumns(), (QList<int>{2, 0, 1}));
+    QCOMPARE(grid.columnWidth(1), 230);
+    QCOMPARE(flat->visualRect(grid.proxy()->index(1, 0)).height(), rowHeight);
+    grid.setCurrentSourceRow(1);
+    QCOMPARE(grid.currentSourceRow(), 1);
+    QCOMPARE(moved.last().first().toInt(), 1);
+    QTest::keyClick(flat, Qt::Key_End); // to the last row, as in the tree
+    QCOMPARE(grid.currentSourceRow(), 2);
+    QTest::keyClick(flat, Qt::Key_Home);
+    QCOMPARE(grid.currentSourceRow(), 0);
+    askForMenu();
+    QCOMPARE(menu.count(), 2);
+    grid.setColumnVisible(3, true);
+    QCOMPARE(grid.columnWidth(3), 180);
+}
+
+// Figures and codes are measured to be shown whole, words not; a text is
+// measured again in another font.
+void TestGrid::wholeTextWidths()
+{
+    QStandardItemModel model(1, 4);
+    auto *figure = new QStandardItem(QStringLiteral("1234.50"));
+    figure->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    model.setItem(0, 0, figure);
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("A-100")));
+    model.setItem(0, 2, new QStandardItem(QStringLiteral("可口可乐 330ml")));
+    QFont small;
+    small.setPixelSize(10);
+    QFont large;
+    large.setPixelSize(30);
+    CellWidthMeasurer measure;
+    const struct
+    {
+        int column;
+        bool whole;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}};
+    for (const auto &c : cases) {
+        const QModelIndex cell = model.index(0, c.column);
+        const int expected = c.whole ? QFontMetrics(small).horizontalAdvance(cell.data().toString()) : 0;
+        QCOMPARE(measure.wholeAdvance(cell, small), expected);
+    }
+    const int inSmall = measure.advance(small, QStringLiteral("1234.50"));
+    QVERIFY(measure.advance(large, QStringLiteral("1234.50")) > 2 * inSmall);
+    QCOMPARE(measure.advance(small, QStringLiteral("1234.50")), inSmall);
 }
 
 QTEST_MAIN(TestGrid)

@@ -1043,7 +1043,7 @@ void TestQueryWindows::expandAndCollapseAllGroups()
         GridProxyModel &p = *w.grid()->proxy();
         QStringList state;
         for (int r = 0; r < p.rowCount(); ++r)
-            state << (w.grid()->view()->isExpanded(p.index(r, 0)) ? QStringLiteral("open") : QStringLiteral("closed"));
+            state << (w.grid()->treeView()->isExpanded(p.index(r, 0)) ? QStringLiteral("open") : QStringLiteral("closed"));
         return state;
     };
     QueryWindow warning(ReportKinds::stockWarning(), ws.context());
