@@ -163,6 +163,13 @@ void BlockQueryModel::growTo(qint64 rows)
 
 void BlockQueryModel::countArrived(qint64 rows, bool sums)
 {
+    if (rows < 0 && !m_countKnown) {
+        // The reader could not count (it got no session, say): the rows read
+        // so far are not all there are. Counted here instead; failing that
+        // too, the count stays unknown and the view reads on block by block.
+        waitForCount();
+        return;
+    }
     if (!m_countKnown) {
         m_countKnown = true;
         growTo(rows);

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void countInBackground();
     void backgroundCountsKeepTheirSession();
     void countsNoLongerWantedAreStopped();
+    void failedBackgroundCountLosesNoRow_data();
+    void failedBackgroundCountLosesNoRow();
     void groupsByTheDatabase();
     void nestedGroupsAsTheDatabaseGroups();
     void lookupOverBlocks();
@@ -569,6 +571,57 @@ void TestBlockModel::countsNoLongerWantedAreStopped()
     QTRY_VERIFY(after.isCountKnown());
     QCOMPARE(after.rowCount(), account.scalar(QStringLiteral("SELECT COUNT(*) FROM SPDA WHERE sybz = 1")).toInt());
     QCOMPARE(BackgroundReaders::opened(source), opened);
+}
+
+void TestBlockModel::failedBackgroundCountLosesNoRow_data()
+{
+    QTest::addColumn<bool>("hereToo");
+    QTest::newRow("counted on the model's connection instead") << false;
+    QTest::newRow("failing there too: read on block by block") << true;
+}
+
+// A count that fails in the background (its reader gets no session, say)
+// never stands for the rows read so far: the model counts on its own
+// connection instead, and where that fails too, its rows stay unknown and
+// are read on as the view reaches them, every one of them, and the failure
+// is told.
+void TestBlockModel::failedBackgroundCountLosesNoRow()
+{
+    QFETCH(bool, hereToo);
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    const int all = account.scalar(QStringLiteral("SELECT COUNT(*) FROM SPDA")).toInt();
+    // Counted where a reader's session cannot see: a table of the model's
+    // own session (or none at all).
+    if (!hereToo)
+        QVERIFY(QSqlQuery(account.db()).exec(QStringLiteral("CREATE TEMP TABLE goods_counted AS SELECT code FROM SPDA")));
+    BlockQueryModel m(goodsColumns());
+    m.setBlockSize(16);
+    m.setCountInBackground(true);
+    BlockQueryModel::Source s = goodsSource();
+    s.where.clear();
+    s.whereParams.clear();
+    s.countFrom = QStringLiteral("goods_counted");
+    QSignalSpy known(&m, &BlockQueryModel::countKnown);
+    QVERIFY(m.setSource(account.db(), s));
+    QCOMPARE(m.rowCount(), 16);
+    if (!hereToo) {
+        QTRY_VERIFY(m.isCountKnown());
+        QCOMPARE(m.rowCount(), all);
+        QCOMPARE(known.count(), 1);
+        QCOMPARE(m.lastError(), QString());
+        return;
+    }
+    QTRY_VERIFY(!m.lastError().isEmpty());
+    QVERIFY(!m.isCountKnown());
+    QCOMPARE(known.count(), 0);
+    while (m.canFetchMore({}))
+        m.fetchMore({});
+    QCOMPARE(m.rowCount(), all);
+    QVERIFY(m.isCountKnown());
+    QCOMPARE(known.count(), 1);
+    QCOMPARE(m.value(all - 1, QStringLiteral("code")).toString(),
+             plainCodes(account.db(), QStringLiteral("1 = 1"), QStringLiteral("code")).last());
 }
 
 namespace {
