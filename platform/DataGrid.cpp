@@ -3,16 +3,13 @@
 #include "GridFooter.h"
 #include "GridHeader.h"
 #include "GridProxyModel.h"
+#include "GridTableView.h"
 #include "GroupPanel.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QSignalBlocker>
-#include <QStyle>
-#include <QStyleOptionViewItem>
-#include <QTableView>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -21,22 +18,10 @@ namespace tevaro {
 
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent), m_proxy(new GridProxyModel(this)), m_groupPanel(new GroupPanel(m_proxy, this)),
-      m_table(new QTableView(this)), m_tree(new QTreeView(this)), m_shown(m_table)
+      m_table(new GridTableView(this)), m_tree(new QTreeView(this)), m_shown(m_table)
 {
     m_table->setObjectName(QStringLiteral("gridTable"));
     m_tree->setObjectName(QStringLiteral("gridView"));
-    // The table's rows look and move as the tree's: no cell lines, one line
-    // of text a row, all the same height, Tab leaving the grid.
-    m_table->setShowGrid(false);
-    m_table->setWordWrap(false);
-    m_table->setTabKeyNavigation(false);
-    m_table->setCornerButtonEnabled(false);
-    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QHeaderView *rows = m_table->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(lineHeight());
     m_tree->setUniformRowHeights(true);
     m_tree->setRootIsDecorated(false);
     m_tree->setItemsExpandable(true);
@@ -153,6 +138,13 @@ void DataGrid::showViewForGroups()
     QAbstractItemView *from = m_shown;
     if (to == from)
         return;
+    m_shown = to;
+    to->show();
+    // The focus passes before the rows do: a view given the focus without a
+    // current row makes its first row current (and the window would follow
+    // it), where the rows arranged anew have none.
+    if (from->hasFocus())
+        to->setFocus();
     attach(to, true);
     // Columns as the user left them: widths, hidden columns, their order.
     const GridHeader *a = headerOf(from);
@@ -168,54 +160,15 @@ void DataGrid::showViewForGroups()
         if (at != v)
             b->moveSection(at, v);
     }
-    const bool focused = from->hasFocus();
-    m_shown = to;
     from->hide();
     attach(from, false);
-    to->show();
     m_footer->follow(to, b);
-    if (focused)
-        to->setFocus();
-}
-
-int DataGrid::lineHeight() const
-{
-    // What the rows' delegate gives a line of text in the view's font, with
-    // a Chinese character (drawn in a taller fallback font where the view's
-    // font has none). Set before the rows come, the rows' own measure
-    // (fitTableRows()) finds it and need not set every row again.
-    QStyleOptionViewItem option;
-    option.initFrom(m_table);
-    option.font = m_table->font();
-    option.fontMetrics = QFontMetrics(option.font);
-    option.features = QStyleOptionViewItem::HasDisplay;
-    option.text = QStringLiteral("0\u540D");
-    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    option.textElideMode = m_table->textElideMode();
-    option.decorationSize = m_table->iconSize().isValid() ? m_table->iconSize() : QSize(16, 16);
-    return m_table->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), m_table).height();
 }
 
 void DataGrid::fitTableRows()
 {
-    // Rows of one fixed height (a height of its own each would measure every
-    // row): a line of Chinese text, or the first row's when that is higher
-    // (a larger font), as the tree makes its rows as high as the first.
-    if (treeShown() || m_proxy->rowCount() == 0)
-        return;
-    int height = lineHeight();
-    for (int c = 0; c < m_proxy->columnCount(); ++c)
-        if (!m_table->isColumnHidden(c))
-            height = std::max(height, m_table->sizeHintForIndex(m_proxy->index(0, c)).height());
-    QHeaderView *rows = m_table->verticalHeader();
-    if (height <= 0 || height == rows->defaultSectionSize())
-        return;
-    {
-        // Each row would report its new height (and be repainted) one by one.
-        const QSignalBlocker quiet(rows);
-        rows->setDefaultSectionSize(height);
-    }
-    m_table->doItemsLayout();
+    if (!treeShown())
+        m_table->fitRowHeight();
 }
 
 void DataGrid::arrangeGroups()
@@ -285,19 +238,6 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter opens the editor of an editable cell, as the grid's users expect.
     // (An open editor has the focus, so its keys do not come here.)
-    // Home and End go to the first and last row, as in the tree (a table
-    // takes them to the first and last column of the row).
-    if (watched == m_table && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const int rows = m_proxy->rowCount();
-        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && key->modifiers() == Qt::NoModifier && rows > 0) {
-            const QModelIndex to = m_proxy->index(key->key() == Qt::Key_Home ? 0 : rows - 1,
-                                                  std::max(0, m_table->currentIndex().column()));
-            m_table->selectionModel()->setCurrentIndex(to, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            m_table->scrollTo(to);
-            return true;
-        }
-    }
     auto *view = qobject_cast<QAbstractItemView *>(watched);
     if (view && (view == m_table || view == m_tree) && event->type() == QEvent::KeyPress
         && view->editTriggers() != QAbstractItemView::NoEditTriggers) {

@@ -11,7 +11,6 @@
 class QAbstractItemModel;
 class QAbstractItemView;
 class QModelIndex;
-class QTableView;
 class QTimer;
 class QTreeView;
 
@@ -20,6 +19,7 @@ namespace tevaro {
 class GridFooter;
 class GridHeader;
 class GridProxyModel;
+class GridTableView;
 class GroupPanel;
 
 // A grid over a flat table model with the services every list and query
@@ -99,7 +99,6 @@ private:
     void showViewForGroups();
     void arrangeGroups();
     // Table rows as high as the tree's rows.
-    int lineHeight() const;
     void fitTableRows();
     // Rows in sight in the view showing them, top to bottom, at most `limit`.
     QList<QModelIndex> rowsInSight(int limit) const;
@@ -112,7 +111,7 @@ private:
 
     GridProxyModel *m_proxy;
     GroupPanel *m_groupPanel;
-    QTableView *m_table;
+    GridTableView *m_table;
     QTreeView *m_tree;
     QAbstractItemView *m_shown;
     GridHeader *m_tableHeader = nullptr;

@@ -641,8 +641,9 @@ void TestGrid::ungroupedRowsAreLaidOutOnlyInSight()
 // Grouped rows are shown in a tree, ungrouped ones in a table again: the
 // columns stay as the user left them (widths, order, a hidden column with the
 // width it comes back with), rows are as high, the current row is reported
-// from either view (Home and End go to the first and last row in both) and
-// the grid's context menu is asked for from either.
+// from either view (Home and End go to the first and last row in both; the
+// focus passes on without making a row current) and the grid's context menu
+// is asked for from either.
 void TestGrid::columnsAndCurrentRowStayAcrossGrouping()
 {
     std::unique_ptr<ValuesModel> model(awkwardModel());
@@ -660,6 +661,9 @@ void TestGrid::columnsAndCurrentRowStayAcrossGrouping()
         QCoreApplication::sendEvent(rows, &e);
     };
     QAbstractItemView *flat = grid.view();
+    grid.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    flat->setFocus();
     grid.setColumnWidth(1, 230);
     grid.setColumnWidth(3, 170);
     grid.setColumnVisible(3, false);
@@ -670,6 +674,10 @@ void TestGrid::columnsAndCurrentRowStayAcrossGrouping()
     grid.proxy()->setGroupColumns({0});
     QCOMPARE(grid.view(), static_cast<QAbstractItemView *>(grid.treeView()));
     QVERIFY(grid.treeView()->isVisible() && !flat->isVisible());
+    // The focus passes on without making a row current.
+    QVERIFY(grid.treeView()->hasFocus());
+    QCOMPARE(grid.currentSourceRow(), -1);
+    QVERIFY(moved.isEmpty());
     QCOMPARE(grid.visibleColumns(), (QList<int>{2, 0, 1}));
     QCOMPARE(grid.columnWidth(1), 230);
     const QModelIndex member = grid.proxy()->index(0, 0, grid.proxy()->index(0, 0));
@@ -684,9 +692,12 @@ void TestGrid::columnsAndCurrentRowStayAcrossGrouping()
     grid.setColumnWidth(3, 180);
     grid.setColumnVisible(3, false);
 
+    const int movedBefore = moved.count();
     grid.proxy()->setGroupColumns({});
     QCOMPARE(grid.view(), flat);
     QVERIFY(flat->isVisible() && !grid.treeView()->isVisible());
+    QVERIFY(flat->hasFocus());
+    QCOMPARE(moved.count(), movedBefore);
     QCOMPARE(grid.visibleColumns(), (QList<int>{2, 0, 1}));
     QCOMPARE(grid.columnWidth(1), 230);
     QCOMPARE(flat->visualRect(grid.proxy()->index(1, 0)).height(), rowHeight);
