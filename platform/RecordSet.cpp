@@ -206,7 +206,7 @@ int RecordSet::indexOfKey(const QVariantList &key) const
     return findKey(key, m_current);
 }
 
-bool RecordSet::readAll()
+bool RecordSet::readAll(const QList<QVariantList> *known)
 {
     // A detail set: its few rows whole, in order.
     QVariantList params;
@@ -215,6 +215,16 @@ bool RecordSet::readAll()
     m_cache.clear();
     if (m_masterValue.isNull())
         return true; // no master row: no detail rows
+    auto take = [this](const Row &row) {
+        m_keys << orderOf(row);
+        m_cache.insert(keyText(keyOf(row)), row);
+    };
+    if (known) {
+        for (const QVariantList &row : *known)
+            if (row.size() == m_columns.size())
+                take(row);
+        return true;
+    }
     CachedStatement st(m_db, sql, true);
     if (!run(st, params))
         return false;
@@ -223,8 +233,7 @@ bool RecordSet::readAll()
         Row row(m_columns.size());
         for (int i = 0; i < m_columns.size(); ++i)
             row[i] = normalise(&m_table->columns[i], q.value(i));
-        m_keys << orderOf(row);
-        m_cache.insert(keyText(keyOf(row)), row);
+        take(row);
     }
     return true;
 }
@@ -826,13 +835,13 @@ void RecordSet::readCurrent()
     }
 }
 
-bool RecordSet::open(Start at)
+bool RecordSet::open(Start at, const QList<QVariantList> *known)
 {
     // A first read is a refresh that has no row to keep: it starts at the
     // first (or the last) row.
     const int previous = m_current;
     m_current = -1;
-    if (refreshAt(at, previous))
+    if (refreshAt(at, previous, m_hasMaster ? known : nullptr))
         return true;
     m_current = previous;
     return false;
@@ -843,7 +852,7 @@ bool RecordSet::refresh()
     return refreshAt(Start::First, m_current);
 }
 
-bool RecordSet::refreshAt(Start at, int shownBefore)
+bool RecordSet::refreshAt(Start at, int shownBefore, const QList<QVariantList> *known)
 {
     const QVariantList key = m_state == State::Insert ? QVariantList() : currentKey();
     const QVariantList oldOrder = isRead(m_current) ? m_keys[m_current] : QVariantList();
@@ -854,7 +863,7 @@ bool RecordSet::refreshAt(Start at, int shownBefore)
         const QVector<QVariantList> oldKeys = m_keys;
         const QHash<QString, Row> oldRows = m_cache;
         const bool wasBrowsing = m_state == State::Browse;
-        if (!readAll())
+        if (!readAll(known))
             return false;
         m_insertAt = -1;
         m_current = key.isEmpty() ? -1 : findKey(key, oldIndex);
@@ -1118,7 +1127,7 @@ bool RecordSet::append(const QVariantMap &values)
     return true;
 }
 
-bool RecordSet::post(const Guard &guard, ReadBack readBack)
+bool RecordSet::post(const Guard &guard, ReadBack readBack, DetailRead *detail)
 {
     m_stale = false;
     m_error.clear();
@@ -1188,7 +1197,7 @@ bool RecordSet::post(const Guard &guard, ReadBack readBack)
             sets << c + QLatin1String(" = ?");
         returned = readBack == ReadBack::Returned;
         if (!writeByKey(QStringLiteral("UPDATE %1 SET %2").arg(m_config.table, sets.join(QLatin1String(", "))), params,
-                        oldKey, guard, returned ? &fresh : nullptr))
+                        oldKey, guard, returned ? &fresh : nullptr, returned ? detail : nullptr))
             return false;
         key = keyOf(m_buffer);
     }
@@ -1261,7 +1270,7 @@ bool RecordSet::removeCurrent(const Guard &guard)
 }
 
 bool RecordSet::writeByKey(const QString &statement, const QVariantList &params, const QVariantList &key,
-                           const Guard &guard, Row *returned)
+                           const Guard &guard, Row *returned, DetailRead *detail)
 {
     QStringList conditions;
     for (const QString &k : m_config.keyColumns)
@@ -1275,6 +1284,22 @@ bool RecordSet::writeByKey(const QString &statement, const QVariantList &params,
     QString sql = statement + QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
     if (returned)
         sql += QLatin1String(" RETURNING ") + m_columns.join(QLatin1String(", "));
+    // The detail rows join the written row, numbered in their own order (a
+    // detail set without rows still leaves the written row, with NULLs).
+    const RecordSet *d = detail && detail->detail && returned && Dialect::of(m_db).writesInWith()
+                                 && detail->detail->m_hasMaster && !detail->detail->m_masterValue.isNull()
+                             ? detail->detail
+                             : nullptr;
+    if (d) {
+        QStringList shown;
+        for (const QString &c : d->m_columns)
+            shown << QLatin1String("d.") + c;
+        sql = QStringLiteral("WITH w AS (%1) SELECT w.*, %2, d.n_ FROM w LEFT JOIN (%3) d ON 1 = 1 ORDER BY d.n_")
+                  .arg(sql, shown.join(QLatin1String(", ")),
+                       d->selectFrom(d->m_columns.join(QLatin1String(", ")) + QLatin1String(", ROW_NUMBER() OVER (ORDER BY ")
+                                         + d->m_order.orderBy() + QLatin1String(") AS n_"),
+                                     &values));
+    }
     CachedStatement st(m_db, sql);
     if (!run(st, values))
         return false;
@@ -1285,6 +1310,20 @@ bool RecordSet::writeByKey(const QString &statement, const QVariantList &params,
         returned->resize(m_columns.size());
         for (int i = 0; i < m_columns.size(); ++i)
             (*returned)[i] = normalise(&m_table->columns[i], q.value(i));
+    }
+    if (written && d) {
+        detail->rows.clear();
+        const int at = int(m_columns.size());
+        const int n = int(d->m_columns.size());
+        do {
+            if (q.value(at + n).isNull())
+                continue; // no detail row
+            QVariantList row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = d->normalise(&d->m_table->columns[i], q.value(at + i));
+            detail->rows << row;
+        } while (q.next());
+        detail->read = true;
     }
     // No row met key and guard: someone else changed (or posted) it first.
     if (!written) {

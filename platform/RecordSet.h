@@ -74,7 +74,9 @@ public:
     // Master-detail: only rows whose `field` equals `value` (NULL: none).
     void setMaster(const QString &field, const QVariant &value);
     enum class Start { First, Last };
-    bool open(Start at = Start::First);
+    // `known`: a detail set's rows as they were read with its master row
+    // (see DetailRead), in order; none read otherwise.
+    bool open(Start at = Start::First, const QList<QVariantList> *known = nullptr);
     // Reads the keys again; the current row stays on the same key when it
     // still exists.
     bool refresh();
@@ -131,9 +133,21 @@ public:
         Again,    // read again after the write (defaults, identities, every trigger)
         Returned, // as the write returned it: for writes after which no trigger changes this row
     };
+    // The rows of a detail set (lines under this set's row), read by the
+    // statement that writes the row where the engine runs a write inside a
+    // read (the server's data-modifying WITH): one round trip instead of two.
+    // `read` says whether they were. Only for writes whose triggers change no
+    // row of the detail set (the rows are those the statement began with).
+    struct DetailRead
+    {
+        const RecordSet *detail = nullptr;
+        bool read = false;
+        QList<QVariantList> rows;
+    };
     // Writes the pending row; false with lastError() set when the database
     // refuses it or the guard matches no row (kind Other, stale() true).
-    bool post(const Guard &guard = {}, ReadBack readBack = ReadBack::Again);
+    // `detail` (with ReadBack::Returned): a detail set's rows read alongside.
+    bool post(const Guard &guard = {}, ReadBack readBack = ReadBack::Again, DetailRead *detail = nullptr);
     void cancel();
     bool removeCurrent(const Guard &guard = {});
 
@@ -159,7 +173,7 @@ private:
     QVariant normalise(const ColumnDef *col, const QVariant &v) const;
     // SELECT … FROM the table, with the set's own conditions (master, where).
     QString selectFrom(const QString &columns, QVariantList *params) const;
-    bool readAll();
+    bool readAll(const QList<QVariantList> *known = nullptr);
     // The keys read anew: the rows counted and a page of keys around the
     // current key's place (`order`, or the first or the last row).
     bool readKeys(const QVariantList &order, bool exists, Start at);
@@ -189,7 +203,7 @@ private:
     void readWholeKeys(int *tracked);
     // `shownBefore`: the row current before the read (unchanged rows with the
     // same current row are not told again).
-    bool refreshAt(Start at, int shownBefore);
+    bool refreshAt(Start at, int shownBefore, const QList<QVariantList> *known = nullptr);
     void insertSlots(int at, int n, int *tracked);
     void removeSlots(int at, int n, int *tracked);
     // The keys held around an order tuple: the last held before it and the
@@ -235,7 +249,7 @@ private:
     // the guard); a write that meets no row is stale. With `returned`, the
     // written row comes back from the same statement.
     bool writeByKey(const QString &statement, const QVariantList &params, const QVariantList &key, const Guard &guard,
-                    Row *returned = nullptr);
+                    Row *returned = nullptr, DetailRead *detail = nullptr);
 
     QSqlDatabase m_db;
     Config m_config;

@@ -96,13 +96,13 @@ bool DocumentController::open()
     return true;
 }
 
-void DocumentController::loadLines()
+void DocumentController::loadLines(const QList<QVariantList> *known)
 {
     const QVariant code = m_header->state() == RecordSet::State::Insert ? QVariant() : m_header->storedValue(QStringLiteral("code"));
     if (m_lines->isEditing())
         m_lines->cancel();
     m_lines->setMaster(QStringLiteral("code"), hasDocument() ? code : QVariant());
-    m_lines->open();
+    m_lines->open(RecordSet::Start::First, known);
 }
 
 bool DocumentController::hasDocument() const
@@ -268,7 +268,7 @@ void DocumentController::refreshAll()
     if (!key.isEmpty())
         m_header->reread(key);
     loadLines();
-    Q_EMIT changed();
+    notifyChanged(); // the window redraws once, when the hold ends
 }
 
 bool DocumentController::showDocument(const QString &code, const QVariantList *header)
@@ -282,7 +282,7 @@ bool DocumentController::showDocument(const QString &code, const QVariantList *h
     const bool shown = m_header->reread({code}, true, header);
     m_linesHeld = false;
     loadLines();
-    Q_EMIT changed();
+    notifyChanged(); // the window redraws once, when the hold ends
     return shown;
 }
 
@@ -1039,11 +1039,19 @@ DocumentController::PostResult DocumentController::postState(QString *dbError, c
         m_header->setValue(QStringLiteral("zt"), m_kind.postedState);
         // No posting trigger writes the posted header itself (they move stock,
         // orders, balances and other documents): the row the write returns is
-        // the row stored.
-        if (!m_header->post(headerGuard(), RecordSet::ReadBack::Returned)) {
+        // the row stored. Nor, but for payments, its lines: they come with it
+        // where the engine can read them in the same statement.
+        RecordSet::DetailRead lines{m_lines.get()};
+        const bool linesWith = !m_kind.postingWritesLines;
+        m_linesHeld = linesWith;
+        const bool posted = m_header->post(headerGuard(), RecordSet::ReadBack::Returned, linesWith ? &lines : nullptr);
+        m_linesHeld = false;
+        if (!posted) {
             stale = m_header->lastWriteStale();
             return failed(Status::failure(Status::Code::Database, m_header->lastError(), m_header->lastErrorKind()));
         }
+        if (linesWith)
+            loadLines(lines.read ? &lines.rows : nullptr);
         if (!FaultPoint::pass("approval.posted"))
             return failed(Status::failure(Status::Code::Cancelled, QStringLiteral("审核入账被中止.")));
         if (after)

@@ -173,7 +173,8 @@ private:
     // The header's unsaved edits, and putting them back over the stored row.
     QVariantMap pendingHeaderEdits() const;
     void restoreHeaderEdits(const QVariantMap &edits);
-    void loadLines();
+    // `known`: the lines as read with the header (RecordSet::DetailRead).
+    void loadLines(const QList<QVariantList> *known = nullptr);
     void fillGoods(const QVariantMap &goods, const QString &priceField);
 
     const DocumentKind &m_kind;

@@ -87,6 +87,10 @@ struct DocumentKind
 
     Lines lines = Lines::Goods;
     Approval approval = Approval::Dialog;
+    // The posting triggers write the document's own lines (a payment's lines
+    // record what was settled before them): they are read after the posting,
+    // not with it.
+    bool postingWritesLines = false;
     QString lineOrder = QStringLiteral("id");      // order of the lines shown
 
     // The line's price column; empty: the lines carry no price and no amount

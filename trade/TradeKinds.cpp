@@ -84,6 +84,7 @@ DocumentKind payment(const QString &window, const QString &caption, const QStrin
     k.authorField = QStringLiteral("kdr");
     k.lines = DocumentKind::Lines::Payment;
     k.approval = DocumentKind::Approval::Direct;
+    k.postingWritesLines = true;
     k.lineOrder = QStringLiteral("cgdh DESC, id");
     k.newDefaults = {{QStringLiteral("fkfs"), QStringLiteral("现金")}};
     // A choice of the stored methods only, listed as stored.

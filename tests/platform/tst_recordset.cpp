@@ -52,6 +52,7 @@ private Q_SLOTS:
     void rowsChangedElsewhereNeverSkipped();
     void writtenRowTakenBack_data();
     void writtenRowTakenBack();
+    void detailReadWithItsRow();
 };
 
 // Every row is read by key as it is asked for; what is shown equals a plain
@@ -450,6 +451,58 @@ void TestRecordSet::writtenRowTakenBack()
     QCOMPARE(keys(rs), (QStringList{"A", "B"}));
     QCOMPARE(rs.currentIndex(), 0);
     QCOMPARE(rs.text(QStringLiteral("name")), QStringLiteral("dd"));
+}
+
+// A detail set's rows read by the statement that writes their master row are
+// those a read of their own brings: in their order, a change made elsewhere
+// included, none for a row without any. A write that meets no row brings
+// none. An engine that cannot read inside a write reads none.
+void TestRecordSet::detailReadWithItsRow()
+{
+    TestAccountSet account({QStringLiteral("INSERT INTO CGSH001 (code, zt) VALUES ('R0', 'a'), ('R1', 'a'), ('R2', 'a')"),
+                            QStringLiteral("INSERT INTO CGSH002 (code, spcode, sl) VALUES ('R1', 'A', 1), ('R1', 'B', 3), "
+                                           "('R1', 'C', 2), ('R0', 'D', 9)")});
+    QVERIFY(account.ok());
+    const bool inWrite = test::backend() == Backend::Postgres;
+    RecordSet header(account.db(), {QStringLiteral("CGSH001"), {QStringLiteral("code")}, QStringLiteral("code"), {}, {}, {}});
+    const RecordSet::Config linesConfig{QStringLiteral("CGSH002"), {QStringLiteral("code"), QStringLiteral("id")},
+                                        QStringLiteral("sl DESC"), {}, {}, {}};
+    RecordSet lines(account.db(), linesConfig);
+    QVERIFY(header.open());
+    const auto post = [&](const QString &code, const RecordSet::Guard &guard, RecordSet::DetailRead *detail) {
+        if (!header.locate(QStringLiteral("code"), code))
+            return false;
+        lines.setMaster(QStringLiteral("code"), code);
+        header.setValue(QStringLiteral("zt"), QStringLiteral("b"));
+        return header.post(guard, RecordSet::ReadBack::Returned, detail);
+    };
+    QVERIFY(account.exec(QStringLiteral("UPDATE CGSH002 SET sl = 5 WHERE spcode = 'C'")));
+    RecordSet::DetailRead read{&lines};
+    QVERIFY(post(QStringLiteral("R1"), {}, &read));
+    QCOMPARE(read.read, inWrite);
+    QVERIFY(lines.open(RecordSet::Start::First, read.read ? &read.rows : nullptr));
+    RecordSet plain(account.db(), linesConfig);
+    plain.setMaster(QStringLiteral("code"), QStringLiteral("R1"));
+    QVERIFY(plain.open());
+    QCOMPARE(lines.count(), 3);
+    QCOMPARE(plain.count(), 3);
+    for (int i = 0; i < plain.count(); ++i)
+        for (const QString &column : {QStringLiteral("code"), QStringLiteral("spcode"), QStringLiteral("sl"),
+                                      QStringLiteral("id"), QStringLiteral("je")})
+            QCOMPARE(lines.value(i, column), plain.value(i, column));
+    QCOMPARE(lines.value(0, QStringLiteral("spcode")).toString(), QStringLiteral("C"));
+
+    RecordSet::DetailRead none{&lines};
+    QVERIFY(post(QStringLiteral("R2"), {}, &none));
+    QCOMPARE(none.read, inWrite);
+    QVERIFY(none.rows.isEmpty());
+    header.cancel();
+
+    RecordSet::DetailRead stale{&lines};
+    QVERIFY(!post(QStringLiteral("R1"), {QStringLiteral("zt = ?"), {QStringLiteral("a")}}, &stale));
+    QVERIFY(header.lastWriteStale());
+    QVERIFY(!stale.read);
+    QVERIFY(stale.rows.isEmpty());
 }
 
 QTEST_MAIN(TestRecordSet)

@@ -205,8 +205,16 @@ void TestTradeFlow::purchaseRoad()
     pay.setHeaderValue("ywy", "01");
     pay.setHeaderValue("fkje", QVariant::fromValue(d("155")));
     QVERIFY(pay.save());
+    // What the lines held before (here something stored meanwhile) is not
+    // what the window shows after: the posting records on each line what was
+    // settled before it.
+    QVERIFY(o.account.exec("UPDATE CGFK002 SET yfje = 1"));
     o.prompt.answers << true;
     QVERIFY(pay.approveDirect());
+    for (int i = 0; i < pay.lines().count(); ++i)
+        QCOMPARE(dec(pay.lines().value(i, "yfje")),
+                 dec(o.q("SELECT yfje FROM CGFK002 WHERE id = ?", {pay.lines().value(i, "id")})));
+    QCOMPARE(dec(o.q("SELECT SUM(yfje) FROM CGFK002 WHERE code = ?", {pay.currentCode()})), d("100"));
     QCOMPARE(dec(o.q("SELECT yfje FROM CGSH001 WHERE code = ?", {r1})), d("175"));
     QCOMPARE(dec(o.q("SELECT yfje FROM CGSH001 WHERE code = ?", {r2})), d("80"));
     QCOMPARE(dec(o.q("SELECT ye FROM GHSDA WHERE code = 'G01'")), d("0"));
