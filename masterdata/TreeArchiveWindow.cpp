@@ -1,8 +1,10 @@
 #include "TreeArchiveWindow.h"
 
+#include "BusyRetry.h"
 #include "CachedStatement.h"
 #include "Connections.h"
 #include "DbError.h"
+#include "Dialect.h"
 #include "DialogRunner.h"
 #include "GridPreviewDialog.h"
 #include "LockedDelete.h"
@@ -243,12 +245,61 @@ bool TreeArchiveWindow::moveNode(int id, const QVariant &parentId)
     QTreeWidgetItem *target = parentId.isNull() ? nullptr : itemOf(parentId.toInt());
     if (!node || (target && isWithin(target, node)))
         return false; // onto itself or its own descendant: nothing changes
-    QSqlQuery q(m_context.session.db());
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(m_kind.table, m_kind.parentField, m_kind.idField));
-    q.addBindValue(parentId.isNull() ? QVariant(QMetaType::fromType<int>()) : parentId);
-    q.addBindValue(id);
-    if (!q.exec()) {
-        m_context.prompt.error(this, errorText(q.lastError()));
+    // Another workstation may have moved nodes since this tree was read: the
+    // target's ancestors are looked up in the database, with the tree closed
+    // to writers, so that no two moves close a loop no root reaches.
+    QSqlDatabase db = m_context.session.db();
+    bool loop = false;
+    QString error;
+    const DbErrorKind outcome = BusyRetry::run([&]() -> DbErrorKind {
+        loop = false;
+        Transaction tx(db);
+        if (!tx.begun()) {
+            error = tx.error();
+            return tx.errorKind();
+        }
+        const auto failed = [&](const QSqlError &e) {
+            error = errorText(e);
+            const DbErrorKind kind = classifyError(e, Dialect::of(db).backend());
+            return kind == DbErrorKind::None ? DbErrorKind::Other : kind;
+        };
+        if (const QString lock = Dialect::of(db).lockAgainstWriters({m_kind.table}); !lock.isEmpty()) {
+            QSqlQuery q(db); // a table lock is not prepared: nothing is left to free
+            if (!q.exec(lock))
+                return failed(q.lastError());
+        }
+        if (!parentId.isNull()) {
+            // The target and every node above it (UNION ends a loop already there).
+            CachedStatement above(db,
+                                  QStringLiteral("WITH RECURSIVE up(id) AS (SELECT CAST(? AS INTEGER) UNION "
+                                                 "SELECT t.%1 FROM %2 t JOIN up ON t.%3 = up.id WHERE t.%1 IS NOT NULL) "
+                                                 "SELECT COUNT(*) FROM up WHERE id = ?")
+                                      .arg(m_kind.parentField, m_kind.table, m_kind.idField),
+                                  true);
+            if (!above.exec({parentId, id}) || !above.query().next())
+                return failed(above.query().lastError());
+            loop = above.query().value(0).toInt() > 0;
+            if (loop)
+                return DbErrorKind::None;
+        }
+        {
+            CachedStatement move(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                         .arg(m_kind.table, m_kind.parentField, m_kind.idField));
+            if (!move.exec({parentId.isNull() ? QVariant(QMetaType::fromType<int>()) : parentId, id}))
+                return failed(move.query().lastError());
+        }
+        if (!tx.commit()) {
+            error = tx.error();
+            return tx.errorKind() == DbErrorKind::None ? DbErrorKind::Other : tx.errorKind();
+        }
+        return DbErrorKind::None;
+    });
+    if (outcome != DbErrorKind::None) {
+        m_context.prompt.error(this, outcome == DbErrorKind::Busy ? BusyRetry::message() : error);
+        return false;
+    }
+    if (loop) {
+        reload(); // the tree as it is now, which refused the move
         return false;
     }
     m_tree->setCurrentItem(node);

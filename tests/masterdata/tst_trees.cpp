@@ -206,6 +206,18 @@ void TestTrees::dropOntoADescendantIsRefused()
     QVERIFY(w.moveNode(3, 4));   // 可乐类 under 食品
     QCOMPARE(f.count("SELECT sjlbid FROM LBDA WHERE lbid = 3"), 4);
     QCOMPARE(item(w.tree(), QStringLiteral("可乐类"))->parent()->text(0), QStringLiteral("食品"));
+
+    // Another workstation has meanwhile put 食品 (and 可乐类 with it) under
+    // 碳酸饮料: this window still shows 食品 at the top, but 饮料 dropped onto
+    // it would close a loop (饮料 > 碳酸饮料 > 食品 > 饮料) that no root
+    // reaches. Refused as the database has the tree; the window shows it.
+    QVERIFY(f.account.exec(QStringLiteral("UPDATE LBDA SET sjlbid = 2 WHERE lbid = 4")));
+    QVERIFY(!item(w.tree(), QStringLiteral("食品"))->parent());
+    QVERIFY(!w.moveNode(1, 4));
+    QVERIFY(f.account.scalar("SELECT sjlbid FROM LBDA WHERE lbid = 1").isNull());
+    QCOMPARE(item(w.tree(), QStringLiteral("食品"))->parent()->text(0), QStringLiteral("碳酸饮料"));
+    QVERIFY(w.moveNode(4, QVariant())); // back to the top, as the database has it now
+    QVERIFY(f.account.scalar("SELECT sjlbid FROM LBDA WHERE lbid = 4").isNull());
 }
 
 void TestTrees::renamesCarryOver()
