@@ -922,8 +922,6 @@ bool DocumentController::approveDirect()
     // settle more than that.
     bool over = false;
     const auto checkOpen = [&]() -> Status {
-        if (!payment)
-            return Status::success();
         QSqlDatabase db = m_context.session.db();
         if (Status st = PostingLocks::lockDocuments(db, m_kind.settledTable, settled); !st)
             return st;
@@ -943,7 +941,8 @@ bool DocumentController::approveDirect()
         return Status::success();
     };
     QString error;
-    const PostResult result = postState(&error, checkOpen, {});
+    // Only a payment checks anything before its posting.
+    const PostResult result = postState(&error, payment ? std::function<Status()>(checkOpen) : nullptr, {});
     switch (result) {
     case PostResult::Done:
         m_context.prompt.info(nullptr, QStringLiteral("此单据已审核入账成功."));
