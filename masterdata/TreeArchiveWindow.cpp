@@ -249,10 +249,10 @@ bool TreeArchiveWindow::moveNode(int id, const QVariant &parentId)
     // target's ancestors are looked up in the database, with the tree closed
     // to writers, so that no two moves close a loop no root reaches.
     QSqlDatabase db = m_context.session.db();
-    bool loop = false;
+    bool refused = false;
     QString error;
     const DbErrorKind outcome = BusyRetry::run([&]() -> DbErrorKind {
-        loop = false;
+        refused = false;
         Transaction tx(db);
         if (!tx.begun()) {
             error = tx.error();
@@ -269,17 +269,19 @@ bool TreeArchiveWindow::moveNode(int id, const QVariant &parentId)
                 return failed(q.lastError());
         }
         if (!parentId.isNull()) {
-            // The target and every node above it (UNION ends a loop already there).
+            // The target, if it is still there, and every node above it (UNION
+            // ends a loop already there). A target gone is refused as a loop
+            // is: the node would hang under no node at all.
             CachedStatement above(db,
-                                  QStringLiteral("WITH RECURSIVE up(id) AS (SELECT CAST(? AS INTEGER) UNION "
+                                  QStringLiteral("WITH RECURSIVE up(id) AS (SELECT %3 FROM %2 WHERE %3 = ? UNION "
                                                  "SELECT t.%1 FROM %2 t JOIN up ON t.%3 = up.id WHERE t.%1 IS NOT NULL) "
-                                                 "SELECT COUNT(*) FROM up WHERE id = ?")
+                                                 "SELECT COUNT(*), COUNT(CASE WHEN id = ? THEN 1 END) FROM up")
                                       .arg(m_kind.parentField, m_kind.table, m_kind.idField),
                                   true);
             if (!above.exec({parentId, id}) || !above.query().next())
                 return failed(above.query().lastError());
-            loop = above.query().value(0).toInt() > 0;
-            if (loop)
+            refused = above.query().value(0).toInt() == 0 || above.query().value(1).toInt() > 0;
+            if (refused)
                 return DbErrorKind::None;
         }
         {
@@ -298,7 +300,7 @@ bool TreeArchiveWindow::moveNode(int id, const QVariant &parentId)
         m_context.prompt.error(this, outcome == DbErrorKind::Busy ? BusyRetry::message() : error);
         return false;
     }
-    if (loop) {
+    if (refused) {
         reload(); // the tree as it is now, which refused the move
         return false;
     }

@@ -218,6 +218,15 @@ void TestTrees::dropOntoADescendantIsRefused()
     QCOMPARE(item(w.tree(), QStringLiteral("食品"))->parent()->text(0), QStringLiteral("碳酸饮料"));
     QVERIFY(w.moveNode(4, QVariant())); // back to the top, as the database has it now
     QVERIFY(f.account.scalar("SELECT sjlbid FROM LBDA WHERE lbid = 4").isNull());
+
+    // A node the window shows was deleted meanwhile: nothing is put under it
+    // (the moved node would hang under no node at all).
+    QVERIFY(f.account.exec(QStringLiteral("INSERT INTO LBDA (lbid, lbname) VALUES (9, '饼干')")));
+    QVERIFY(w.reload());
+    QVERIFY(f.account.exec(QStringLiteral("DELETE FROM LBDA WHERE lbid = 9")));
+    QVERIFY(!w.moveNode(3, 9));
+    QCOMPARE(f.count("SELECT sjlbid FROM LBDA WHERE lbid = 3"), 4);
+    QVERIFY(!item(w.tree(), QStringLiteral("饼干")));
 }
 
 void TestTrees::renamesCarryOver()
