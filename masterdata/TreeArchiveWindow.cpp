@@ -209,11 +209,20 @@ bool TreeArchiveWindow::writeName(QTreeWidgetItem *item, const QString &name)
         }
         return true;
     }
-    // A new node: its key is the next one, read inside the insert's transaction.
+    // A new node: its key is the next one, read inside the insert's
+    // transaction with the tree closed to writers, so that a node another
+    // workstation is adding in this moment is waited for, not given the same key.
     Transaction tx(db);
     if (!tx.begun()) {
         m_context.prompt.error(this, tx.error());
         return false;
+    }
+    if (const QString lock = Dialect::of(db).lockAgainstWriters({m_kind.table}); !lock.isEmpty()) {
+        QSqlQuery q(db); // a table lock is not prepared: nothing is left to free
+        if (!q.exec(lock)) {
+            m_context.prompt.error(this, errorText(q.lastError()));
+            return false;
+        }
     }
     int id = 0;
     {

@@ -3,6 +3,7 @@
 #include "BusyRetry.h"
 #include "ChooserDialog.h"
 #include "CompanyWindow.h"
+#include "Dialect.h"
 #include "DepartmentWindow.h"
 #include "QueryRowsModel.h"
 #include "RecordSet.h"
@@ -16,10 +17,14 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
+#include <thread>
 
 using namespace tevaro;
 using namespace tevaro::test;
@@ -73,6 +78,7 @@ private Q_SLOTS:
     void initTestCase() { TEVARO_REQUIRE_BACKEND(); }
     void addSiblingsAndChildren_data();
     void addSiblingsAndChildren();
+    void nodesAddedAtOnceTakeKeysOfTheirOwn();
     void emptyTree();
     void deleteRefusals_data();
     void deleteRefusals();
@@ -116,6 +122,49 @@ void TestTrees::addSiblingsAndChildren()
         QCOMPARE(f.text("SELECT p.lbname FROM LBDA c JOIN LBDA p ON p.lbid = c.sjlbid WHERE c.lbname = '新类'"), parent);
     QVERIFY(w.reload());
     QCOMPARE(depthOf(item(w.tree(), QStringLiteral("新类"))), parent.isEmpty() ? 0 : depthOf(item(w.tree(), parent)) + 1);
+}
+
+// Another workstation adds a node in the same moment (its key taken, not
+// yet committed): this one waits for it and takes the next key, instead of
+// being refused the same key.
+void TestTrees::nodesAddedAtOnceTakeKeysOfTheirOwn()
+{
+    Fixture f;
+    TreeArchiveWindow w(TreeKinds::categories(), f.context());
+    const QString source = f.account.db().connectionName();
+    QSemaphore added;
+    QString otherError;
+    std::thread other([&] {
+        const QString name = QStringLiteral("tree-other");
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+            QString why;
+            if (db.open() && Dialect::of(db).configure(db, &why)) {
+                QSqlQuery q(db);
+                if (!q.exec(Dialect::of(db).beginWrite())
+                    || !q.exec(QStringLiteral("INSERT INTO LBDA (lbid, lbname) VALUES (5, '糖果')")))
+                    otherError = q.lastError().text();
+                added.release();
+                QThread::msleep(500);
+                if (!q.exec(QStringLiteral("COMMIT")))
+                    otherError = q.lastError().text();
+            } else {
+                otherError = db.lastError().text() + why;
+                added.release();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    added.acquire();
+    w.tree()->setCurrentItem(item(w.tree(), QStringLiteral("食品")));
+    QTest::mouseClick(w.button(QStringLiteral("BitBtn1")), Qt::LeftButton);
+    w.tree()->currentItem()->setText(0, QStringLiteral("新类"));
+    other.join();
+    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+    QVERIFY2(f.prompt.shown.isEmpty(), qPrintable(f.prompt.last()));
+    QCOMPARE(f.count("SELECT lbid FROM LBDA WHERE lbname = '糖果'"), 5);
+    QCOMPARE(f.count("SELECT lbid FROM LBDA WHERE lbname = '新类'"), 6);
 }
 
 void TestTrees::emptyTree()
