@@ -33,11 +33,6 @@ void BlockQueryModel::setMaxBlocks(int blocks)
     m_reader.setMaxBlocks(blocks);
 }
 
-void BlockQueryModel::dropRowsHeld()
-{
-    m_reader.clear();
-}
-
 bool BlockQueryModel::setSource(const QSqlDatabase &db, Source source, bool keepArrangement)
 {
     if (m_countLater)
@@ -64,7 +59,7 @@ bool BlockQueryModel::setOrder(const QList<KeysetOrder::Term> &terms)
 {
     m_sql.setOrder(terms);
     beginResetModel();
-    dropRowsHeld();
+    m_reader.clear();
     endResetModel();
     return true;
 }
@@ -79,7 +74,7 @@ void BlockQueryModel::sort(int column, Qt::SortOrder order)
 bool BlockQueryModel::reload()
 {
     beginResetModel();
-    dropRowsHeld();
+    m_reader.clear();
     const bool ok = count();
     endResetModel();
     return ok;
@@ -247,7 +242,7 @@ bool BlockQueryModel::arrange(const QList<QPair<int, Qt::SortOrder>> &sort, cons
         // way) stand; over millions of rows they cost more than the sort.
         m_countFromGroups = false;
         beginResetModel();
-        dropRowsHeld();
+        m_reader.clear();
         endResetModel();
         return true;
     }

@@ -47,6 +47,11 @@ namespace tevaro {
 //
 // Every change of source, filter or order resets the model. reload() reads
 // the count again and drops the cache (after a write elsewhere).
+//
+// The model wires its parts and keeps the view's contract (resets, rows
+// growing as the count comes): BlockQuerySql writes the statements,
+// BlockReader reads blocks into a BlockCache, KeyPositions finds rows by key
+// or text, BlockCounter counts and sums.
 class BlockQueryModel : public QAbstractTableModel, public DatabaseArranged
 {
     Q_OBJECT
@@ -167,10 +172,9 @@ private:
     void countArrived(qint64 rows, bool sums);
     // Rows as many as `rows` now that more are known to be there.
     void growTo(qint64 rows);
-    // Forgets every row read and the reader under way (within a model reset).
-    void dropRowsHeld();
     bool count();
-    // Every row is in the first block: the count is that block's rows.
+    // Reads the first block while the count runs in the background: fewer
+    // rows than a block are all the rows, and the count is then dropped.
     bool countByFirstBlock();
 
     QList<Column> m_columns;
