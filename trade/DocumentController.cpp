@@ -1041,7 +1041,9 @@ DocumentController::PostResult DocumentController::postState(QString *dbError, c
         // the row stored. Nor, but for payments, its lines: they come with it
         // where the engine can read them in the same statement.
         RecordSet::DetailRead lines{m_lines.get()};
-        const bool linesWith = !m_kind.postingWritesLines;
+        // A number stored with the state renames the lines too (after the
+        // statement's own read of them): they are read afterwards then.
+        const bool linesWith = !m_kind.postingWritesLines && !m_header->isModified(QStringLiteral("code"));
         m_linesHeld = linesWith;
         const bool posted = m_header->post(headerGuard(), RecordSet::ReadBack::Returned, linesWith ? &lines : nullptr);
         m_linesHeld = false;

@@ -138,6 +138,7 @@ private Q_SLOTS:
     void approveDialogCases_data();
     void approveDialogCases();
     void staleSecondApproval();
+    void numberStoredWithTheApproval();
     void approvalPaymentNumber_data();
     void approvalPaymentNumber();
     void approveDialogOpensAfresh();
@@ -327,6 +328,25 @@ void TestTradeFlow::staleSecondApproval()
     QCOMPARE(o.prompt.last(), QStringLiteral("单据已经入账,不能再做修改."));
     QCOMPARE(o.q("SELECT COUNT(*) FROM CGFK001").toInt(), 0);
     QCOMPARE(dec(o.q("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1'")), d("10")); // posted once
+}
+
+// A number changed and stored with the approval renames the lines as well:
+// the window shows them under it.
+void TestTradeFlow::numberStoredWithTheApproval()
+{
+    Office o;
+    DocumentForm *receipt = o.open("N32");
+    o.newDocument(receipt, "ghs", "G01");
+    DocumentController &c = receipt->controller();
+    c.addGoodsLine({{"code", "A1"}, {"name", "可乐"}, {"jhj", "3"}}, "jhj");
+    c.lineTextTyped(0, "sl", "10");
+    QVERIFY(c.storePendingLine());
+    c.setHeaderValue("code", "R9");
+    QString error;
+    QCOMPARE(c.postState(&error), DocumentController::PostResult::Done);
+    QCOMPARE(o.q("SELECT code FROM CGSH002").toString(), QStringLiteral("R9"));
+    QCOMPARE(c.lines().count(), 1);
+    QCOMPARE(c.lines().value(0, "code").toString(), QStringLiteral("R9"));
 }
 
 void TestTradeFlow::approvalPaymentNumber_data()
