@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -83,10 +84,16 @@ void GridTableView::fitRowHeight()
 QModelIndex GridTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     // Home and End go to the first and last row (a table takes them to the
-    // first and last column of the row).
+    // first and last column of the row), as in the tree.
     const int rows = model() ? model()->rowCount(rootIndex()) : 0;
     if ((action == MoveHome || action == MoveEnd) && !(modifiers & Qt::ControlModifier) && rows > 0)
         return model()->index(action == MoveHome ? 0 : rows - 1, std::max(0, currentIndex().column()), rootIndex());
+    // Left and Right scroll the row sideways, the current cell staying.
+    if ((action == MoveLeft || action == MoveRight) && selectionBehavior() == SelectRows) {
+        QScrollBar *bar = horizontalScrollBar();
+        bar->setValue(bar->value() + (action == MoveLeft ? -1 : 1) * bar->singleStep());
+        return currentIndex();
+    }
     return QTableView::moveCursor(action, modifiers);
 }
 

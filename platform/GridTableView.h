@@ -8,7 +8,8 @@ namespace tevaro {
 // whose rows look and move as the rows of the grid's tree do. No cell lines,
 // one line of text a row and all rows as high, the focus framing the current
 // row (not its current cell), Home and End going to the first and last row,
-// Tab leaving the grid. Unlike the tree, it lays out no row it does not show.
+// Left and Right scrolling sideways, Tab leaving the grid. Unlike the tree,
+// it lays out no row it does not show.
 class GridTableView : public QTableView
 {
     Q_OBJECT

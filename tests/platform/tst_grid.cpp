@@ -641,9 +641,9 @@ void TestGrid::ungroupedRowsAreLaidOutOnlyInSight()
 // Grouped rows are shown in a tree, ungrouped ones in a table again: the
 // columns stay as the user left them (widths, order, a hidden column with the
 // width it comes back with), rows are as high, the current row is reported
-// from either view (Home and End go to the first and last row in both; the
-// focus passes on without making a row current) and the grid's context menu
-// is asked for from either.
+// from either view (Home and End go to the first and last row in both, Left
+// and Right leave the current cell; the focus passes on without making a row
+// current) and the grid's context menu is asked for from either.
 void TestGrid::columnsAndCurrentRowStayAcrossGrouping()
 {
     std::unique_ptr<ValuesModel> model(awkwardModel());
@@ -707,6 +707,10 @@ void TestGrid::columnsAndCurrentRowStayAcrossGrouping()
     QTest::keyClick(flat, Qt::Key_End); // to the last row, as in the tree
     QCOMPARE(grid.currentSourceRow(), 2);
     QTest::keyClick(flat, Qt::Key_Home);
+    QCOMPARE(grid.currentSourceRow(), 0);
+    const int column = flat->currentIndex().column();
+    QTest::keyClick(flat, Qt::Key_Right); // scrolls; the current cell stays
+    QCOMPARE(flat->currentIndex().column(), column);
     QCOMPARE(grid.currentSourceRow(), 0);
     askForMenu();
     QCOMPARE(menu.count(), 2);
