@@ -224,6 +224,24 @@ bool TreeArchiveWindow::writeName(QTreeWidgetItem *item, const QString &name)
             return false;
         }
     }
+    const QVariant parent = item->data(0, Qt::UserRole + 1);
+    if (!parent.isNull()) {
+        // The node it is added under may have been deleted by another
+        // workstation since the tree was read: a key no node has would hang
+        // the new node under nothing (and under a node given that key later).
+        CachedStatement there(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(m_kind.table, m_kind.idField),
+                              true);
+        if (!there.exec({parent}) || !there.query().next()) {
+            m_context.prompt.error(this, errorText(there.query().lastError()));
+            return false;
+        }
+        if (there.query().value(0).toInt() == 0) {
+            m_context.prompt.warn(this, QStringLiteral("上级类别已被删除,未能增加."));
+            // Read again once the editor has let go of the node, which goes with it.
+            QMetaObject::invokeMethod(this, [this] { reload(); }, Qt::QueuedConnection);
+            return true;
+        }
+    }
     int id = 0;
     {
         CachedStatement next(db, QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(m_kind.idField, m_kind.table),
@@ -236,7 +254,6 @@ bool TreeArchiveWindow::writeName(QTreeWidgetItem *item, const QString &name)
     }
     CachedStatement insert(db, QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                                    .arg(m_kind.table, m_kind.idField, m_kind.nameField, m_kind.parentField));
-    const QVariant parent = item->data(0, Qt::UserRole + 1);
     if (!insert.exec({id, name, parent.isNull() ? QVariant(QMetaType::fromType<int>()) : parent}) || !tx.commit()) {
         m_context.prompt.error(this, insert.query().lastError().isValid() ? errorText(insert.query().lastError())
                                                                           : tx.error());

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void addSiblingsAndChildren_data();
     void addSiblingsAndChildren();
     void nodesAddedAtOnceTakeKeysOfTheirOwn();
+    void childOfANodeDeletedMeanwhileIsRefused();
     void emptyTree();
     void deleteRefusals_data();
     void deleteRefusals();
@@ -165,6 +166,30 @@ void TestTrees::nodesAddedAtOnceTakeKeysOfTheirOwn()
     QVERIFY2(f.prompt.shown.isEmpty(), qPrintable(f.prompt.last()));
     QCOMPARE(f.count("SELECT lbid FROM LBDA WHERE lbname = '糖果'"), 5);
     QCOMPARE(f.count("SELECT lbid FROM LBDA WHERE lbname = '新类'"), 6);
+}
+
+// A child added under a node another workstation deleted meanwhile is not
+// stored under a key no node has (a node given that key later would take it
+// in): the user is told, and the tree is read again.
+void TestTrees::childOfANodeDeletedMeanwhileIsRefused()
+{
+    Fixture f;
+    TreeArchiveWindow w(TreeKinds::categories(), f.context());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(f.account.exec(QStringLiteral("DELETE FROM LBDA WHERE lbid = 4"))); // 食品, a leaf
+    w.tree()->setCurrentItem(item(w.tree(), QStringLiteral("食品")));
+    QTest::mouseClick(w.button(QStringLiteral("BitBtn3")), Qt::LeftButton); // 增加子类
+    // Typed in the node's editor: the node goes while the editor lets go of it.
+    auto *editor = w.tree()->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->insert(QStringLiteral("饼干"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(f.prompt.last(), QStringLiteral("上级类别已被删除,未能增加."));
+    QCOMPARE(f.count("SELECT COUNT(*) FROM LBDA WHERE lbname = '饼干'"), 0);
+    QTRY_VERIFY(!item(w.tree(), QStringLiteral("食品")));
+    QVERIFY(!item(w.tree(), QStringLiteral("饼干")));
+    QVERIFY(item(w.tree(), QStringLiteral("可乐类")));
 }
 
 void TestTrees::emptyTree()
