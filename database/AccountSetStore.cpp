@@ -2,6 +2,7 @@
 
 #include "AccountSetName.h"
 #include "Connections.h"
+#include "DerivedObjects.h"
 #include "Dialect.h"
 #include "PlannerStatistics.h"
 #include "PostgresDialect.h"
@@ -79,9 +80,7 @@ QStringList AccountSetStore::schemaStatements() const
     const Dialect &d = Dialect::of(m_config.backend);
     QStringList out = d.prepareDatabase();
     out += d.createTables(SchemaSource::accountSet(), m_config.schema);
-    out += splitStatements(readResource(QStringLiteral(":/schema/indexes.sql")));
-    out += splitStatements(readResource(QStringLiteral(":/schema/views.sql")));
-    out += splitStatements(readResource(d.triggerResource()));
+    out += DerivedObjects::createStatements(m_config.backend);
     return out;
 }
 
@@ -616,7 +615,14 @@ QSqlDatabase AccountSetStore::open(const QString &typed, const QString &tag, Sta
                  : Status::failure(Status::Code::Database, error);
         return QSqlDatabase();
     }
-    st = Status::success();
+    // Views, indexes and triggers of the build that made the set are brought
+    // to this build's before anything works in it.
+    st = DerivedObjects::bringUpToDate(db, connectionPrefix(*name), *name);
+    if (!st) {
+        db = QSqlDatabase();
+        Connections::close(connectionPrefix(*name) + tag);
+        return QSqlDatabase();
+    }
     if (!PlannerStatistics::gatherIfMissing(db))
         PlannerStatistics::refreshStale(db);
     return db;
@@ -625,6 +631,7 @@ QSqlDatabase AccountSetStore::open(const QString &typed, const QString &tag, Sta
 Status AccountSetStore::dropDatabase(const QString &name)
 {
     Connections::closeAll(connectionPrefix(name));
+    DerivedObjects::forget(connectionPrefix(name));
     if (m_config.backend == Backend::Sqlite) {
         const QString path = filePath(name);
         if (!insideDataDir(path))
