@@ -86,6 +86,11 @@ QStringList DerivedObjects::createStatements(Backend backend)
     return out;
 }
 
+QString DerivedObjects::revisionTable()
+{
+    return kRevisionTable;
+}
+
 QString DerivedObjects::stamp(Backend backend)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);

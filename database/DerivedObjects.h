@@ -23,6 +23,9 @@ public:
     static QStringList createStatements(Backend backend);
     // This build's revision: a digest of the statements above.
     static QString stamp(Backend backend);
+    // The one-row table the revision is kept in: bookkeeping, not one of the
+    // account set's tables.
+    static QString revisionTable();
 
     // Brings the account set behind `db` to this build's revision, once per
     // process and account set (`key`); an account set found current costs one

@@ -1,5 +1,7 @@
 #include "PostgresDialect.h"
 
+#include "DerivedObjects.h"
+
 #include "SchemaSource.h"
 
 #include <QSqlDriver>
@@ -203,8 +205,10 @@ QStringList PostgresDialect::tableNames(const QSqlDatabase &db) const
 {
     QStringList names;
     QSqlQuery q(db);
+    // The revision of the derived objects is not a table of the account set.
     q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-                          "AND table_type = 'BASE TABLE' ORDER BY table_name"));
+                          "AND table_type = 'BASE TABLE' AND table_name <> '%1' ORDER BY table_name")
+               .arg(DerivedObjects::revisionTable()));
     while (q.next())
         names << q.value(0).toString();
     return names;

@@ -1,5 +1,7 @@
 #include "SqliteDialect.h"
 
+#include "DerivedObjects.h"
+
 #include "SchemaSource.h"
 #include "SqliteGuards.h"
 
@@ -173,9 +175,11 @@ QStringList SqliteDialect::tableNames(const QSqlDatabase &db) const
 {
     QStringList names;
     QSqlQuery q(db);
-    // The posting triggers' own helper tables (post_*) are not tables of the account set.
+    // The posting triggers' own helper tables (post_*) and the revision of
+    // the derived objects are not tables of the account set.
     q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                          "AND name NOT LIKE 'post\\_%' ESCAPE '\\' ORDER BY name"));
+                          "AND name NOT LIKE 'post\\_%' ESCAPE '\\' AND name <> '%1' ORDER BY name")
+               .arg(DerivedObjects::revisionTable()));
     while (q.next())
         names << q.value(0).toString();
     return names;
