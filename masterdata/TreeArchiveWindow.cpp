@@ -207,6 +207,11 @@ bool TreeArchiveWindow::writeName(QTreeWidgetItem *item, const QString &name)
             m_context.prompt.error(this, errorText(q.lastError()));
             return false;
         }
+        if (q.numRowsAffected() == 0) {
+            // Another workstation deleted the node since the tree was read.
+            m_context.prompt.warn(this, QStringLiteral("该类别已被删除,未能改名."));
+            QMetaObject::invokeMethod(this, [this] { reload(); }, Qt::QueuedConnection);
+        }
         return true;
     }
     // A new node: its key is the next one, read inside the insert's

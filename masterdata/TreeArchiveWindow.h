@@ -33,9 +33,10 @@ public:
     void deleteCurrent(); // 删除
     void printTree();    // 打印
     // Writes a new name of a node (a new node: inserts it); false and the
-    // node kept open when the database refuses it. A new node whose parent
-    // another workstation deleted meanwhile is not stored: the user is told
-    // and the tree read again (true: nothing to keep open).
+    // node kept open when the database refuses it. A node another
+    // workstation deleted meanwhile, or a new node whose parent it deleted,
+    // is not stored: the user is told and the tree read again (true: nothing
+    // to keep open).
     bool writeName(QTreeWidgetItem *item, const QString &name);
     // Makes `parentId` (NULL: top level) the parent of the node; refused onto
     // the node itself or one of its own descendants.

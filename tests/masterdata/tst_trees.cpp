@@ -80,6 +80,7 @@ private Q_SLOTS:
     void addSiblingsAndChildren();
     void nodesAddedAtOnceTakeKeysOfTheirOwn();
     void childOfANodeDeletedMeanwhileIsRefused();
+    void renameOfANodeDeletedMeanwhileIsRefused();
     void emptyTree();
     void deleteRefusals_data();
     void deleteRefusals();
@@ -190,6 +191,24 @@ void TestTrees::childOfANodeDeletedMeanwhileIsRefused()
     QTRY_VERIFY(!item(w.tree(), QStringLiteral("食品")));
     QVERIFY(!item(w.tree(), QStringLiteral("饼干")));
     QVERIFY(item(w.tree(), QStringLiteral("可乐类")));
+}
+
+// A node another workstation deleted meanwhile is not said to be renamed
+// while no row took the name: the user is told, and the tree is read again.
+void TestTrees::renameOfANodeDeletedMeanwhileIsRefused()
+{
+    Fixture f;
+    TreeArchiveWindow w(TreeKinds::categories(), f.context());
+    QVERIFY(f.account.exec(QStringLiteral("DELETE FROM LBDA WHERE lbid = 4"))); // 食品, a leaf
+    item(w.tree(), QStringLiteral("食品"))->setText(0, QStringLiteral("副食品")); // the name typed in place
+    QCOMPARE(f.prompt.last(), QStringLiteral("该类别已被删除,未能改名."));
+    QCOMPARE(f.count("SELECT COUNT(*) FROM LBDA WHERE lbname = '副食品'"), 0);
+    QTRY_VERIFY(!item(w.tree(), QStringLiteral("副食品")));
+    QVERIFY(item(w.tree(), QStringLiteral("可乐类")));
+    // A node still there is renamed as before.
+    item(w.tree(), QStringLiteral("可乐类"))->setText(0, QStringLiteral("可乐"));
+    QCOMPARE(f.count("SELECT COUNT(*) FROM LBDA WHERE lbname = '可乐'"), 1);
+    QCOMPARE(f.prompt.shown.size(), 1);
 }
 
 void TestTrees::emptyTree()
