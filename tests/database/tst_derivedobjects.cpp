@@ -4,6 +4,8 @@
 #include "FaultPoint.h"
 #include "TestEnv.h"
 
+#include <QDateTime>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -99,6 +101,7 @@ private Q_SLOTS:
     void olderSetIsBroughtUpToDateOnOpening();
     void currentSetIsLeftAlone();
     void failedRebuildLeavesTheOldObjects();
+    void workstationsOpeningAtOnceRebuildOnce();
 };
 
 void TestDerivedObjects::olderSetIsBroughtUpToDateOnOpening_data()
@@ -166,6 +169,29 @@ void TestDerivedObjects::failedRebuildLeavesTheOldObjects()
     db = a.store().open(a.name(), QStringLiteral("later"), &st);
     QVERIFY2(db.isOpen(), qPrintable(st.message()));
     QCOMPARE(viewColumns(db), kCurrentColumns);
+}
+
+void TestDerivedObjects::workstationsOpeningAtOnceRebuildOnce()
+{
+    TestAccountSet a({kGroup, "INSERT INTO CKDA (code, name) VALUES ('W1', '一仓')"});
+    QVERIFY2(a.ok(), qPrintable(a.status().message()));
+    ageSet(a, QStringLiteral("0123abcd"));
+    const QString start = QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
+    QList<QProcess *> desks;
+    for (int i = 0; i < 4; ++i) {
+        auto *p = new QProcess(this);
+        p->start(QStringLiteral(TEVARO_OPENING_DRIVER), {a.name(), a.store().config().dataDir(), start});
+        desks << p;
+    }
+    for (QProcess *p : std::as_const(desks)) {
+        QVERIFY(p->waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(p->readAllStandardOutput()).trimmed(), QStringLiteral("ok"));
+    }
+    qDeleteAll(desks);
+    QCOMPARE(viewColumns(a.db()), kCurrentColumns);
+    QCOMPARE(stockRowsOfNewGoods(a, a.db(), QStringLiteral("NEW1")), 1);
+    QCOMPARE(a.scalar(QStringLiteral("SELECT stamp FROM derived_revision")).toString(),
+             DerivedObjects::stamp(backend()));
 }
 
 QTEST_GUILESS_MAIN(TestDerivedObjects)
