@@ -345,8 +345,15 @@ void DataGrid::openAllGroups()
 void DataGrid::fitFirstColumn()
 {
     // Wide enough for the rows shown with their indentation, and never
-    // narrower than its caption with the header's marks.
+    // narrower than its caption with the header's marks. Only the rows in
+    // sight are measured (others widen it as they scroll into sight): the
+    // view would otherwise measure a thousand rows, and the members of groups
+    // made in memory lie scattered over the source, a block read for nearly
+    // every one of them.
+    const int precision = m_treeHeader->resizeContentsPrecision();
+    m_treeHeader->setResizeContentsPrecision(0);
     m_tree->resizeColumnToContents(0);
+    m_treeHeader->setResizeContentsPrecision(precision);
     m_tree->setColumnWidth(0, std::max(m_tree->columnWidth(0), m_treeHeader->captionWidth(0)));
 }
 

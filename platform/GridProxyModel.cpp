@@ -10,6 +10,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 namespace tevaro {
 
@@ -563,43 +564,65 @@ void GridProxyModel::buildFromDatabase()
 
 void GridProxyModel::buildInMemory()
 {
-    QVector<int> rows = keptRows();
+    const QVector<int> rows = keptRows();
     // Groups order first, then the sort keys; ties keep the source order.
     QList<SortKey> keys = groupKeys();
     for (const SortKey &s : m_sort)
         if (!m_groups.contains(s.column))
             keys.append(s);
+    const int levels = int(m_groups.size());
+    const QList<int> sums = levels > 0 ? sumColumns() : QList<int>(); // only groups add up
+    const qsizetype kept = rows.size();
+    // What the arrangement needs of a row (its key values, the texts it is
+    // grouped by, the figures its groups add up) is read once, in the
+    // source's order. Comparing through the model would ask it for every
+    // value many times over; and a source reading its rows in blocks, a few
+    // of them kept, read in the order shown would read a whole block for
+    // nearly every row (seconds over a list of 20,000 goods).
+    QVector<QVariant> keyValues(kept * keys.size());
+    QVector<QString> groupTexts(kept * levels);
+    QVector<std::optional<Decimal>> sumValues(kept * sums.size());
+    for (qsizetype k = 0; k < kept; ++k) {
+        const int r = rows[k];
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            keyValues[k * keys.size() + i] = m_source->index(r, keys[i].column).data(Qt::EditRole);
+        for (int level = 0; level < levels; ++level)
+            groupTexts[k * levels + level] = shownText(r, m_groups[level]);
+        for (qsizetype i = 0; i < sums.size(); ++i) {
+            const QVariant v = m_source->index(r, sums[i]).data(Qt::EditRole);
+            sumValues[k * sums.size() + i] = v.metaType() == QMetaType::fromType<Decimal>()
+                                                 ? std::optional<Decimal>(v.value<Decimal>())
+                                                 : Decimal::fromVariant(v);
+        }
+    }
+    // Kept rows by their index among the kept, in the order shown.
+    QVector<qsizetype> shown(kept);
+    std::iota(shown.begin(), shown.end(), qsizetype(0));
     if (!keys.isEmpty()) {
-        // Read the key values once: comparing through the model would ask it
-        // for every value many times over.
-        QVector<QVariantList> values(m_source->rowCount());
-        for (int r : rows)
-            for (const SortKey &k : keys)
-                values[r].append(m_source->index(r, k.column).data(Qt::EditRole));
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            for (int i = 0; i < keys.size(); ++i) {
-                int c = compareGridValues(values[a][i], values[b][i]);
+        std::stable_sort(shown.begin(), shown.end(), [&](qsizetype a, qsizetype b) {
+            for (qsizetype i = 0; i < keys.size(); ++i) {
+                int c = compareGridValues(keyValues[a * keys.size() + i], keyValues[b * keys.size() + i]);
                 if (c != 0)
                     return keys[i].order == Qt::AscendingOrder ? c < 0 : c > 0;
             }
             return false;
         });
     }
-    m_order = rows;
+    m_order.resize(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        m_order[i] = rows[shown[i]];
     m_positionOf = QVector<int>(m_source->rowCount(), -1);
     for (int i = 0; i < m_order.size(); ++i)
         m_positionOf[m_order[i]] = i;
     m_nodes.append(Node{}); // root
     m_nodes[0].dataRows = m_order.size();
     m_nodes[0].shown = m_groups.isEmpty() ? m_order.size() : 0;
-    const QList<int> sums = sumColumns();
-    const int levels = int(m_groups.size());
     QVector<int> open(levels, -1); // open group node per level
     for (int i = 0; i < m_order.size() && levels > 0; ++i) {
-        const int r = m_order[i];
+        const qsizetype k = shown[i];
         int parent = 0;
         for (int level = 0; level < levels; ++level) {
-            const QString text = shownText(r, m_groups[level]);
+            const QString &text = groupTexts[k * levels + level];
             if (open[level] < 0 || m_nodes[open[level]].groupText != text) {
                 Node g;
                 g.groupColumn = m_groups[level];
@@ -611,14 +634,9 @@ void GridProxyModel::buildInMemory()
             }
             parent = open[level];
             ++m_nodes[parent].dataRows;
-            for (int c : sums) {
-                const QVariant v = m_source->index(r, c).data(Qt::EditRole);
-                const std::optional<Decimal> d = v.metaType() == QMetaType::fromType<Decimal>()
-                                                     ? std::optional<Decimal>(v.value<Decimal>())
-                                                     : Decimal::fromVariant(v);
-                if (d)
-                    m_nodes[parent].sums[c] += *d;
-            }
+            for (qsizetype c = 0; c < sums.size(); ++c)
+                if (const std::optional<Decimal> &d = sumValues[k * sums.size() + c])
+                    m_nodes[parent].sums[sums[c]] += *d;
         }
         ++m_nodes[parent].shown;
     }

@@ -132,6 +132,7 @@ private Q_SLOTS:
     void headerClicksAndGroupPanelDrops();
     void ungroupedRowsAreLaidOutOnlyInSight();
     void columnsAndCurrentRowStayAcrossGrouping();
+    void groupingReadsEachBlockOnce();
     void wholeTextWidths();
 };
 
@@ -636,6 +637,62 @@ void TestGrid::ungroupedRowsAreLaidOutOnlyInSight()
     QCoreApplication::processEvents();
     QCOMPARE(grid.proxy()->index(0, 0).data().toString(), QStringLiteral("70001"));
     QVERIFY2(model.asked < 1000, qPrintable(QString::number(model.asked)));
+}
+
+// A source that reads its rows in blocks and keeps a few of them (as the
+// archive lists' block model does) is read block by block when its rows are
+// grouped and the groups are shown: members of a group lie scattered over
+// the source, and reading them in the order shown (to group them, to add up
+// their sums, to fit the first column to a thousand of them) read a block
+// for nearly every row - seconds over 20,000 goods.
+void TestGrid::groupingReadsEachBlockOnce()
+{
+    constexpr int blockSize = 50;
+    struct Blocks : ValuesModel
+    {
+        using ValuesModel::ValuesModel;
+        mutable QList<int> kept; // most recently read last
+        mutable int read = 0;
+        QVariant data(const QModelIndex &i, int role) const override
+        {
+            const int block = i.row() / blockSize;
+            if (!kept.removeOne(block)) {
+                ++read;
+                if (kept.size() == 2)
+                    kept.removeFirst();
+            }
+            kept.append(block);
+            return ValuesModel::data(i, role);
+        }
+    };
+    const int rows = 3000, groups = 20;
+    QList<QVariantList> values;
+    for (int i = 0; i < rows; ++i)
+        values.append({QStringLiteral("C%1").arg(i % groups, 2, 10, QLatin1Char('0')), QStringLiteral("货品%1").arg(i),
+                       QVariant::fromValue(Decimal(i))});
+    Blocks model({QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("数量")}, values);
+    DataGrid grid;
+    grid.resize(600, 300);
+    grid.setSourceModel(&model);
+    grid.proxy()->setGroupSums({2});
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCoreApplication::processEvents();
+    model.read = 0;
+    grid.proxy()->addGroupColumn(0);
+    grid.grab();
+    QCoreApplication::processEvents();
+    // Once through the source, and the rows in sight.
+    QVERIFY2(model.read <= 2 * rows / blockSize + 50, qPrintable(QString::number(model.read)));
+    // The same groups: in order, counted and summed, members in the source's order.
+    GridProxyModel *proxy = grid.proxy();
+    QCOMPARE(proxy->rowCount(), groups);
+    const QModelIndex first = proxy->index(0, 0), last = proxy->index(groups - 1, 0);
+    QCOMPARE(first.data().toString(), QStringLiteral("类别 : C00 (150)  数量合计: 223500.00"));
+    QCOMPARE(last.data().toString(), QStringLiteral("类别 : C19 (150)  数量合计: 226350.00"));
+    QCOMPARE(proxy->sourceRow(proxy->index(0, 0, first)), 0);
+    QCOMPARE(proxy->sourceRow(proxy->index(149, 0, last)), rows - 1);
+    QVERIFY(grid.treeView()->isExpanded(last));
 }
 
 // Grouped rows are shown in a tree, ungrouped ones in a table again: the
