@@ -196,7 +196,8 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         connect(m_print, &QPushButton::clicked, this, [this] {
             GridPrintSettings settings;
             settings.title = m_kind.printTitle;
-            m_model->waitForCount(); // every row, not only those shown before the count came
+            if (!everyRowCounted())
+                return;
             previewTable(*m_model, settings, m_context.dialogs, m_context.prompt, this);
         });
         filters->addWidget(m_print);
@@ -337,6 +338,16 @@ void QueryWindow::loadCategories()
         m_categories->setCurrentItem(m_categories->topLevelItem(0));
 }
 
+bool QueryWindow::everyRowCounted()
+{
+    // Every row, not only those shown before the count came. Rows that
+    // cannot be counted would be printed or written as if the first were all.
+    if (m_model->waitForCount() || m_model->source().from.isEmpty())
+        return true; // counted, or nothing queried yet
+    m_context.prompt.error(this, m_model->lastError());
+    return false;
+}
+
 void QueryWindow::exportRows(GridExport::Format format)
 {
     QFileDialog dialog(this);
@@ -347,7 +358,8 @@ void QueryWindow::exportRows(GridExport::Format format)
     if (m_context.dialogs.run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     // Every row (the export reads them in order, a few blocks held at a time).
-    m_model->waitForCount();
+    if (!everyRowCounted())
+        return;
     QList<int> columns;
     for (int c = 0; c < m_model->columnCount(); ++c)
         columns << c;

@@ -71,6 +71,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The rows counted before they are printed or written; false (told) when
+    // they cannot be.
+    bool everyRowCounted();
     void closeWindow();
     void run(const QString &condition, const QVariantList &params);
     void loadCategories();

@@ -192,6 +192,7 @@ private Q_SLOTS:
     void listsTheRowsOfTheFilters_data();
     void listsTheRowsOfTheFilters();
     void footerSumsEveryRowOfTheResult();
+    void rowsThatCannotBeCountedAreNotWrittenAsAll();
     void groupedRowsReadInBlocks_data();
     void groupedRowsReadInBlocks();
     void groupedRowsWithoutAPriceReadInBlocks();
@@ -582,6 +583,52 @@ void TestQueryWindows::footerSumsEveryRowOfTheResult()
     QTRY_COMPARE(d.grid()->footerText(10), QStringLiteral("140.00"));
     QCOMPARE(d.model()->rowCount(), 3);
     QCOMPARE(d.grid()->footerText(7), QStringLiteral("13.00"));
+}
+
+// Where the rows cannot be counted at all (the count refused on every
+// connection while the rows still read), 输出 and 打印 say why instead of
+// writing the rows read so far as if they were all.
+void TestQueryWindows::rowsThatCannotBeCountedAreNotWrittenAsAll()
+{
+    Workstation ws(shop());
+    QVERIFY(ws.account.ok());
+    // The stock query counts and sums through a view of its own: here one
+    // that fails on every row it reads.
+    QSqlQuery ddl(ws.account.db());
+    QVERIFY2(ddl.exec(test::backend() == Backend::Postgres ? QStringLiteral("DROP VIEW SPKCDA_V_SUMS CASCADE")
+                                                           : QStringLiteral("DROP VIEW SPKCDA_V_SUMS")),
+             qPrintable(ddl.lastError().text()));
+    QVERIFY2(ddl.exec(QStringLiteral("CREATE VIEW SPKCDA_V_SUMS AS SELECT * FROM SPKCDA_V "
+                                     "WHERE abs(-9223372036854775807 - 1 + 0 * length(spcode)) > 0")),
+             qPrintable(ddl.lastError().text()));
+    QueryWindow stock(ReportKinds::currentStock(), ws.context());
+    stock.model()->setBlockSize(2);
+    QTest::mouseClick(stock.queryButton(), Qt::LeftButton);
+    QCOMPARE(stock.model()->rowCount(), 2);
+    QTRY_VERIFY(!stock.model()->lastError().isEmpty()); // counted in the background, then here: refused both times
+    QVERIFY(!stock.model()->isCountKnown());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stock.txt"));
+    ws.dialogs.scripts << [&](QDialog &dlg) {
+        static_cast<QFileDialog &>(dlg).selectFile(path);
+        return int(QDialog::Accepted);
+    };
+    ws.prompt.shown.clear();
+    stock.exportRows(GridExport::Format::Text);
+    QCOMPARE(ws.prompt.last(), stock.model()->lastError());
+    QVERIFY(!QFile::exists(path));
+
+    bool previewed = false;
+    ws.dialogs.scripts << [&](QDialog &) {
+        previewed = true;
+        return int(QDialog::Rejected);
+    };
+    ws.prompt.shown.clear();
+    QTest::mouseClick(stock.findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
+    QVERIFY(!previewed);
+    QCOMPARE(ws.prompt.last(), stock.model()->lastError());
+    ws.dialogs.scripts.clear();
 }
 
 void TestQueryWindows::stockCountsAndSumsEqualAPlainQuery_data()
