@@ -93,10 +93,16 @@ QString DerivedObjects::revisionTable()
 
 QString DerivedObjects::stamp(Backend backend)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString &s : derivedStatements(backend))
-        hash.addData((s + QChar(0)).toUtf8());
-    return QString::fromLatin1(hash.result().toHex());
+    // The resources are compiled in: digested once per engine and run.
+    static const auto digest = [](Backend b) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const QString &s : derivedStatements(b))
+            hash.addData((s + QChar(0)).toUtf8());
+        return QString::fromLatin1(hash.result().toHex());
+    };
+    static const QString sqlite = digest(Backend::Sqlite);
+    static const QString postgres = digest(Backend::Postgres);
+    return backend == Backend::Sqlite ? sqlite : postgres;
 }
 
 QString DerivedObjects::storedStamp(QSqlDatabase &db)
