@@ -92,6 +92,7 @@ void GridProxyModel::setSourceModel(QAbstractItemModel *source)
     m_leafFirst.clear();
     m_leafId.clear();
     m_byDatabase = false;
+    m_shownValues.clear();
     connectSource();
     endResetModel();
     Q_EMIT arrangementChanged();
@@ -102,6 +103,7 @@ void GridProxyModel::connectSource()
     if (!m_source)
         return;
     auto reset = [this] {
+        m_shownValues.clear();
         // Rows the source adds while this proxy asks it for its groups (its
         // count becomes known) are part of what is being built.
         if (m_rebuilding)
@@ -111,6 +113,7 @@ void GridProxyModel::connectSource()
         endResetModel();
     };
     m_connections << connect(m_source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_shownValues.clear();
         beginResetModel();
     });
     m_connections << connect(m_source, &QAbstractItemModel::modelReset, this, [this] {
@@ -165,6 +168,7 @@ void GridProxyModel::connectSource()
     m_connections << connect(m_source, &QAbstractItemModel::columnsRemoved, this, reset);
     m_connections << connect(m_source, &QAbstractItemModel::dataChanged, this,
                              [this](const QModelIndex &tl, const QModelIndex &br, const QList<int> &roles) {
+                                 m_shownValues.forgetRows(tl.row(), br.row());
                                  for (int r = tl.row(); r <= br.row(); ++r) {
                                      const QModelIndex a = mapFromSource(m_source->index(r, tl.column()));
                                      const QModelIndex b = mapFromSource(m_source->index(r, br.column()));
@@ -500,6 +504,7 @@ int GridProxyModel::addNode(int parent, Node n)
 
 void GridProxyModel::rebuild()
 {
+    m_shownValues.clear();
     m_rowsShown = m_rowBatch; // arranged anew: from the first batch again
     m_nodes.clear();
     m_order.clear();
@@ -910,7 +915,16 @@ QVariant GridProxyModel::data(const QModelIndex &index, int role) const
     }
     if (role == GroupRowRole || role == GroupFooterRole)
         return false;
-    return mapToSource(index).data(role);
+    if (passThrough() || m_byDatabase)
+        return mapToSource(index).data(role);
+    const int row = sourceRow(index);
+    if (row < 0)
+        return {};
+    if (const QVariant *kept = m_shownValues.find(row, index.column(), role))
+        return *kept;
+    const QVariant value = m_source->index(row, index.column()).data(role);
+    m_shownValues.keep(row, index.column(), role, value);
+    return value;
 }
 
 bool GridProxyModel::setData(const QModelIndex &index, const QVariant &value, int role)

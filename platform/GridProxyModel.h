@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Decimal.h"
+#include "ShownValueCache.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -26,7 +27,9 @@ class DatabaseArranged;
 // its rows still pass through unless they are grouped. A source that groups
 // in the database too is sorted by the grouping columns first and asked for
 // its groups; no member row is read for that, and a group's members are shown
-// a batch at a time (showMoreMembers()) as the view reaches them.
+// a batch at a time (showMoreMembers()) as the view reaches them. Rows
+// arranged in memory answer the view from the values it asked of them last
+// (a bounded number of rows), until the source tells of a change.
 class GridProxyModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -213,6 +216,10 @@ private:
     // Leaves by their first position, for finding a source row's leaf.
     QVector<qint64> m_leafFirst;
     QVector<int> m_leafId;
+    // Arranged in memory: what the view asked of the source rows it shows,
+    // so a repaint reads no block of a source read in blocks again; forgotten
+    // on every change the source tells.
+    mutable ShownValueCache m_shownValues;
 };
 
 // Compares two cell values the way a grid orders them: empty first, numbers

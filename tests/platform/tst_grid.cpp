@@ -59,6 +59,11 @@ public:
     {
         return o == Qt::Horizontal && role == Qt::DisplayRole ? m_captions.value(s) : QVariant();
     }
+    void setValue(int row, int column, const QVariant &v)
+    {
+        m_rows[row][column] = v;
+        Q_EMIT dataChanged(index(row, column), index(row, column));
+    }
     bool removeRows(int row, int count, const QModelIndex &p = {}) override
     {
         beginRemoveRows(p, row, row + count - 1);
@@ -693,6 +698,27 @@ void TestGrid::groupingReadsEachBlockOnce()
     QCOMPARE(proxy->sourceRow(proxy->index(0, 0, first)), 0);
     QCOMPARE(proxy->sourceRow(proxy->index(149, 0, last)), rows - 1);
     QVERIFY(grid.treeView()->isExpanded(last));
+
+    // Painting the same screen again reads nothing; a screen further down
+    // reads at most a block per row come into sight; a value the source
+    // changes is shown changed.
+    QTreeView *tree = grid.treeView();
+    model.read = 0;
+    grid.grab();
+    QCOMPARE(model.read, 0);
+    const int inSight = tree->viewport()->height() / tree->visualRect(proxy->index(0, 0, first)).height() + 1;
+    QVERIFY(inSight > 3);
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->value() + tree->verticalScrollBar()->pageStep());
+    grid.grab();
+    QVERIFY2(model.read > 0 && model.read <= inSight, qPrintable(QString::number(model.read)));
+    model.read = 0;
+    grid.grab();
+    QCOMPARE(model.read, 0);
+    const QModelIndex shown = tree->indexAt(QPoint(5, tree->viewport()->height() / 2)).siblingAtColumn(1);
+    const int row = proxy->sourceRow(shown);
+    QVERIFY(row >= 0);
+    model.setValue(row, 1, QStringLiteral("改过的名称"));
+    QCOMPARE(shown.data().toString(), QStringLiteral("改过的名称"));
 }
 
 // Grouped rows are shown in a tree, ungrouped ones in a table again: the
