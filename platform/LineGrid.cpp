@@ -1,5 +1,6 @@
 #include "LineGrid.h"
 
+#include "CaptionHeader.h"
 #include "CellWidthMeasurer.h"
 #include "Decimal.h"
 #include "GridFooter.h"
@@ -57,6 +58,13 @@ QString editorText(QWidget *editor)
 LineGrid::LineGrid(QWidget *parent)
     : QTableView(parent)
 {
+    // The table view's own header, set up as it sets up its own, measuring its
+    // captions once for all the documents shown with the same columns.
+    auto *header = new CaptionHeader(Qt::Horizontal, this);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(true);
+    setHorizontalHeader(header);
+
     auto *delegate = new QStyledItemDelegate(this);
     delegate->setItemEditorFactory(textEditors());
     setItemDelegate(delegate);

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
+
 using tevaro::LineGrid;
 using tevaro::LookupEdit;
 namespace BusyCursor = tevaro::BusyCursor;
@@ -111,6 +113,7 @@ private Q_SLOTS:
     void footerStaysInLine();
     void columnsFitTheGrid();
     void captionsAreNeverCut();
+    void headerMeasuredAsShown();
     void codesAndDatesAreNeverCut();
     void lockedColumns_data();
     void lockedColumns();
@@ -282,6 +285,56 @@ void TestWidgets::footerStaysInLine()
     grid.scrollToTop();
     grid.scrollTo(model.index(39, 0), QAbstractItemView::PositionAtBottom);
     QVERIFY(lastRowBottom() < footerTop);
+}
+
+// The header keeps its measured size across rows read anew, but every change
+// to what it shows is measured: the same size as a header measuring afresh
+// over the same model, and the footer as tall.
+void TestWidgets::headerMeasuredAsShown()
+{
+    QStandardItemModel model;
+    const QStringList captions{QStringLiteral("单号"), QStringLiteral("金额"), QStringLiteral("备注")};
+    fill(model, {{QStringLiteral("CG001"), 1, QStringLiteral("a")}}, 3);
+    model.setHorizontalHeaderLabels(captions);
+    LineGrid grid;
+    grid.setModel(&model);
+    grid.setFooterSum(1);
+    showGrid(grid);
+    QHeaderView *header = grid.horizontalHeader();
+    auto afresh = [&] {
+        QHeaderView plain(Qt::Horizontal);
+        plain.setModel(&model);
+        plain.setFont(header->font());
+        plain.setSortIndicatorShown(header->isSortIndicatorShown());
+        for (int c = 0; c < model.columnCount(); ++c)
+            plain.setSectionHidden(c, header->isSectionHidden(c));
+        return plain.sizeHint();
+    };
+
+    QFont large = header->font();
+    large.setPointSizeF(large.pointSizeF() * 2);
+    const QList<std::pair<const char *, std::function<void()>>> changes{
+        {"rows read anew",
+         [&] {
+             fill(model, {{QStringLiteral("CG002"), 2, QStringLiteral("b")}, {QStringLiteral("CG003"), 3, QString()}}, 3);
+             model.setHorizontalHeaderLabels(captions);
+         }},
+        {"a caption on two lines", [&] { model.setHeaderData(1, Qt::Horizontal, QStringLiteral("单据\n金额")); }},
+        {"a larger font", [&] { header->setFont(large); }},
+        {"the two-line column hidden", [&] { grid.setColumnHidden(1, true); }},
+        {"sort marks shown", [&] { header->setSortIndicatorShown(true); }},
+    };
+    QCOMPARE(header->sizeHint(), afresh());
+    for (const auto &[what, change] : changes) {
+        const QSize before = header->sizeHint();
+        change();
+        QCoreApplication::processEvents(); // the delayed layout places the footer
+        const QSize measured = afresh();
+        QVERIFY2(header->sizeHint() == measured, what);
+        QVERIFY2(grid.footerCellRect(0).height() == std::max(measured.height(), grid.fontMetrics().height() + 6), what);
+        if (QByteArray(what) != "rows read anew")
+            QVERIFY2(measured != before, what); // each case shows a change
+    }
 }
 
 // Codes and dates are read whole; a long name may be shortened.
