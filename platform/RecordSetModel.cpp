@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 namespace tevaro {
 
 RecordSetModel::RecordSetModel(RecordSet &rs, QList<Column> columns, QObject *parent)
@@ -13,13 +15,22 @@ RecordSetModel::RecordSetModel(RecordSet &rs, QList<Column> columns, QObject *pa
     connect(&rs, &RecordSet::rowsReset, this, [this] {
         beginResetModel();
         endResetModel();
+        m_freshState = m_rs.state();
     });
     connect(&rs, &RecordSet::valueChanged, this, [this](const QString &) {
+        m_freshState.reset();
         const int row = m_rs.currentIndex();
         if (row >= 0 && row < rowCount())
             Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
+    connect(&rs, &RecordSet::currentChanged, this, [this] { m_freshState.reset(); });
     connect(&rs, &RecordSet::stateChanged, this, [this] {
+        // Said right after the rows were read anew, in the state they were
+        // read in: the reset has already shown the current row as it is (and
+        // a grid would measure and sum its rows a second time).
+        const std::optional<RecordSet::State> fresh = std::exchange(m_freshState, std::nullopt);
+        if (fresh == m_rs.state())
+            return;
         const int row = m_rs.currentIndex();
         if (row >= 0 && row < rowCount())
             Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "RecordSet.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace tevaro {
-
-class RecordSet;
 
 // A grid's view of a record set: the listed fields as columns, decimals shown
 // at their column's scale, edits handed to the owner as typed text.
@@ -44,6 +45,8 @@ private:
     QList<Column> m_columns;
     QList<bool> m_editable;
     TextHandler m_handler;
+    // The state the rows were last read anew in, until anything else is said.
+    std::optional<RecordSet::State> m_freshState;
 };
 
 } // namespace tevaro
