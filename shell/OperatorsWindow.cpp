@@ -1,5 +1,6 @@
 #include "OperatorsWindow.h"
 
+#include "BusyRetry.h"
 #include "Connections.h"
 #include "LineGrid.h"
 #include "OperatorRights.h"
@@ -125,7 +126,16 @@ QWidget *OperatorsWindow::buildOperatorsPage()
             *kind = rs.lastErrorKind();
             return false;
         }
-        if (!OperatorRights(db).dropAll(id, error) || !tx.commit()) {
+        // On failure the window reads the operators again after the rollback:
+        // read inside the transaction they would miss the one not deleted.
+        if (!OperatorRights(db).dropAll(id, error)) {
+            tx.rollback();
+            rs.refresh();
+            return false;
+        }
+        if (!tx.commit()) {
+            *error = tx.error();
+            *kind = tx.errorKind();
             rs.refresh();
             return false;
         }
@@ -134,8 +144,13 @@ QWidget *OperatorsWindow::buildOperatorsPage()
     hooks.postFailed = [this](const QString &, DbErrorKind) {
         m_context.prompt.warn(this, QStringLiteral("操作员编码不能重复。"), kCaption);
     };
-    hooks.removeFailed = [this](const QString &, DbErrorKind) {
-        m_context.prompt.warn(this, QStringLiteral("记录已被使用，不能删除。"), kCaption);
+    // Only a reference is "in use": a busy database or a refused commit says
+    // what happened, so the operator knows to try again.
+    hooks.removeFailed = [this](const QString &error, DbErrorKind kind) {
+        if (kind == DbErrorKind::Reference)
+            m_context.prompt.warn(this, QStringLiteral("记录已被使用，不能删除。"), kCaption);
+        else
+            m_context.prompt.error(this, kind == DbErrorKind::Busy ? BusyRetry::message() : error, kCaption);
     };
     m_editor->setHooks(hooks);
 

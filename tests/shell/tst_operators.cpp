@@ -68,6 +68,7 @@ private Q_SLOTS:
     void rightsSaveAndReload();
     void rightsFollowTheirOperator();
     void refusedRightsSaveKeepsTheRights();
+    void refusedDeleteSaysWhatHappened();
     void newOperatorAndClearedPassword();
     void noOperatorsKeepsTheOperatorsPage();
     void ownPassword_data();
@@ -139,6 +140,27 @@ void TestOperators::refusedRightsSaveKeepsTheRights()
     QVERIFY(ws.account.allowRows(QStringLiteral("menu"), QStringLiteral("INSERT")));
     QVERIFY2(rights.save(QStringLiteral("001"), QStringLiteral("李明华"), granted, &error), qPrintable(error));
     QCOMPARE(rightsOf(ws.account, QStringLiteral("001")), (QStringList{"仓库档案", "修改操作员密码", "收银员档案"}));
+}
+
+// A delete the database refuses for another reason than use is not called
+// "in use": the operator is told what happened, and nothing is gone.
+void TestOperators::refusedDeleteSaysWhatHappened()
+{
+    QStringList rows = operators();
+    rows << QStringLiteral("INSERT INTO menu (czyid, czyname, menuname) VALUES ('002', '王芳', '采购收货')");
+    Workstation ws(rows, QStringLiteral("001"));
+    QVERIFY(ws.account.ok());
+    QVERIFY(ws.account.refuseRows(QStringLiteral("menu"), QStringLiteral("DELETE"), QStringLiteral("1 = 1")));
+    OperatorsWindow w(ws.context());
+    QVERIFY(test::showActive(w));
+    TableEditor &e = *w.editor();
+    QVERIFY(e.records().locate(QStringLiteral("czyid"), QStringLiteral("002")));
+    QTest::mouseClick(e.navigator()->button(B::Delete), Qt::LeftButton);
+    QVERIFY2(ws.prompt.last().contains(QLatin1String("refused by the test")), qPrintable(ws.prompt.last()));
+    QCOMPARE(ws.prompt.shown.last().icon, Prompt::Icon::Error);
+    QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM CZYDA WHERE czyid = '002'")).toInt(), 1);
+    QCOMPARE(rightsOf(ws.account, QStringLiteral("002")), QStringList{QStringLiteral("采购收货")});
+    QVERIFY(e.records().locate(QStringLiteral("czyid"), QStringLiteral("002")));
 }
 
 void TestOperators::rightsFollowTheirOperator()
