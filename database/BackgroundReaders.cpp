@@ -66,10 +66,6 @@ void serve(const std::shared_ptr<Source> &source, const QString &readerName)
         QSqlDatabase db = QSqlDatabase::cloneDatabase(source->name, readerName);
         // Opened at once: the session is ready by the time work comes.
         bool ok = db.isValid() && openReader(db);
-        {
-            QMutexLocker lock(&p.mutex);
-            ++p.opened[source->name];
-        }
         bool counted = true; // as idle, by startReader
         for (;;) {
             BackgroundReaders::Job job;
@@ -154,6 +150,9 @@ void startReader(Pool &p, const std::shared_ptr<Source> &s)
     // prefix must not reach a connection another thread owns.
     const QString readerName = QStringLiteral("background-reader/%1/%2").arg(++p.serial).arg(s->name);
     ++s->idle;
+    // Counted as the reader starts, not when its session is open: a reader
+    // still opening its session is already one of the source's readers.
+    ++p.opened[s->name];
     QThread *t = QThread::create([s, readerName] { serve(s, readerName); });
     s->threads.push_back(t);
     t->start(QThread::LowPriority);

@@ -37,7 +37,8 @@ public:
     static void close(const QString &connectionName);
     // Ends every reader (at exit).
     static void closeAll();
-    // Connections the readers have opened for a source name so far.
+    // Connections the readers have opened for a source name so far, those
+    // still opening included.
     static int opened(const QString &connectionName);
     // Readers of a source at work on a piece now.
     static int busy(const QString &connectionName);
