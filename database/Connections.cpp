@@ -120,6 +120,8 @@ bool Transaction::commit()
     if (!q.exec(QStringLiteral("COMMIT"))) {
         m_error = errorText(q.lastError());
         m_errorKind = classifyError(q.lastError(), dialect.backend());
+        if (m_errorKind == DbErrorKind::None)
+            m_errorKind = DbErrorKind::Other;
         rollback();
         return false;
     }

@@ -36,7 +36,8 @@ public:
 
     bool begun() const { return m_active; }
     const QString &error() const { return m_error; }
-    // What the failed begin or commit means (busy: try the act again).
+    // What the failed begin or commit means (busy: try the act again); never
+    // None once one failed, so callers pass it on as it is.
     DbErrorKind errorKind() const { return m_errorKind; }
     bool commit();
     void rollback();

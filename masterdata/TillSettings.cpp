@@ -84,7 +84,7 @@ bool TillSettings::replaceRows(const QString &table, const QString &column, cons
                 return failed(insert.query());
         if (!tx.commit()) {
             *error = tx.error();
-            return DbErrorKind::Other;
+            return tx.errorKind();
         }
         return DbErrorKind::None;
     });

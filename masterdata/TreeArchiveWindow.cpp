@@ -323,7 +323,7 @@ bool TreeArchiveWindow::moveNode(int id, const QVariant &parentId)
         }
         if (!tx.commit()) {
             error = tx.error();
-            return tx.errorKind() == DbErrorKind::None ? DbErrorKind::Other : tx.errorKind();
+            return tx.errorKind();
         }
         return DbErrorKind::None;
     });

@@ -160,7 +160,7 @@ CashierSettlement::Outcome CashierSettlement::attempt(const QDate &day, QString 
         return Outcome::Failed;
     if (!tx.commit()) {
         *error = tx.error();
-        *kind = DbErrorKind::Other;
+        *kind = tx.errorKind();
         return Outcome::Failed;
     }
     return Outcome::Saved;

@@ -67,7 +67,7 @@ bool OperatorRights::save(const QString &operatorId, const QString &operatorName
         }
         if (!tx.commit()) {
             *error = tx.error();
-            return DbErrorKind::Other;
+            return tx.errorKind();
         }
         return DbErrorKind::None;
     });
