@@ -157,6 +157,15 @@ const QueryKind *kindOf(const QString &window)
     return nullptr;
 }
 
+// The grid column of a field of the window; -1 when it shows none.
+int columnOf(const QueryKind &kind, const QString &field)
+{
+    for (int i = 0; i < kind.columns.size(); ++i)
+        if (kind.columns[i].field == field)
+            return i;
+    return -1;
+}
+
 QStringList listed(const BlockQueryModel &m, const QStringList &fields)
 {
     QStringList out;
@@ -454,10 +463,7 @@ void TestQueryWindows::groupedRowsWithoutAPriceReadInBlocks()
     for (const QString &window : {QStringLiteral("spxshz"), QStringLiteral("spxsml")}) {
         const QueryKind *kind = kindOf(window);
         QVERIFY(kind);
-        int price = -1;
-        for (int i = 0; i < kind->columns.size(); ++i)
-            if (kind->columns[i].field == QLatin1String("dj"))
-                price = i;
+        const int price = columnOf(*kind, QStringLiteral("dj"));
         QVERIFY(price >= 0);
         for (int blockSize : {256, 1}) {
             for (const int sort : {-1, int(Qt::AscendingOrder), int(Qt::DescendingOrder)}) {
@@ -676,12 +682,6 @@ void TestQueryWindows::stockCountsAndSumsEqualAPlainQuery()
     Workstation &ws = shared();
     const QueryKind *kind = kindOf(window);
     QVERIFY(kind && !kind->sumsFrom.isEmpty());
-    const auto columnOf = [&](const QString &field) {
-        for (int i = 0; i < kind->columns.size(); ++i)
-            if (kind->columns[i].field == field)
-                return i;
-        return -1;
-    };
     QueryWindow w(*kind, ws.context());
     w.model()->setBlockSize(1); // the count and the sums come from the aggregate query
     for (const QString &t : typed) {
@@ -693,7 +693,7 @@ void TestQueryWindows::stockCountsAndSumsEqualAPlainQuery()
     QTest::mouseClick(b, Qt::LeftButton);
     if (!headerFilter.isEmpty()) {
         const qsizetype eq = headerFilter.indexOf(QLatin1Char('='));
-        const int column = columnOf(headerFilter.left(eq));
+        const int column = columnOf(*kind, headerFilter.left(eq));
         QVERIFY(column >= 0);
         w.grid()->proxy()->setFilter(column, headerFilter.mid(eq + 1));
     }
@@ -724,7 +724,7 @@ void TestQueryWindows::stockCountsAndSumsEqualAPlainQuery()
 
     if (groupBy.isEmpty())
         return;
-    const int column = columnOf(groupBy);
+    const int column = columnOf(*kind, groupBy);
     const auto groups = w.model()->groups({{column, Qt::AscendingOrder}}, summed);
     QVERIFY(groups);
     QStringList got;
