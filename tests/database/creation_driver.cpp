@@ -14,9 +14,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() != 4)
         return 2;
-    ServerConfig config = test::serverConfig();
-    config.sqliteDataDir = args.at(2);
-    AccountSetStore store(config);
+    AccountSetStore store(test::serverConfig(args.at(2)));
     const int step = args.at(3).toInt();
     store.setFaultHook([step](AccountSetStore::Step s) {
         if (int(s) == step)

@@ -7,8 +7,6 @@
 #include "TestEnv.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QThread>
 #include <cstdio>
 
 using namespace tevaro;
@@ -19,12 +17,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() < 4)
         return 2;
-    ServerConfig config = test::serverConfig();
-    config.sqliteDataDir = args.at(2);
-    const qint64 wait = args.at(3).toLongLong() - QDateTime::currentMSecsSinceEpoch();
-    if (wait > 0)
-        QThread::msleep(quint64(wait));
-    AccountSetStore store(config);
+    test::waitUntil(args.at(3).toLongLong());
+    AccountSetStore store(test::serverConfig(args.at(2)));
     Status st;
     const QSqlDatabase db = store.open(args.at(1), QStringLiteral("driver"), &st);
     std::printf("%s\n", db.isOpen() ? "ok" : qPrintable(QStringLiteral("fail: ") + st.message()));

@@ -43,19 +43,33 @@ bool available(QString *why)
 
 ServerConfig serverConfig()
 {
+    if (backend() != Backend::Sqlite)
+        return serverConfig(QString());
+    static QTemporaryDir dir(QDir::tempPath() + QLatin1String("/tevaro-test-XXXXXX"));
+    return serverConfig(dir.path());
+}
+
+ServerConfig serverConfig(const QString &sqliteDataDir)
+{
     ServerConfig c;
     c.backend = backend();
     c.schema.cashierDefaultPassword = QStringLiteral("kelvimor");
+    c.sqliteDataDir = sqliteDataDir;
     if (c.backend == Backend::Sqlite) {
-        static QTemporaryDir dir(QDir::tempPath() + QLatin1String("/tevaro-test-XXXXXX"));
         c.server = QStringLiteral(".");
-        c.sqliteDataDir = dir.path();
     } else {
         c.server = qEnvironmentVariable("TEVARO_TEST_PG_HOST");
         c.pgUser = qEnvironmentVariable("TEVARO_TEST_PG_USER");
         c.pgMasterDb = QStringLiteral("tevaro_test_catalog");
     }
     return c;
+}
+
+void waitUntil(qint64 atMs)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (atMs > now)
+        QThread::msleep(quint64(atMs - now));
 }
 
 QString uniqueName(const QString &prefix)

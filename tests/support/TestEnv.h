@@ -20,6 +20,13 @@ bool available(QString *why);
 // Where test account sets live: a temporary data folder per process, or the
 // throwaway server (catalog database of its own).
 ServerConfig serverConfig();
+// The same, with the account sets of the embedded engine in `sqliteDataDir`:
+// a helper process of a test (a driver) works in the folder of the test that
+// started it.
+ServerConfig serverConfig(const QString &sqliteDataDir);
+// Sleeps until `atMs` (ms since the epoch, past or not): the processes of one
+// test begin an act at the same moment.
+void waitUntil(qint64 atMs);
 // On the server, fails the running test function when a statement is freed
 // inside a failed transaction (the server then keeps it for the session):
 // statements of a write transaction are freed after its end (CachedStatement).

@@ -24,7 +24,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QThread>
 #include <cstdio>
 #include <unistd.h>
 
@@ -35,13 +34,6 @@ namespace {
 
 // Rounds start this far apart, so every process begins each round together.
 constexpr qint64 kRoundMs = 250;
-
-void waitUntil(qint64 at)
-{
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (at > now)
-        QThread::msleep(quint64(at - now));
-}
 
 void say(const QString &line)
 {
@@ -95,13 +87,11 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() < 5)
         return 2;
-    ServerConfig config = test::serverConfig();
-    config.sqliteDataDir = args.at(2);
     const qint64 start = args.at(3).toLongLong();
     const QString act = args.at(4);
     const QStringList rest = args.mid(5);
 
-    AccountSetStore store(config);
+    AccountSetStore store(test::serverConfig(args.at(2)));
     Status st;
     QSqlDatabase db = store.open(args.at(1), QStringLiteral("driver"), &st);
     if (!db.isOpen()) {
@@ -122,7 +112,7 @@ int main(int argc, char **argv)
     }
 
     int round = 0;
-    auto next = [&] { waitUntil(start + kRoundMs * round++); };
+    auto next = [&] { test::waitUntil(start + kRoundMs * round++); };
     if (act == QLatin1String("pay")) {
         for (int i = 0; i + 1 < rest.size(); i += 2) {
             const DocumentKind &kind = rest.at(i) == QLatin1String("XSSK") ? salesCollection() : purchasePayment();
