@@ -289,29 +289,10 @@ JOIN SPDA p ON p.code = l.spcode
 GROUP BY h.kdrq, l.spcode, l.spname, l.jldw, l.bzgg, l.dj, l.sui, p.code
 ORDER BY h.kdrq, l.spcode, l.spname, l.jldw, l.bzgg, l.dj, l.sui, p.code
 --;;
-CREATE VIEW LBJHCX_V
-    (kdrq, lb, sl, je)
-AS
-SELECT h.kdrq, p.lb, ROUND(SUM(l.sl), 2), ROUND(SUM(l.je), 2)
-FROM CGSH001 h
-JOIN CGSH002 l ON l.code = h.code
-JOIN SPDA p ON p.code = l.spcode
-GROUP BY h.kdrq, p.lb
---;;
-CREATE VIEW khlbxs_V
-    (kdrq, lb, sl, je, khcode, khanme)
-AS
-SELECT h.kdrq, p.lb, ROUND(SUM(l.sl), 2), ROUND(SUM(l.je), 2), h.KH, k.name
-FROM XSCH001 h
-JOIN XSCH002 l ON l.code = h.code
-JOIN SPDA p ON p.code = l.spcode
-JOIN KHDA k ON k.code = h.KH
-GROUP BY h.kdrq, p.lb, h.KH, k.name
---;;
--- The lines of LBJHCX_V and khlbxs_V one by one, before grouping: the
--- category queries group them themselves, so the category subtree (a
--- condition with a subquery, which neither engine moves into a grouped view)
--- picks the lines before they are summed.
+-- The purchase and sales lines one by one with their goods' category, before
+-- grouping: the category queries group them themselves, so the category
+-- subtree (a condition with a subquery, which neither engine moves into a
+-- grouped view) picks the lines before they are summed.
 CREATE VIEW LBJHMX_V
     (kdrq, lb, sl, je)
 AS
@@ -328,6 +309,22 @@ FROM XSCH001 h
 JOIN XSCH002 l ON l.code = h.code
 JOIN SPDA p ON p.code = l.spcode
 JOIN KHDA k ON k.code = h.KH
+--;;
+-- The same lines summed by day and category (and customer): both engines
+-- merge the lines' view into the grouping, so the joins are written once.
+CREATE VIEW LBJHCX_V
+    (kdrq, lb, sl, je)
+AS
+SELECT kdrq, lb, ROUND(SUM(sl), 2), ROUND(SUM(je), 2)
+FROM LBJHMX_V
+GROUP BY kdrq, lb
+--;;
+CREATE VIEW khlbxs_V
+    (kdrq, lb, sl, je, khcode, khanme)
+AS
+SELECT kdrq, lb, ROUND(SUM(sl), 2), ROUND(SUM(je), 2), khcode, khanme
+FROM khlbxsmx_V
+GROUP BY kdrq, lb, khcode, khanme
 --;;
 -- Stock: only goods and warehouses that exist.
 
@@ -400,19 +397,9 @@ SELECT v.ckcode, v.spcode, v.spname, v.lb, v.jldw, v.bzgg,
 FROM SPKCDA_V_SUMS v
 WHERE v.mainghs IS NOT NULL
 --;;
--- Goods not in use count here too.
-CREATE VIEW LBKCHZ_V
-    (code, name, lb, kcsl)
-AS
-SELECT c.code, c.name, p.lb, ROUND(SUM(k.kcsl), 4)
-FROM SPDA p
-JOIN SPKCDA k ON k.spcode = p.code
-JOIN CKDA c ON c.code = k.ckcode
-GROUP BY c.code, c.name, p.lb
---;;
 -- One row per stock row with its warehouse and its goods' category (goods
--- not in use too): LBKCHZ_V before grouping, for queries that pick stock rows
--- by category or warehouse and sum them.
+-- not in use too), for queries that pick stock rows by category or warehouse
+-- and sum them.
 CREATE VIEW LBKCMX_V
     (code, name, lb, kcsl)
 AS
@@ -420,6 +407,14 @@ SELECT c.code, c.name, p.lb, k.kcsl
 FROM SPDA p
 JOIN SPKCDA k ON k.spcode = p.code
 JOIN CKDA c ON c.code = k.ckcode
+--;;
+-- The same stock rows summed by warehouse and category.
+CREATE VIEW LBKCHZ_V
+    (code, name, lb, kcsl)
+AS
+SELECT code, name, lb, ROUND(SUM(kcsl), 4)
+FROM LBKCMX_V
+GROUP BY code, name, lb
 --;;
 -- One row per stock row; the warehouse is not named.
 -- The store of each stock row comes last: with the goods code it is the
