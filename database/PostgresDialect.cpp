@@ -1,10 +1,10 @@
 #include "PostgresDialect.h"
 
 #include "DerivedObjects.h"
+#include "NativeHandle.h"
 
 #include "SchemaSource.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
@@ -144,10 +144,7 @@ QStringList PostgresDialect::createTables(const SchemaSource &source, const Sche
 bool PostgresDialect::transactionFailed(const QSqlDatabase &db) const
 {
     // The session's state as libpq last heard it from the server: no round trip.
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(void *)))
-        return false;
-    const auto *conn = *static_cast<PGconn *const *>(handle.constData());
+    const auto *conn = static_cast<PGconn *>(nativeHandle(db));
     return conn && PQtransactionStatus(conn) == PQTRANS_INERROR;
 }
 

@@ -1,30 +1,16 @@
 #include "StatementCancel.h"
 
 #include "Dialect.h"
+#include "NativeHandle.h"
 
-#include <QSqlDriver>
-#include <QVariant>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace tevaro {
 
-namespace {
-
-// The driver's native connection handle (PGconn* or sqlite3*), nullptr when closed.
-void *nativeHandle(const QSqlDatabase &db)
-{
-    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(void *)))
-        return nullptr;
-    return *static_cast<void *const *>(h.constData());
-}
-
-} // namespace
-
 StatementCancel::StatementCancel(const QSqlDatabase &db)
 {
-    void *handle = nativeHandle(db);
+    void *handle = db.isOpen() ? nativeHandle(db) : nullptr;
     if (!handle)
         return;
     if (Dialect::of(db).backend() == Backend::Postgres)
