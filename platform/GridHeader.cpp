@@ -71,7 +71,7 @@ int GridHeader::captionWidth(int logicalIndex) const
     // The filter button takes 14 + 3 pixels on the right, the sort mark as
     // much on the left; the caption is centred between them.
     const int side = 14 + 3 + 2;
-    return fontMetrics().horizontalAdvance(caption) + 2 * side
+    return m_captionAdvance.advance(font(), caption) + 2 * side
            + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
 }
 

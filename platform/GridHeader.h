@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CellWidthMeasurer.h"
+
 #include <QHeaderView>
 #include <QPointer>
 
@@ -57,6 +59,9 @@ private:
     int m_pressed = -1;
     QPoint m_pressPos;
     bool m_dragged = false;
+    // Captions are measured on every scroll of the grid (each column kept
+    // at least as wide as its caption): each is shaped once per font.
+    mutable CellWidthMeasurer m_captionAdvance;
 };
 
 } // namespace tevaro
