@@ -89,7 +89,12 @@ int BlockReader::fieldIndex(const QString &field)
 {
     if (m_fields.isEmpty() && m_sql.hasSource())
         block(0); // the names come with the first read, rows or not
-    return int(m_fields.indexOf(field.toLower()));
+    // Asked for every cell a view shows: compared without folding a copy
+    // of the name each time (the names read are held in lower case).
+    for (qsizetype i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].compare(field, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
 }
 
 void BlockReader::setGroups(const QStringList &fields, const QList<DatabaseArranged::Group> &groups)
