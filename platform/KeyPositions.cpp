@@ -72,13 +72,17 @@ int KeyPositions::rowOfKey(const QVariantList &key) const
     QVariantList values;
     for (int i = 0; i < columns.size(); ++i)
         values << q.value(i);
-    // Its position is the number of rows before it in the order.
+    return rowsBefore(values);
+}
+
+int KeyPositions::rowsBefore(const QVariantList &orderValues) const
+{
     QVariantList beforeParams;
-    const QString before = order.before(values, &beforeParams);
-    QVariantList countParams;
-    const QString count = QLatin1String("SELECT COUNT(*)") + m_sql.fromWhere(&countParams, before, beforeParams);
-    CachedStatement c(db, count, true);
-    if (!c.exec(countParams) || !c.query().next()) {
+    const QString before = m_sql.order().before(orderValues, &beforeParams);
+    QVariantList params;
+    const QString count = QLatin1String("SELECT COUNT(*)") + m_sql.fromWhere(&params, before, beforeParams);
+    CachedStatement c(m_sql.db(), count, true);
+    if (!c.exec(params) || !c.query().next()) {
         fail(errorText(c.query().lastError()));
         return -1;
     }
@@ -94,9 +98,12 @@ int KeyPositions::locate(const QString &field, const QString &text, bool prefix)
     const QString condition = field.toLower() + (pg ? QLatin1String(" ILIKE ?") : QLatin1String(" LIKE ?"))
                               + QLatin1String(" ESCAPE '\\'");
     const QString pattern = likeEscaped(text) + (prefix ? QStringLiteral("%") : QString());
-    const QStringList &keyColumns = m_sql.source().keyColumns;
+    // The first match's place in the order (its order values, the key among
+    // them) is read at once: looking it up again by its key would cost a
+    // round trip more on every keystroke of a search.
+    const QStringList columns = m_sql.order().columns();
     QVariantList params;
-    const QString sql = QLatin1String("SELECT ") + keyColumns.join(QLatin1String(", "))
+    const QString sql = QLatin1String("SELECT ") + columns.join(QLatin1String(", "))
                         + m_sql.fromWhere(&params, condition, {pattern}) + QLatin1String(" ORDER BY ")
                         + m_sql.order().orderBy() + QLatin1String(" LIMIT 1");
     QSqlQuery q(m_sql.db());
@@ -106,10 +113,10 @@ int KeyPositions::locate(const QString &field, const QString &text, bool prefix)
     }
     if (!q.next())
         return -1;
-    QVariantList key;
-    for (int i = 0; i < keyColumns.size(); ++i)
-        key << q.value(i);
-    return rowOfKey(key);
+    QVariantList values;
+    for (int i = 0; i < columns.size(); ++i)
+        values << q.value(i);
+    return rowsBefore(values);
 }
 
 } // namespace tevaro

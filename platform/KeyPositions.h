@@ -23,6 +23,9 @@ public:
     int locate(const QString &field, const QString &text, bool prefix) const;
 
 private:
+    // The rows before the row with these values of the order's columns
+    // (the first of identical rows, for a source whose rows repeat).
+    int rowsBefore(const QVariantList &orderValues) const;
     void fail(const QString &text) const { *m_error = text; }
 
     const BlockQuerySql &m_sql;
