@@ -65,6 +65,17 @@ QList<BlockQueryModel::Column> goodsColumns()
             C{QStringLiteral("cxj"), QStringLiteral("促销价"), C::Kind::Number, 2}};
 }
 
+// The goods in blocks of 16 rows, counted in the background beside the first
+// block: the model the background count tests start from.
+struct CountedInBackground : BlockQueryModel
+{
+    CountedInBackground() : BlockQueryModel(goodsColumns())
+    {
+        setBlockSize(16);
+        setCountInBackground(true);
+    }
+};
+
 } // namespace
 
 class TestBlockModel : public QObject
@@ -421,9 +432,7 @@ void TestBlockModel::countInBackground()
     TestAccountSet account(goodsRows());
     QVERIFY(account.ok());
     const int all = account.scalar(QStringLiteral("SELECT COUNT(*) FROM SPDA WHERE sybz = 1")).toInt();
-    BlockQueryModel m(goodsColumns());
-    m.setBlockSize(16);
-    m.setCountInBackground(true);
+    CountedInBackground m;
     QSignalSpy known(&m, &BlockQueryModel::countKnown);
     QVERIFY(m.setSource(account.db(), goodsSource()));
     QCOMPARE(m.rowCount(), 16);
@@ -447,9 +456,7 @@ void TestBlockModel::countInBackground()
 
     // In a grid, laying the rows out reads no block past the first (a tree
     // view fetches on every layout); scrolling to the last row read does.
-    BlockQueryModel shown(goodsColumns());
-    shown.setBlockSize(16);
-    shown.setCountInBackground(true);
+    CountedInBackground shown;
     DataGrid grid;
     grid.resize(500, 150); // fewer rows in sight than a block
     grid.setSourceModel(&shown);
@@ -474,9 +481,7 @@ void TestBlockModel::backgroundCountsKeepTheirSession()
     TestAccountSet account(goodsRows());
     QVERIFY(account.ok());
     const QString source = account.db().connectionName();
-    BlockQueryModel m(goodsColumns());
-    m.setBlockSize(16);
-    m.setCountInBackground(true);
+    CountedInBackground m;
     QVERIFY(m.setSource(account.db(), goodsSource()));
     QTRY_VERIFY(m.isCountKnown());
     const int opened = BackgroundReaders::opened(source);
@@ -507,15 +512,11 @@ void TestBlockModel::backgroundCountsKeepTheirSession()
     {
         // A model gone before its count ran: nothing reaches it, and its
         // destruction does not wait for the reader.
-        BlockQueryModel gone(goodsColumns());
-        gone.setBlockSize(16);
-        gone.setCountInBackground(true);
+        CountedInBackground gone;
         QVERIFY(gone.setSource(account.db(), goodsSource()));
     }
     // Counts asked together may take more readers, a few at most.
-    BlockQueryModel after(goodsColumns());
-    after.setBlockSize(16);
-    after.setCountInBackground(true);
+    CountedInBackground after;
     QVERIFY(after.setSource(account.db(), goodsSource()));
     QTRY_VERIFY(after.isCountKnown());
     QCOMPARE(known.count(), 1);
@@ -540,9 +541,7 @@ void TestBlockModel::countsNoLongerWantedAreStopped()
     slow.countFrom = QStringLiteral("SPDA a CROSS JOIN SPDA b CROSS JOIN SPDA c");
     const int over600 = account.scalar(QStringLiteral("SELECT COUNT(*) FROM SPDA WHERE code > '100600'")).toInt();
 
-    BlockQueryModel m(goodsColumns());
-    m.setBlockSize(16);
-    m.setCountInBackground(true);
+    CountedInBackground m;
     QSignalSpy known(&m, &BlockQueryModel::countKnown);
     QVERIFY(m.setSource(account.db(), slow));
     QTRY_COMPARE(BackgroundReaders::busy(source), 1);
@@ -555,18 +554,14 @@ void TestBlockModel::countsNoLongerWantedAreStopped()
     QCOMPARE(m.rowCount(), over600);
 
     {
-        BlockQueryModel gone(goodsColumns());
-        gone.setBlockSize(16);
-        gone.setCountInBackground(true);
+        CountedInBackground gone;
         QVERIFY(gone.setSource(account.db(), slow));
         QTRY_COMPARE(BackgroundReaders::busy(source), 1);
     }
     QTRY_COMPARE(BackgroundReaders::busy(source), 0);
     // The readers left serve the next count as before.
     const int opened = BackgroundReaders::opened(source);
-    BlockQueryModel after(goodsColumns());
-    after.setBlockSize(16);
-    after.setCountInBackground(true);
+    CountedInBackground after;
     QVERIFY(after.setSource(account.db(), goodsSource()));
     QTRY_VERIFY(after.isCountKnown());
     QCOMPARE(after.rowCount(), account.scalar(QStringLiteral("SELECT COUNT(*) FROM SPDA WHERE sybz = 1")).toInt());
@@ -595,9 +590,7 @@ void TestBlockModel::failedBackgroundCountLosesNoRow()
     // own session (or none at all).
     if (!hereToo)
         QVERIFY(QSqlQuery(account.db()).exec(QStringLiteral("CREATE TEMP TABLE goods_counted AS SELECT code FROM SPDA")));
-    BlockQueryModel m(goodsColumns());
-    m.setBlockSize(16);
-    m.setCountInBackground(true);
+    CountedInBackground m;
     BlockQueryModel::Source s = goodsSource();
     s.where.clear();
     s.whereParams.clear();
