@@ -39,6 +39,8 @@ public:
     // What the failed begin or commit means (busy: try the act again); never
     // None once one failed, so callers pass it on as it is.
     DbErrorKind errorKind() const { return m_errorKind; }
+    // The failed begin or commit as a database failure with that meaning.
+    Status failure() const { return Status::failure(Status::Code::Database, m_error, m_errorKind); }
     bool commit();
     void rollback();
     // What a commit refused for a failed statement says when that statement's

@@ -225,7 +225,7 @@ Status TillSaleWriter::write(const TillSale &given, QList<TillTender> *stored, D
     }
 
     if (!tx.commit())
-        return Status::failure(Status::Code::Database, tx.error(), tx.errorKind());
+        return tx.failure();
     if (stored)
         *stored = payments.stored();
     if (change)

@@ -1024,7 +1024,7 @@ DocumentController::PostResult DocumentController::postState(QString *dbError, c
             return st.kind() == DbErrorKind::None ? DbErrorKind::Other : st.kind();
         };
         if (!tx.begun())
-            return failed(Status::failure(Status::Code::Database, tx.error(), tx.errorKind()));
+            return failed(tx.failure());
         // The document first, then what its posting moves, in the fixed
         // order. The posting's own update takes the document, and its
         // triggers take the stock rows they move before moving any; only
@@ -1061,7 +1061,7 @@ DocumentController::PostResult DocumentController::postState(QString *dbError, c
         if (!FaultPoint::pass("approval.beforeCommit"))
             return failed(Status::failure(Status::Code::Cancelled, QStringLiteral("审核入账被中止.")));
         if (!tx.commit())
-            return failed(Status::failure(Status::Code::Database, tx.error(), tx.errorKind()));
+            return failed(tx.failure());
         return DbErrorKind::None;
     });
     if (kind == DbErrorKind::None) {
