@@ -90,6 +90,7 @@ QWidget *OperatorsWindow::buildOperatorsPage()
         Transaction tx(db);
         if (!tx.begun()) {
             *error = tx.error();
+            *kind = tx.errorKind();
             return false;
         }
         if (!rs.post()) {
@@ -105,6 +106,7 @@ QWidget *OperatorsWindow::buildOperatorsPage()
         }
         if (!tx.commit()) {
             *error = tx.error();
+            *kind = tx.errorKind();
             rs.refresh();
             return false;
         }
@@ -119,6 +121,7 @@ QWidget *OperatorsWindow::buildOperatorsPage()
         Transaction tx(db);
         if (!tx.begun()) {
             *error = tx.error();
+            *kind = tx.errorKind();
             return false;
         }
         if (!rs.removeCurrent()) {
@@ -141,17 +144,19 @@ QWidget *OperatorsWindow::buildOperatorsPage()
         }
         return true;
     };
-    hooks.postFailed = [this](const QString &, DbErrorKind) {
-        m_context.prompt.warn(this, QStringLiteral("操作员编码不能重复。"), kCaption);
+    // A failure of the kind the window names (a taken id, an operator in
+    // use) is said in its words; any other, a busy database or a refused
+    // commit, says what happened, so the operator knows to try again.
+    const auto tell = [this](DbErrorKind named, const QString &text) {
+        return [this, named, text](const QString &error, DbErrorKind kind) {
+            if (kind == named)
+                m_context.prompt.warn(this, text, kCaption);
+            else
+                m_context.prompt.error(this, kind == DbErrorKind::Busy ? BusyRetry::message() : error, kCaption);
+        };
     };
-    // Only a reference is "in use": a busy database or a refused commit says
-    // what happened, so the operator knows to try again.
-    hooks.removeFailed = [this](const QString &error, DbErrorKind kind) {
-        if (kind == DbErrorKind::Reference)
-            m_context.prompt.warn(this, QStringLiteral("记录已被使用，不能删除。"), kCaption);
-        else
-            m_context.prompt.error(this, kind == DbErrorKind::Busy ? BusyRetry::message() : error, kCaption);
-    };
+    hooks.postFailed = tell(DbErrorKind::Unique, QStringLiteral("操作员编码不能重复。"));
+    hooks.removeFailed = tell(DbErrorKind::Reference, QStringLiteral("记录已被使用，不能删除。"));
     m_editor->setHooks(hooks);
 
     LineGrid *grid = m_editor->grid();

@@ -161,6 +161,15 @@ void TestOperators::refusedDeleteSaysWhatHappened()
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM CZYDA WHERE czyid = '002'")).toInt(), 1);
     QCOMPARE(rightsOf(ws.account, QStringLiteral("002")), QStringList{QStringLiteral("采购收货")});
     QVERIFY(e.records().locate(QStringLiteral("czyid"), QStringLiteral("002")));
+
+    // A rename whose rights cannot follow is not called a taken id either.
+    QVERIFY(ws.account.refuseRows(QStringLiteral("menu"), QStringLiteral("UPDATE"), QStringLiteral("1 = 1")));
+    typeInto(*e.grid(), e.records().currentIndex(), 0, QStringLiteral("009"));
+    QTest::mouseClick(e.navigator()->button(B::Post), Qt::LeftButton);
+    QVERIFY2(ws.prompt.last().contains(QLatin1String("refused by the test")), qPrintable(ws.prompt.last()));
+    QCOMPARE(ws.prompt.shown.last().icon, Prompt::Icon::Error);
+    QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM CZYDA WHERE czyid = '002'")).toInt(), 1);
+    QCOMPARE(rightsOf(ws.account, QStringLiteral("002")), QStringList{QStringLiteral("采购收货")});
 }
 
 void TestOperators::rightsFollowTheirOperator()
