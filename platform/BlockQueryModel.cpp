@@ -35,8 +35,27 @@ void BlockQueryModel::setMaxBlocks(int blocks)
 
 bool BlockQueryModel::setSource(const QSqlDatabase &db, Source source, bool keepArrangement)
 {
-    if (m_countLater)
-        BackgroundReaders::prepare(db); // its session opens while the first block is read
+    m_given = source;
+    if (source.computeOnce) {
+        // The rows of the result before are let go first: nothing may still
+        // read its table when it is dropped.
+        beginResetModel();
+        m_reader.clear();
+        m_counter.restart();
+        m_rowCount = 0;
+        m_countKnown = true;
+        std::optional<Source> computed = m_computed.compute(db, source, &m_error);
+        if (!computed)
+            m_sql.setSource(db, Source{}, {});
+        endResetModel();
+        if (!computed)
+            return false;
+        source = std::move(*computed);
+    } else {
+        m_computed.drop();
+        if (m_countLater)
+            BackgroundReaders::prepare(db); // its session opens while the first block is read
+    }
     if (keepArrangement) {
         m_countFromGroups = m_grouped;
     } else {
@@ -87,17 +106,21 @@ bool BlockQueryModel::count()
     m_counter.restart(); // a count still running for what was shown before is dropped
     if (!m_sql.hasSource())
         return false;
+    // A computed result is counted on this connection, the only one that
+    // sees it (and counting it costs little).
+    const bool computed = m_computed.active();
     if (m_countFromGroups) {
         // groups() is asked next and adds up every row: no COUNT of its own
-        // (the footer sums still come from the aggregate query).
+        // (the footer sums still come from the aggregate query, or with the
+        // groups).
         m_countFromGroups = false;
         m_countKnown = false;
         m_error.clear();
-        if (!m_counter.sumsKnown())
+        if (!m_counter.sumsKnown() && !computed)
             m_counter.start();
         return true;
     }
-    if (m_countLater) {
+    if (m_countLater && !computed) {
         // The count and sums are asked on their own connection before the
         // first block is read here: a costly source (a grouping, say) is gone
         // through by both at once instead of one after the other.

@@ -4,6 +4,7 @@
 #include "BlockQuerySql.h"
 #include "BlockReader.h"
 #include "BlockSource.h"
+#include "ComputedRows.h"
 #include "DatabaseArranged.h"
 #include "Decimal.h"
 #include "KeyPositions.h"
@@ -111,8 +112,14 @@ public:
     // Sets the source and the default order, drops any filter, counts the rows.
     // Keeping the arrangement, the sort and header filters a grid set through
     // arrange() stay (the same columns over a new condition, say).
+    // A source to compute once (Source::computeOnce) is computed here, into
+    // a table of this connection that every later read, count and sum goes
+    // to; the result before is dropped.
     bool setSource(const QSqlDatabase &db, Source source, bool keepArrangement = false);
+    // The rows read: the source set, or the table its rows were computed into.
     const Source &source() const { return m_sql.source(); }
+    // The source as set.
+    const Source &givenSource() const { return m_given; }
     const QList<Column> &columns() const { return m_columns; }
     // An extra condition (with '?' placeholders, values bound); empty: none.
     bool setFilter(const QString &condition, const QVariantList &params = {});
@@ -179,6 +186,9 @@ private:
 
     QList<Column> m_columns;
     mutable QString m_error; // the last failure, told by the parts too
+    Source m_given;
+    // Declared before the parts that read it, so it is dropped after them.
+    ComputedRows m_computed;
     BlockQuerySql m_sql;
     mutable BlockReader m_reader;
     KeyPositions m_positions;

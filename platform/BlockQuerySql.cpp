@@ -54,6 +54,12 @@ void BlockQuerySql::setHeaderFilter(const QString &condition, const QVariantList
     m_headerFilterFields = fields;
 }
 
+bool BlockQuerySql::readsByNumber() const
+{
+    return m_source.numbered && m_source.keyColumns.size() == 1 && m_source.where.isEmpty() && m_filter.isEmpty()
+           && m_headerFilter.isEmpty() && m_order.byKeyAlone() && !m_order.terms().value(0).descending;
+}
+
 QString BlockQuerySql::select() const
 {
     return m_source.fields.isEmpty() ? QStringLiteral("*") : m_source.fields.join(QLatin1String(", "));

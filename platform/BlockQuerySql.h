@@ -34,6 +34,9 @@ public:
     // The header filters' condition (see headerCondition()) and the columns it names.
     void setHeaderFilter(const QString &condition, const QVariantList &params, const QStringList &fields);
 
+    // Rows found by their number: a numbered source, unfiltered, in its
+    // default order (see BlockSource::numbered).
+    bool readsByNumber() const;
     bool hasSource() const { return m_db.isValid() && !m_source.from.isEmpty(); }
     const QSqlDatabase &db() const { return m_db; }
     const BlockSource &source() const { return m_source; }

@@ -190,7 +190,13 @@ bool BlockReader::load(int index)
     QVariantList params;
     QString sql;
     bool keyset = false;
-    if (previous && continueAfter(*previous, &after, &afterParams, &skip)) {
+    if (m_sql.readsByNumber()) {
+        // Numbered without gaps: any block is found by its first number, by
+        // one statement whose text stays the same.
+        sql = m_sql.rows(&params, m_sql.source().keyColumns.first() + QLatin1String(" > ?"),
+                         {qint64(index) * m_blockSize}, m_blockSize);
+        keyset = true;
+    } else if (previous && continueAfter(*previous, &after, &afterParams, &skip)) {
         sql = m_sql.rows(&params, after, afterParams, m_blockSize, skip);
         keyset = skip == 0; // the same text from block to block
     } else {

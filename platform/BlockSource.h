@@ -42,6 +42,13 @@ struct BlockSource
     // name; `where` and the filter must name only its columns. Empty:
     // they read `from`.
     QString aggregateFrom;
+    // A costly source (grouped rows, rows without a key): its rows are
+    // computed once when it is set (see ComputedRows) and every read goes to
+    // that result instead of `from`.
+    bool computeOnce = false;
+    // The one key column numbers the rows 1, 2, … without gaps in the
+    // default order: unfiltered in that order, a block is found by its number.
+    bool numbered = false;
 };
 
 } // namespace tevaro

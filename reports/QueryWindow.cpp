@@ -72,9 +72,13 @@ struct RowsOf
 // So a block that follows another is read by keyset, and no block sorts or
 // numbers the whole result to find its rows. Grouped rows are filtered
 // before they are grouped.
+//
+// A query's grouped or keyless rows are computed once (`computeOnce`): a
+// block of them read from the view would group the lines again, or sort the
+// whole result, for every block, sort, group and jump.
 BlockQueryModel::Source rowSource(const RowsOf &rows, const QList<KeysetOrder::Term> &order,
                                   const QList<QueryKind::Column> &columns, const QString &condition,
-                                  const QVariantList &params)
+                                  const QVariantList &params, bool computeOnce)
 {
     BlockQueryModel::Source source;
     for (const QueryKind::Column &c : columns)
@@ -111,6 +115,7 @@ BlockQueryModel::Source rowSource(const RowsOf &rows, const QList<KeysetOrder::T
         source.rowsRepeat = true;
         source.aggregateFrom = rows.sumsFrom;
     }
+    source.computeOnce = computeOnce && (!rows.groupBy.isEmpty() || rows.keyColumns.isEmpty());
     return source;
 }
 
@@ -418,7 +423,7 @@ void QueryWindow::showDetail(int row)
     // No current row: a value no row holds, so the page is empty.
     const QVariant link = row < 0 ? QVariant(QMetaType(QMetaType::QString)) : m_model->value(row, d.link);
     const BlockQueryModel::Source source =
-        rowSource({d.from, QString(), {}, d.keyColumns}, {}, d.columns, d.link + QLatin1String(" = ?"), {link});
+        rowSource({d.from, QString(), {}, d.keyColumns}, {}, d.columns, d.link + QLatin1String(" = ?"), {link}, false);
     if (!m_detailModel->setSource(m_context.session.db(), source))
         m_context.prompt.error(this, m_detailModel->lastError());
     showSums(d.columns, *m_detailModel, *m_detailGrid);
@@ -537,7 +542,7 @@ void QueryWindow::run(const QString &condition, const QVariantList &params)
 {
     const BlockQueryModel::Source source = rowSource({m_kind.from, m_kind.select, m_kind.groupBy, m_kind.keyColumns, m_kind.sumsFrom,
                                                       m_kind.keyMayBeNull},
-                                                     m_kind.order, m_kind.columns, condition, params);
+                                                     m_kind.order, m_kind.columns, condition, params, true);
     // The grid's sort, header filters and groups stay over the new rows.
     if (!m_model->setSource(m_context.session.db(), source, true))
         m_context.prompt.error(this, m_model->lastError());

@@ -159,15 +159,20 @@ void TestBlockModel::keylessRowsAcrossBlocks_data()
     QTest::addColumn<int>("blockSize");
     QTest::addColumn<QString>("sortColumn");
     QTest::addColumn<QString>("plainOrder");
+    QTest::addColumn<bool>("computed"); // computed once into a table of the connection
     // (name, cxj) repeats some ten times: runs of one row repeated span
     // blocks of 7 whole, and end within blocks of 16.
     const QString keyOrder = QStringLiteral("name, CASE WHEN cxj IS NULL THEN 0 ELSE 1 END, cxj");
-    QTest::newRow("repeating rows, runs longer than a block") << false << 7 << QString() << keyOrder;
-    QTest::newRow("repeating rows, runs within a block") << false << 16 << QString() << keyOrder;
-    QTest::newRow("repeating rows sorted") << false << 16 << "cxj"
-                                           << "CASE WHEN cxj IS NULL THEN 1 ELSE 0 END, cxj DESC, name";
-    QTest::newRow("grouped rows") << true << 5 << QString() << keyOrder;
-    QTest::newRow("grouped rows sorted") << true << 5 << "n" << "n DESC, " + keyOrder;
+    const QString byPrice = QStringLiteral("CASE WHEN cxj IS NULL THEN 1 ELSE 0 END, cxj DESC, name");
+    QTest::newRow("repeating rows, runs longer than a block") << false << 7 << QString() << keyOrder << false;
+    QTest::newRow("repeating rows, runs within a block") << false << 16 << QString() << keyOrder << false;
+    QTest::newRow("repeating rows sorted") << false << 16 << "cxj" << byPrice << false;
+    QTest::newRow("grouped rows") << true << 5 << QString() << keyOrder << false;
+    QTest::newRow("grouped rows sorted") << true << 5 << "n" << "n DESC, " + keyOrder << false;
+    QTest::newRow("computed repeating rows") << false << 7 << QString() << keyOrder << true;
+    QTest::newRow("computed repeating rows sorted") << false << 16 << "cxj" << byPrice << true;
+    QTest::newRow("computed grouped rows") << true << 5 << QString() << keyOrder << true;
+    QTest::newRow("computed grouped rows sorted") << true << 5 << "n" << "n DESC, " + keyOrder << true;
 }
 
 // Rows without a key of their own (document lines, grouped results): ordered
@@ -180,6 +185,7 @@ void TestBlockModel::keylessRowsAcrossBlocks()
     QFETCH(int, blockSize);
     QFETCH(QString, sortColumn);
     QFETCH(QString, plainOrder);
+    QFETCH(bool, computed);
     TestAccountSet account(goodsRows());
     QVERIFY(account.ok());
     using C = BlockQueryModel::Column;
@@ -204,6 +210,7 @@ void TestBlockModel::keylessRowsAcrossBlocks()
         s.rowsRepeat = true;
     }
     s.order = {{QStringLiteral("name")}};
+    s.computeOnce = computed;
     BlockQueryModel m(columns);
     m.setBlockSize(blockSize);
     m.setMaxBlocks(3);
@@ -245,12 +252,21 @@ void TestBlockModel::keylessRowsAcrossBlocks()
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*), SUM(cxj) FROM (") + plain + QStringLiteral(") p")) && q.next());
     QCOMPARE(m.summed(QStringLiteral("cxj"), 2), Decimal::fromVariant(q.value(1)).value_or(Decimal()).rounded(2));
 
-    // A row is found by its values, NULLs too: the first of identical rows.
+    // A row is found by its values, NULLs too: the first of identical rows
+    // (computed rows have a number of their own: that very row).
     for (int r : {0, int(expected.size()) / 2, int(expected.size()) - 1}) {
         const QVariantList key = m.keyAt(r);
         const int at = m.rowOfKey(key);
         QVERIFY2(m.lastError().isEmpty(), qPrintable(m.lastError()));
-        QCOMPARE(at, int(expected.indexOf(expected[r])));
+        QCOMPARE(at, computed ? r : int(expected.indexOf(expected[r])));
+    }
+    if (computed) {
+        // The header filters and the jump to the end read the result too.
+        QCOMPARE(m.value(m.rowCount() - 1, QStringLiteral("name")).toString(), expected.last().section(QLatin1Char('|'), 0, 0));
+        const QString name = expected.first().section(QLatin1Char('|'), 0, 0);
+        QVERIFY(m.arrange({}, {{0, name}}));
+        QCOMPARE(m.rowCount(), int(expected.filter(QRegularExpression(QLatin1Char('^') + name + QLatin1String("\\|"))).size()));
+        return;
     }
     QVERIFY(nullRow >= 0);
     QVERIFY(m.keyAt(nullRow).value(1).isNull());

@@ -205,6 +205,9 @@ private Q_SLOTS:
     void groupedRowsReadInBlocks_data();
     void groupedRowsReadInBlocks();
     void groupedRowsWithoutAPriceReadInBlocks();
+    void computedResultsEqualTheirViews_data();
+    void computedResultsEqualTheirViews();
+    void aQueryIsComputedOnce();
     void stockCountsAndSumsEqualAPlainQuery_data();
     void stockCountsAndSumsEqualAPlainQuery();
     void openOrdersListAtOnceWithTheirLines_data();
@@ -635,6 +638,161 @@ void TestQueryWindows::rowsThatCannotBeCountedAreNotWrittenAsAll()
     QVERIFY(!previewed);
     QCOMPARE(ws.prompt.last(), stock.model()->lastError());
     ws.dialogs.scripts.clear();
+}
+
+void TestQueryWindows::computedResultsEqualTheirViews_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("view");   // the documented view of the same rows
+    QTest::addColumn<QString>("dated");  // its dated column; empty: no period
+    QTest::addColumn<int>("first");      // days of December 2026
+    QTest::addColumn<int>("last");
+
+    // Documents lie on the 1st, 15th, 20th (unposted) and 31st, till lines
+    // on the 12th, 13th, 20th and 21st: each period once with rows on both
+    // its edges and once with its edges just past them.
+    struct Case { const char *window, *view, *dated; int first, last; };
+    const Case cases[] = {
+        {"xschmx", "xschmx_v", "kdrq", 1, 31},     {"xschmx", "xschmx_v", "kdrq", 2, 30},
+        {"cgshmx", "cgshmx_v", "kdrq", 31, 31},    {"cgshmx", "cgshmx_v", "kdrq", 1, 30},
+        {"khxshz", "khxshz_v", "kdrq", 1, 31},     {"khxshz", "khxshz_v", "kdrq", 2, 30},
+        {"ghsghcx", "ghsghcx_v", "kdrq", 31, 31},  {"ghsghcx", "ghsghcx_v", "kdrq", 1, 30},
+        {"ghsxscx", "ghsxscx_v", "xsrq", 12, 21},  {"ghsxscx", "ghsxscx_v", "xsrq", 13, 20},
+        {"cxspxscx", "cxspxscx_v", "xsrq", 21, 21}, {"cxspxscx", "cxspxscx_v", "xsrq", 12, 20},
+        {"hyxfcx", "hyxf_v", "xsrq", 12, 13},      {"hyxfcx", "hyxf_v", "xsrq", 13, 20},
+        {"lbjhcx", "LBJHCX_V", "kdrq", 31, 31},    {"lbjhcx", "LBJHCX_V", "kdrq", 1, 30},
+        {"lbxscx", "LBXSHZ_V", "xsrq", 12, 21},    {"lbxscx", "LBXSHZ_V", "xsrq", 13, 20},
+        {"khlbxscx", "khlbxs_V", "kdrq", 1, 31},   {"khlbxscx", "khlbxs_V", "kdrq", 2, 30},
+        {"lbkccx", "LBKCHZ_V", "", 0, 0},
+    };
+    for (const Case &c : cases)
+        QTest::addRow("%s %d-%d", c.window, c.first, c.last)
+            << QString::fromLatin1(c.window) << QString::fromLatin1(c.view) << QString::fromLatin1(c.dated) << c.first
+            << c.last;
+}
+
+// A grouped or keyless result is computed once per 查询: the rows computed
+// are those of the documented view over the same period, no row more or
+// fewer (EXCEPT both ways, and as many).
+void TestQueryWindows::computedResultsEqualTheirViews()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, view);
+    QFETCH(QString, dated);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    Workstation &ws = shared();
+    const QueryKind *kind = kindOf(window);
+    QVERIFY(kind);
+    QueryWindow w(*kind, ws.context());
+    w.model()->setBlockSize(2);
+    if (w.startPicker()) {
+        w.startPicker()->setDate(QDate(2026, 12, first));
+        w.endPicker()->setDate(QDate(2026, 12, last));
+    }
+    QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+    QTRY_VERIFY(w.model()->isCountKnown() && w.model()->areSumsKnown());
+    QCOMPARE(w.model()->lastError(), QString());
+    const QString computed = w.model()->source().from;
+    QVERIFY(computed != w.model()->givenSource().from);
+
+    QStringList fields;
+    for (const QueryKind::Column &c : kind->columns)
+        fields << c.field;
+    const QString select = QLatin1String("SELECT ") + fields.join(QLatin1String(", "));
+    QString viewRows = select + QLatin1String(" FROM ") + view;
+    QVariantList params;
+    if (!dated.isEmpty()) {
+        viewRows += QStringLiteral(" WHERE %1 >= ? AND %1 <= ?").arg(dated);
+        params << SqlDate::bind(SqlDate::startOfDay(QDate(2026, 12, first)))
+               << SqlDate::bind(SqlDate::endOfDay(QDate(2026, 12, last)));
+    }
+    const QString tableRows = select + QLatin1String(" FROM ") + computed;
+    auto count = [&](const QString &sql) {
+        QSqlQuery q(ws.account.db());
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM (%1) d").arg(sql));
+        for (const QVariant &p : params) // the view's rows are in each statement once
+            q.addBindValue(p);
+        if (!q.exec() || !q.next()) {
+            qWarning() << q.lastError().text();
+            return -1;
+        }
+        return q.value(0).toInt();
+    };
+    QCOMPARE(w.model()->rowCount(), count(viewRows));
+    QCOMPARE(count(tableRows + QLatin1String(" EXCEPT ") + viewRows), 0);
+    QCOMPARE(count(viewRows + QLatin1String(" EXCEPT ") + tableRows), 0);
+}
+
+// The lines are grouped once per 查询: a scroll, a sort, a group, the sums
+// and 输出 after the first screen read what was computed, so a sale written
+// meanwhile shows only after the next 查询, which drops the result before;
+// closing the window drops the last one.
+void TestQueryWindows::aQueryIsComputedOnce()
+{
+    Workstation &ws = shared();
+    QSqlQuery q(ws.account.db());
+    const auto undo = qScopeGuard([&] {
+        QSqlQuery u(ws.account.db());
+        u.exec(QStringLiteral("DELETE FROM XSCH002 WHERE code = 'XS009'"));
+        u.exec(QStringLiteral("DELETE FROM XSCH001 WHERE code = 'XS009'"));
+    });
+    QString firstTable;
+    QString lastTable;
+    {
+        QueryWindow w(ReportKinds::salesDetails(), ws.context());
+        w.model()->setBlockSize(1); // every row a block of its own
+        w.startPicker()->setDate(QDate(2026, 12, 1));
+        w.endPicker()->setDate(QDate(2026, 12, 31));
+        QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+        QTRY_VERIFY(w.model()->areSumsKnown());
+        firstTable = w.model()->source().from;
+        const QStringList rows = {"1001/30.00", "1001/50.00", "1001/60.00", "2002/40.00", "2004/40.00"};
+        QCOMPARE(w.grid()->footerText(10), QStringLiteral("220.00"));
+
+        // A shipment of the period written after the first screen.
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO XSCH001 (code, kdrq, KH, ck, zje, yfje, ywy, zt) VALUES "
+                                       "('XS009', '2026-12-10 00:00:00.000', 'K1', '01', 99, 0, '01', '未审核')")),
+                 qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO XSCH002 (code, spcode, spname, sl, dj, je) VALUES "
+                                       "('XS009', '2004', 'O''Neil', 1, 99, 99)")),
+                 qPrintable(q.lastError().text()));
+
+        QCOMPARE(listed(*w.model(), {QStringLiteral("spcode"), QStringLiteral("#je")}), rows);
+        w.grid()->proxy()->sort(10, Qt::DescendingOrder);
+        QCOMPARE(Decimal::fromVariant(w.model()->value(0, QStringLiteral("je")))->toString(2), QStringLiteral("60.00"));
+        QCOMPARE(w.model()->rowCount(), 5);
+        const auto groups = w.model()->groups({{1, Qt::AscendingOrder}}, {10});
+        QVERIFY(groups);
+        QStringList grouped;
+        for (const DatabaseArranged::Group &g : *groups)
+            grouped << g.texts.value(0) + QLatin1Char('=') + g.sums.value(10).toString(2);
+        QCOMPARE(grouped, QStringList({"1001=140.00", "2002=40.00", "2004=40.00"}));
+        w.grid()->proxy()->sort(-1);
+        QCOMPARE(w.grid()->footerText(10), QStringLiteral("220.00"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lines.txt"));
+        ws.dialogs.scripts << [&](QDialog &dlg) {
+            static_cast<QFileDialog &>(dlg).selectFile(path);
+            return int(QDialog::Accepted);
+        };
+        w.exportRows(GridExport::Format::Text);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 1 + 5);
+
+        // 查询 again: the sale is there, and the result before is gone.
+        QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+        QTRY_VERIFY(w.model()->areSumsKnown());
+        QCOMPARE(w.model()->rowCount(), 6);
+        QCOMPARE(w.grid()->footerText(10), QStringLiteral("319.00"));
+        lastTable = w.model()->source().from;
+        QVERIFY(lastTable != firstTable);
+        QVERIFY(!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + firstTable));
+        QVERIFY2(q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + lastTable), qPrintable(q.lastError().text()));
+        q.finish();
+    }
+    QVERIFY(!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + lastTable));
 }
 
 void TestQueryWindows::stockCountsAndSumsEqualAPlainQuery_data()
