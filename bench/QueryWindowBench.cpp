@@ -9,6 +9,9 @@
 #include "Prompt.h"
 #include "QueryPagesWindow.h"
 #include "QueryWindow.h"
+#include "ReportFloors.h"
+#include "ComputedRows.h"
+#include "Dialect.h"
 #include "ReportKinds.h"
 #include "Session.h"
 #include "SqlDate.h"
@@ -117,6 +120,22 @@ int groupColumn(const QueryKind &k)
     return 0;
 }
 
+// The model's order over the source as given (the view): a computed
+// result's number, which follows the view's own order, left out.
+QString viewOrder(const BlockQueryModel &model, const QSqlDatabase &db)
+{
+    const BlockQueryModel::Source &given = model.givenSource();
+    if (model.source().from == given.from)
+        return model.order().orderBy();
+    QList<KeysetOrder::Term> terms;
+    for (const KeysetOrder::Term &t : model.order().terms())
+        if (t.column != ComputedRows::numberColumn())
+            terms << t;
+    if (terms.isEmpty())
+        terms = given.order;
+    return KeysetOrder(Dialect::of(db).backend(), terms, given.keyColumns, given.keyMayBeNull).orderBy();
+}
+
 QString selectList(const BlockQueryModel::Source &s)
 {
     return s.fields.isEmpty() ? QStringLiteral("*") : s.fields.join(QLatin1String(", "));
@@ -177,14 +196,15 @@ QString QueryWindowResult::toLine() const
                      QString::number(pdfPages), QString::number(previewMs), QString::number(previewPages),
                      QString::number(plainBlockMs), QString::number(plainAggMs),
                      QString::number(plainLargestBlockMs), QString::number(plainLargestAggMs),
-                     QString::number(beforeMb), QString::number(nextBlockMs), QString::number(endMs)};
+                     QString::number(beforeMb), QString::number(nextBlockMs), QString::number(endMs),
+                     QString::number(floorMs), QString::number(floorRows), QString::number(int(wholeResult))};
     return f.join(QLatin1Char('\t'));
 }
 
 bool QueryWindowResult::fromLine(const QString &line, QueryWindowResult *out)
 {
     const QStringList f = line.split(QLatin1Char('\t'));
-    if (f.size() != 31)
+    if (f.size() != 34)
         return false;
     QueryWindowResult r;
     r.window = f[0];
@@ -218,6 +238,9 @@ bool QueryWindowResult::fromLine(const QString &line, QueryWindowResult *out)
     r.beforeMb = f[28].toDouble();
     r.nextBlockMs = f[29].toDouble();
     r.endMs = f[30].toDouble();
+    r.floorMs = f[31].toDouble();
+    r.floorRows = f[32].toLongLong();
+    r.wholeResult = f[33].toInt() != 0;
     *out = r;
     return true;
 }
@@ -327,7 +350,7 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
     // The first block and one aggregate of the count and the summed columns,
     // each timed on its own.
     auto plainFirst = [&](double *ms, double *blockMs, double *aggMs) {
-        const BlockQueryModel::Source s = model->source();
+        const BlockQueryModel::Source s = model->givenSource();
         QStringList aggregates = {QStringLiteral("COUNT(*)")};
         for (const QueryKind::Column &c : kind.columns)
             if (c.footerSum || c.footerAverage)
@@ -339,7 +362,7 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
             const QString fw2 = fromWhere(s, &p2);
             const double t0 = nowMs();
             if (readAll(m_db, QLatin1String("SELECT ") + selectList(s) + fw1 + QLatin1String(" ORDER BY ")
-                                  + model->order().orderBy() + QStringLiteral(" LIMIT %1").arg(model->blockSize()),
+                                  + viewOrder(*model, m_db) + QStringLiteral(" LIMIT %1").arg(model->blockSize()),
                         p1, error) < 0)
                 return false;
             const double t1 = nowMs();
@@ -427,6 +450,28 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
     if (kind.period == QueryKind::Period::WorkingRange)
         out->filter += QStringLiteral("; largest from %1").arg(firstDay.toString(Qt::ISODate));
 
+    // The best single pass a hand writes for the largest result's rows, on
+    // the base tables, every row read (at most three runs: it reads them all).
+    {
+        const QDate from = kind.period == QueryKind::Period::WorkingDate ? lastDay : firstDay;
+        QTreeWidgetItem *current = w->categories() ? w->categories()->currentItem() : nullptr;
+        const std::optional<ReportFloor> floor =
+            reportFloor(window, SqlDate::bind(SqlDate::startOfDay(from)), SqlDate::bind(SqlDate::endOfDay(lastDay)),
+                        current ? current->data(0, Qt::UserRole) : QVariant());
+        if (floor) {
+            out->wholeResult = floor->wholeResult;
+            QList<double> times;
+            for (int i = 0; i < qMin(m_runs, 3); ++i) {
+                const double t0 = nowMs();
+                out->floorRows = readAll(m_db, floor->sql, floor->params, error);
+                if (out->floorRows < 0)
+                    return false;
+                times << nowMs() - t0;
+            }
+            out->floorMs = median(times);
+        }
+    }
+
     // A header click on another column, each run the other direction.
     {
         const int column = sortColumn(kind);
@@ -439,14 +484,14 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
             times << nowMs() - t0;
         }
         out->sortMs = median(times);
-        const BlockQueryModel::Source s = model->source();
+        const BlockQueryModel::Source s = model->givenSource();
         times.clear();
         for (int i = 0; i < m_runs; ++i) {
             QVariantList p;
             const QString fw = fromWhere(s, &p);
             const double t0 = nowMs();
             if (readAll(m_db, QLatin1String("SELECT ") + selectList(s) + fw + QLatin1String(" ORDER BY ")
-                                  + model->order().orderBy() + QStringLiteral(" LIMIT %1").arg(model->blockSize()),
+                                  + viewOrder(*model, m_db) + QStringLiteral(" LIMIT %1").arg(model->blockSize()),
                         p, error) < 0)
                 return false;
             times << nowMs() - t0;
@@ -462,7 +507,7 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
         for (const QueryKind::Column &c : kind.columns)
             if (c.footerSum)
                 aggregates << QStringLiteral("SUM(%1)").arg(c.field);
-        const BlockQueryModel::Source s = model->source();
+        const BlockQueryModel::Source s = model->givenSource();
         QList<double> times;
         for (int i = 0; i < m_runs; ++i) {
             QVariantList p;
@@ -543,7 +588,7 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
         }
         out->exportPeakMb = peakMb();
         // Plain: every row read and written as text lines.
-        const BlockQueryModel::Source s = model->source();
+        const BlockQueryModel::Source s = model->givenSource();
         QVariantList p;
         const QString fw = fromWhere(s, &p);
         QFile plain(dir.filePath(QStringLiteral("plain.txt")));
@@ -553,7 +598,7 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
         }
         const double t1 = nowMs();
         if (readAll(m_db, QLatin1String("SELECT ") + selectList(s) + fw + QLatin1String(" ORDER BY ")
-                              + model->order().orderBy(),
+                              + viewOrder(*model, m_db),
                     p, error, [&, fields = -1](const QSqlQuery &row) mutable {
                         if (fields < 0)
                             fields = row.record().count();
@@ -571,6 +616,8 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
 
 void printQueryWindows(QTextStream &out, const QString &engine, const QList<QueryWindowResult> &results)
 {
+    // A computed result's first screen against the single pass yielding it.
+    constexpr double kFloorRatio = 1.2;
     auto ms = [](double v) { return v < 0 ? QStringLiteral("-") : Verdict::ms(v); };
     auto ratio = [](double a, double b) { return a < 0 || b <= 0 ? QStringLiteral("-") : QString::number(a / b, 'f', 2); };
     Verdict::Tally judge;
@@ -604,6 +651,31 @@ void printQueryWindows(QTextStream &out, const QString &engine, const QList<Quer
                    firstScreen(r.largestFirstMs, r.largestSumsMs, r.plainLargestBlockMs, r.plainLargestAggMs)});
     }
     first.print(out);
+    out << Qt::endl
+        << "The largest result beside the best single pass written on the base tables (every row read, in the shown\n"
+           "order; \"view\" is the plain first block and COUNT/SUM of the window's view above). A window that computes its\n"
+           "whole result for its first screen (grouped or keyless rows) is judged against that pass: at most "
+        << QString::number(kFloorRatio, 'f', 1) << " x." << Qt::endl;
+    TextTable floors({QStringLiteral("window"), QStringLiteral("rows"), QStringLiteral("floor rows"),
+                      QStringLiteral("floor ms"), QStringLiteral("view ms"), QStringLiteral("with sums"),
+                      QStringLiteral("x floor"), QStringLiteral("x view"), QStringLiteral("<= 1.2 x floor")});
+    floors.alignLeft(8);
+    for (const QueryWindowResult &r : results) {
+        const double view = r.plainLargestBlockMs + r.plainLargestAggMs;
+        QString verdict = QStringLiteral("-");
+        if (r.floorMs >= 0 && r.floorRows != r.largestRows)
+            verdict = judge(QStringLiteral("MISSED: the floor reads %1 rows, the window %2").arg(r.floorRows).arg(r.largestRows));
+        else if (r.floorMs >= 0 && r.wholeResult)
+            verdict = judge(r.largestSumsMs <= kFloorRatio * r.floorMs
+                                ? Verdict::met()
+                                : QStringLiteral("MISSED: window %1 x the single pass (%2 ms, window %3 ms)")
+                                      .arg(QString::number(r.largestSumsMs / r.floorMs, 'f', 2), Verdict::ms(r.floorMs),
+                                           Verdict::ms(r.largestSumsMs)));
+        floors.add({r.window, QString::number(r.largestRows), r.floorRows < 0 ? QStringLiteral("-") : QString::number(r.floorRows),
+                    ms(r.floorMs), ms(view), ms(r.largestSumsMs), ratio(r.largestSumsMs, r.floorMs), ratio(r.largestSumsMs, view),
+                    verdict});
+    }
+    floors.print(out);
     out << Qt::endl << "The largest result: sort by a header click (to its first screen), group by one column" << Qt::endl;
     TextTable arranged({QStringLiteral("window"), QStringLiteral("sort by"), QStringLiteral("ms"), QStringLiteral("plain"),
                         QStringLiteral("ratio"), QStringLiteral("group by"), QStringLiteral("ms"), QStringLiteral("plain"),

@@ -44,6 +44,11 @@ struct QueryWindowResult
     int pdfPages = 0;
     double previewMs = -1;   // 打印 of the largest result to its first page shown
     int previewPages = 0;
+    // The best single pass written on the base tables for the largest
+    // result's rows (bench/ReportFloors), every row read; -1: none written.
+    double floorMs = -1;
+    qint64 floorRows = -1;
+    bool wholeResult = false; // the window computes its whole result for its first screen
 
     QString toLine() const;
     static bool fromLine(const QString &line, QueryWindowResult *out);
