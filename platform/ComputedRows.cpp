@@ -86,13 +86,20 @@ std::optional<BlockSource> ComputedRows::compute(const QSqlDatabase &db, const B
         *error = errorText(q.lastError());
         return std::nullopt;
     }
-    // Numbered in the order the source shows its rows (its key the tie-break).
+    // Numbered in the order the source shows its rows (its key the
+    // tie-break). The embedded engine numbers the rows it inserts in the
+    // order they come (a new table's rowid counts up from 1): a window
+    // function there would keep a grouped view from being merged into the
+    // statement and sort its rows twice more.
     const KeysetOrder order(Dialect::of(db).backend(), source.order, keys, source.keyMayBeNull);
     QVariantList params;
     const QString select = names.join(QLatin1String(", "));
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ROW_NUMBER() OVER (ORDER BY %4), %3")
-                               .arg(table, numberColumn(), select, order.orderBy())
-                           + fromWhere(source, &params);
+    const QString insert =
+        pg ? QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ROW_NUMBER() OVER (ORDER BY %4), %3")
+                     .arg(table, numberColumn(), select, order.orderBy())
+                 + fromWhere(source, &params)
+           : QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(table, select) + fromWhere(source, &params)
+                 + QLatin1String(" ORDER BY ") + order.orderBy();
     QSqlQuery fill(db);
     bool ok = BlockQuerySql::run(fill, insert, params);
     if (ok) {
