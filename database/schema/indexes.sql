@@ -79,8 +79,10 @@ CREATE INDEX idx_spsj002_spcode ON SPSJ002 (spcode)
 --;;
 -- Stock rows of one goods record in every warehouse (stock lookup by goods,
 -- supplier and category stock). The unique key on (ckcode, spcode) serves the
--- lookups by warehouse and by warehouse and goods.
-CREATE INDEX idx_spkcda_spcode ON SPKCDA (spcode)
+-- lookups by warehouse and by warehouse and goods. It holds the warehouse and
+-- the quantity too, so the stock windows' counts, sums and groups over
+-- millions of stock rows read the index alone, never the rows behind it.
+CREATE INDEX idx_spkcda_spcode ON SPKCDA (spcode, ckcode, kcsl)
 --;;
 -- Goods by barcode (line entry, pickers), category (category queries), main
 -- supplier (supplier queries) and name (name filters).
