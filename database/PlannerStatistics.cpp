@@ -1,5 +1,6 @@
 #include "PlannerStatistics.h"
 
+#include "BusyRetry.h"
 #include "Dialect.h"
 
 #include <QHash>
@@ -28,7 +29,7 @@ bool withoutWaiting(QSqlDatabase db, const std::function<bool(QSqlQuery &)> &wor
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA busy_timeout = 100"));
     const bool done = work(q);
-    q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(timeout.isValid() ? timeout.toInt() : 10000));
+    q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(timeout.isValid() ? timeout.toInt() : BusyRetry::StatementWaitMs));
     return done;
 }
 

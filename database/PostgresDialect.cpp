@@ -1,5 +1,6 @@
 #include "PostgresDialect.h"
 
+#include "BusyRetry.h"
 #include "DerivedObjects.h"
 #include "NativeHandle.h"
 
@@ -195,7 +196,13 @@ bool PostgresDialect::configure(QSqlDatabase &db, QString *error) const
         // An unknown zone name is no reason to refuse work; keep the server's.
         q.finish();
     }
-    return execAll(db, {QStringLiteral("SET client_min_messages = warning")}, error);
+    // A statement waits for another session's lock only a bounded while
+    // (55P03, taken as busy: the act tries again or says so in words); without
+    // it a workstation behind a held row waits as long as the row is held.
+    return execAll(db,
+                   {QStringLiteral("SET client_min_messages = warning"),
+                    QStringLiteral("SET lock_timeout = %1").arg(BusyRetry::StatementWaitMs)},
+                   error);
 }
 
 QStringList PostgresDialect::tableNames(const QSqlDatabase &db) const

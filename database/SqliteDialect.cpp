@@ -1,5 +1,6 @@
 #include "SqliteDialect.h"
 
+#include "BusyRetry.h"
 #include "DerivedObjects.h"
 
 #include "SchemaSource.h"
@@ -164,10 +165,12 @@ bool SqliteDialect::configure(QSqlDatabase &db, QString *error) const
 {
     // Foreign keys are off by default in the engine and the cascades are part of
     // the schema's contract; WAL lets readers go on while one writer posts.
+    // A writer waits for another only a bounded while, then the act tries
+    // again or says the database is busy.
     return execAll(db,
                    {QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("PRAGMA journal_mode = WAL"),
-                    QStringLiteral("PRAGMA busy_timeout = 10000"), QStringLiteral("PRAGMA synchronous = NORMAL"),
-                    QStringLiteral("PRAGMA recursive_triggers = OFF")},
+                    QStringLiteral("PRAGMA busy_timeout = %1").arg(BusyRetry::StatementWaitMs),
+                    QStringLiteral("PRAGMA synchronous = NORMAL"), QStringLiteral("PRAGMA recursive_triggers = OFF")},
                    error);
 }
 

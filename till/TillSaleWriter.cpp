@@ -130,6 +130,8 @@ Status TillSaleWriter::writeNumbered(TillSale *sale, QList<TillTender> *stored, 
 {
     Status st;
     int from = 0;
+    const BusyRetry::Budget budget;
+    int busyTries = 0;
     for (int attempt = 0; attempt < NumberAttempts; ++attempt) {
         const auto number = TillSaleNumbers(m_db).next(sale->at.date(), &st, from);
         if (!number)
@@ -142,7 +144,11 @@ Status TillSaleWriter::writeNumbered(TillSale *sale, QList<TillTender> *stored, 
         }
         if (st.kind() != DbErrorKind::Busy)
             return st;
-        QThread::msleep(BusyRetry::pauseMs(std::min(attempt, 5)));
+        // Busy tries are bounded as every act's are: the till hears of it
+        // within seconds, not after the other side's lock is let go.
+        if (++busyTries >= BusyRetry::Attempts || !budget.allowsRetry(busyTries - 1))
+            break;
+        BusyRetry::pause(busyTries - 1);
     }
     if (st.kind() == DbErrorKind::Busy)
         return Status::failure(Status::Code::Database, BusyRetry::message(), DbErrorKind::Busy);

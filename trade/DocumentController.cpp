@@ -351,6 +351,8 @@ bool DocumentController::newDocument()
     // when the bounded loop runs out does the user hear of it.
     DbErrorKind lastKind = DbErrorKind::None;
     QString lastText;
+    const BusyRetry::Budget budget;
+    int busyTries = 0;
     for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
         QString error;
         const auto code = Numbering::next(m_context.session.db(), m_kind.headerTable, day, &error);
@@ -371,10 +373,13 @@ bool DocumentController::newDocument()
         lastKind = m_header->lastErrorKind();
         lastText = m_header->lastError();
         m_header->cancel();
-        if (lastKind == DbErrorKind::Busy)
-            BusyRetry::pause(attempt);
-        else if (lastKind != DbErrorKind::Unique)
+        if (lastKind == DbErrorKind::Busy) {
+            if (++busyTries >= BusyRetry::Attempts || !budget.allowsRetry(busyTries - 1))
+                break;
+            BusyRetry::pause(busyTries - 1);
+        } else if (lastKind != DbErrorKind::Unique) {
             break;
+        }
     }
     if (lastKind != DbErrorKind::None) {
         // Only a taken number means "try again"; anything else is said as it is.

@@ -7,6 +7,7 @@
 // Acts: pay CODE... (approve payments: CGFK CODE or XSSK CODE pairs),
 // post CODE... (approve receipts), post-pay CODE:AMOUNT... (approve a receipt
 // with its immediate payment), new-docs N (new receipts), till-sales N,
+// stocktake-list (builds the stocktake list),
 // crash-after-post CODE:AMOUNT (the process ends between posting and paying).
 
 #include "AccountSetStore.h"
@@ -15,6 +16,7 @@
 #include "FakePrompt.h"
 #include "FaultPoint.h"
 #include "Session.h"
+#include "StocktakeService.h"
 #include "SettlementService.h"
 #include "TestEnv.h"
 #include "TillSale.h"
@@ -159,6 +161,10 @@ int main(int argc, char **argv)
             const Status written = TillSaleWriter(db).writeNumbered(&sale);
             say(written ? QStringLiteral("ok ") + sale.number : QStringLiteral("fail: ") + written.message().simplified());
         }
+    } else if (act == QLatin1String("stocktake-list")) {
+        next();
+        QString error;
+        say(StocktakeService(db).buildList(&error) ? QStringLiteral("ok") : QStringLiteral("fail: ") + error.simplified());
     } else {
         return 2;
     }

@@ -1,3 +1,4 @@
+#include "BusyCursor.h"
 #include "BusyRetry.h"
 #include "Decimal.h"
 #include "DocumentController.h"
@@ -6,6 +7,8 @@
 #include "Workstation.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
@@ -108,6 +111,7 @@ class TestContention : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { BusyCursor::install(); }
     void init() { TEVARO_REQUIRE_BACKEND(); }
     void noDoubleSettlement_data();
     void noDoubleSettlement();
@@ -119,6 +123,8 @@ private Q_SLOTS:
     void tillSalesUnderContention();
     void busyDatabaseSaidInWordsAndEditsKept_data();
     void busyDatabaseSaidInWordsAndEditsKept();
+    void heldLockEndsInWordsWithinSeconds_data();
+    void heldLockEndsInWordsWithinSeconds();
     void approvalTakesTheStockRowsItMoves_data();
     void approvalTakesTheStockRowsItMoves();
     void postingTakesItsStockRowsInOrder();
@@ -351,6 +357,11 @@ void TestContention::busyDatabaseSaidInWordsAndEditsKept()
     f.prompt.clear();
     QVERIFY(!doAct());
     QCOMPARE(f.prompt.texts(), QStringList{BusyRetry::message()});
+    // The pointer showed the wait, and is given back once the window runs again.
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    QVERIFY(!QGuiApplication::overrideCursor());
     if (line) {
         QVERIFY(c.lines().isEditing());
         QCOMPARE(dec(c.lines().value("sl")), Decimal(5));
@@ -365,6 +376,49 @@ void TestContention::busyDatabaseSaidInWordsAndEditsKept()
     else
         QCOMPARE(f.q(QStringLiteral("SELECT bz FROM %1 WHERE code = 'R1'").arg(table)).toString(),
                  QStringLiteral("未保存的备注"));
+}
+
+void TestContention::heldLockEndsInWordsWithinSeconds_data()
+{
+    QTest::addColumn<QStringList>("act");
+    QTest::addColumn<QString>("held");    // what another workstation holds on the server
+    QTest::addColumn<QString>("figure");  // what the act would change
+    const QString stockRow = "SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1' FOR UPDATE";
+    QTest::newRow("till sale") << QStringList{"till-sales", "1"} << stockRow << "SELECT COUNT(*) FROM spxs_m";
+    QTest::newRow("approval") << QStringList{"post", "R1"} << stockRow << "SELECT zt FROM CGSH001 WHERE code = 'R1'";
+    QTest::newRow("stocktake list") << QStringList{"stocktake-list"} << "LOCK TABLE pdzcb IN EXCLUSIVE MODE"
+                                    << "SELECT COUNT(*) FROM PDZCB";
+}
+
+// Another workstation keeps what an act needs for longer than anyone should
+// wait (on the embedded engine: a write transaction; on the server: the rows
+// or table the act takes): the act gives up within seconds, says so in
+// words and writes nothing, instead of waiting as long as the hold.
+void TestContention::heldLockEndsInWordsWithinSeconds()
+{
+    QFETCH(QStringList, act);
+    QFETCH(QString, held);
+    QFETCH(QString, figure);
+    Fixture f;
+    f.document("CGSH001", "CGSH002", "ghs", "G01", "R1", {{"A1", 10, 10}});
+    const QVariant before = f.q(figure);
+    QSqlDatabase other = f.account.openAnother("holder");
+    QSqlQuery hold(other);
+    if (test::backend() == Backend::Sqlite) {
+        QVERIFY(hold.exec("BEGIN IMMEDIATE"));
+    } else {
+        QVERIFY(hold.exec("BEGIN"));
+        QVERIFY(hold.exec(held));
+    }
+    QElapsedTimer took;
+    took.start();
+    const auto out = f.race({act});
+    const qint64 ms = took.elapsed();
+    QVERIFY(hold.exec("ROLLBACK"));
+    QCOMPARE(out, QList<QStringList>{{QStringLiteral("fail: ") + BusyRetry::message()}});
+    // Well inside the bound; the hold itself would have lasted for ever.
+    QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
+    QCOMPARE(f.q(figure), before);
 }
 
 void TestContention::approvalTakesTheStockRowsItMoves_data()
