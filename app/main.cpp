@@ -1,6 +1,7 @@
 #include "BusyCursor.h"
 #include "Clock.h"
 #include "CommandLine.h"
+#include "ConnectionWatch.h"
 #include "DialogRunner.h"
 #include "GuardedApplication.h"
 #include "MasterdataWindows.h"
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTexts);
     QSettings settings;
     tevaro::MessageBoxPrompt prompt;
+    // No act runs on a server session the server has ended.
+    tevaro::ConnectionWatch connectionWatch(prompt);
     tevaro::ModalDialogRunner dialogs;
     tevaro::SystemClock clock;
     tevaro::WindowRegistry registry;

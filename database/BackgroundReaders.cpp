@@ -1,5 +1,6 @@
 #include "BackgroundReaders.h"
 
+#include "Connections.h"
 #include "Dialect.h"
 
 #include <QCoreApplication>
@@ -82,9 +83,9 @@ void serve(const std::shared_ptr<Source> &source, const QString &readerName)
                 job = std::move(source->queue.front());
                 source->queue.pop_front();
             }
-            // Opened again after a failure (the server may be back by the next
-            // piece of work).
-            if (!ok || !db.isOpen()) {
+            // Opened again after a failure or once the server has ended the
+            // session (it may be back by the next piece of work).
+            if (!ok || !db.isOpen() || Connections::lost(db)) {
                 db.close();
                 ok = db.isValid() && openReader(db);
                 QMutexLocker lock(&p.mutex);

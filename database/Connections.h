@@ -19,6 +19,30 @@ public:
     static void close(const QString &connectionName);
     // Closes every connection whose name starts with `prefix`.
     static void closeAll(const QString &prefix);
+
+    // Whether the server has ended the session of `db` (stopped, restarted,
+    // the network cut). No round trip: libpq's state, and an idle session's
+    // socket looked at without waiting (a session the server ended has its
+    // last words or the end of the stream waiting there). Never on the
+    // embedded engine.
+    static bool lost(const QSqlDatabase &db);
+
+    // What recoverLost() found among the connections opened through open()
+    // in the program's main thread.
+    struct Recovery
+    {
+        // Sessions found ended before any act had failed on them (nor on
+        // another session found ended with them): the user has not yet heard
+        // of it.
+        bool unnoticed = false;
+        // Sessions that could not be opened again (the server is still down).
+        bool unreachable = false;
+    };
+    // Opens again, in place and under the same name, every such connection
+    // whose session is lost; its background readers and kept statements go
+    // with the old session. Run before the next act, so that an act never
+    // runs on a session the server has ended.
+    static Recovery recoverLost();
 };
 
 // Runs work as one write transaction: begun the way the dialect wants, rolled
@@ -39,6 +63,13 @@ public:
     // What the failed begin or commit means (busy: try the act again); never
     // None once one failed, so callers pass it on as it is.
     DbErrorKind errorKind() const { return m_errorKind; }
+    // What a failed begin means to an act that tries again: the embedded
+    // engine refuses a write transaction only while another writer holds the
+    // database (busy); a session the server has ended is lost, not busy.
+    DbErrorKind beginFailureKind() const
+    {
+        return m_errorKind == DbErrorKind::LostConnection ? m_errorKind : DbErrorKind::Busy;
+    }
     // The failed begin or commit as a database failure with that meaning.
     Status failure() const { return Status::failure(Status::Code::Database, m_error, m_errorKind); }
     bool commit();

@@ -45,18 +45,43 @@ DbErrorKind classifySqlite(int code, const QString &text)
 
 } // namespace
 
+bool isLostConnection(const QSqlError &error)
+{
+    // A connection that could not be opened was never there to lose.
+    if (error.type() == QSqlError::NoError || error.type() == QSqlError::ConnectionError)
+        return false;
+    const QString code = error.nativeErrorCode();
+    // Class 08 is the server's "connection exception"; 57P01-57P03 a session
+    // ended by a shutdown, a crash or a server still starting.
+    if (code.size() == 5 && (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
+                             || code == QLatin1String("57P02") || code == QLatin1String("57P03")))
+        return true;
+    // libpq's own failures (the socket closed, nothing to send on) carry no
+    // SQLSTATE but the library's text; the embedded engine's errors always
+    // carry their number, and the driver's own (a statement misused) no
+    // library text.
+    return code.isEmpty() && !error.databaseText().trimmed().isEmpty();
+}
+
+QString lostConnectionMessage()
+{
+    return QStringLiteral("与数据库的连接已中断，请重做刚才的操作。");
+}
+
 DbErrorKind classifyError(const QSqlError &error, Backend backend)
 {
     if (error.type() == QSqlError::NoError)
         return DbErrorKind::None;
     const QString code = error.nativeErrorCode();
     if (backend == Backend::Postgres)
-        return classifySqlState(code);
+        return isLostConnection(error) ? DbErrorKind::LostConnection : classifySqlState(code);
     return classifySqlite(code.toInt(), error.databaseText());
 }
 
 QString errorText(const QSqlError &error)
 {
+    if (isLostConnection(error))
+        return lostConnectionMessage();
     QString db = error.databaseText().trimmed();
     if (db.isEmpty())
         db = error.text().trimmed();

@@ -9,11 +9,19 @@ namespace tevaro {
 
 // What a failed statement means to the caller. Only Unique means "that key is
 // taken" (a document number probe may try the next one); everything else is
-// reported as it is.
-enum class DbErrorKind { None, Unique, Reference, Busy, Other };
+// reported as it is. LostConnection: the server's session is gone (server
+// stopped or restarted, network cut); nothing of the act was kept, and the
+// connection is opened again before the next act.
+enum class DbErrorKind { None, Unique, Reference, Busy, LostConnection, Other };
 
 DbErrorKind classifyError(const QSqlError &error, Backend backend);
+// The text of a failed statement for the user; a lost connection is told in
+// words, never in the driver's.
 QString errorText(const QSqlError &error);
+// Whether the error says the connection to the server was lost.
+bool isLostConnection(const QSqlError &error);
+// What the user reads when the connection to the server was lost during an act.
+QString lostConnectionMessage();
 
 // The outcome of a store or service call: success, or a message a person can
 // read plus the kind of database failure behind it (if any).

@@ -69,7 +69,7 @@ bool TillSettings::replaceRows(const QString &table, const QString &column, cons
         Transaction tx(m_db);
         if (!tx.begun()) {
             *error = tx.error();
-            return DbErrorKind::Busy;
+            return tx.beginFailureKind();
         }
         auto failed = [&](const QSqlQuery &q) {
             *error = q.lastError().text();

@@ -143,7 +143,7 @@ CashierSettlement::Outcome CashierSettlement::attempt(const QDate &day, QString 
     if (!tx.begun()) {
         // A write transaction that cannot start: another workstation is writing.
         *error = tx.error();
-        *kind = DbErrorKind::Busy;
+        *kind = tx.beginFailureKind();
         return Outcome::Failed;
     }
     // What is unsettled now: a till may have written new payments since the

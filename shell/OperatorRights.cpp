@@ -55,7 +55,7 @@ bool OperatorRights::save(const QString &operatorId, const QString &operatorName
         Transaction tx(m_db);
         if (!tx.begun()) {
             *error = tx.error();
-            return DbErrorKind::Busy;
+            return tx.beginFailureKind();
         }
         CachedStatement drop(m_db, QStringLiteral("DELETE FROM menu WHERE czyid = ? AND menuname = ?"));
         CachedStatement grant(m_db, QStringLiteral("INSERT INTO menu (czyid, menuname, czyname) VALUES (?, ?, ?)"));

@@ -74,7 +74,7 @@ bool StocktakeService::buildAttempt(QString *error, DbErrorKind *kind) const
     Transaction tx(m_db);
     if (!tx.begun()) {
         *error = tx.error();
-        *kind = DbErrorKind::Busy;
+        *kind = tx.beginFailureKind();
         return false;
     }
     if (!lockList(error, kind))
@@ -126,7 +126,7 @@ StocktakeService::Outcome StocktakeService::updateAttempt(Uncounted uncounted, c
     Transaction tx(m_db);
     if (!tx.begun()) {
         *error = tx.error();
-        *kind = DbErrorKind::Busy;
+        *kind = tx.beginFailureKind();
         return Outcome::Failed;
     }
     if (!lockList(error, kind))

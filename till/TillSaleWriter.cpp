@@ -176,7 +176,7 @@ Status TillSaleWriter::write(const TillSale &given, QList<TillTender> *stored, D
 
     Transaction tx(m_db);
     if (!tx.begun())
-        return Status::failure(Status::Code::Database, tx.error(), DbErrorKind::Busy);
+        return Status::failure(Status::Code::Database, tx.error(), tx.beginFailureKind());
 
     QHash<QString, bool> mayExceed;
     if (Status st = loadMethods(&mayExceed); !st)
