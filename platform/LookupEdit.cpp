@@ -2,6 +2,7 @@
 
 #include "BlockQueryModel.h"
 
+#include <QApplication>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -269,20 +270,38 @@ int LookupEdit::rowOfKey(const QVariant &key) const
     return found;
 }
 
-int LookupEdit::rowOfDisplay(const QString &text) const
+int LookupEdit::rowOfDisplay(const QString &text, bool prefix) const
 {
     if (const BlockQueryModel *blocks = blocksOf(m_proxy)) {
         // The database finds the name, without regard to case as its columns
         // compare; what was typed is matched literally, wildcards and all.
         const QString field = blocks->columns().value(m_displayColumn).field;
         if (!field.isEmpty())
-            return blocks->locate(field, text);
+            return blocks->locate(field, text, prefix);
     }
     for (int row = 0; row < m_proxy->rowCount(); ++row) {
-        if (m_proxy->index(row, m_displayColumn).data().toString().compare(text, Qt::CaseInsensitive) == 0)
+        const QString shown = m_proxy->index(row, m_displayColumn).data().toString();
+        if (prefix ? shown.startsWith(text, Qt::CaseInsensitive) : shown.compare(text, Qt::CaseInsensitive) == 0)
             return row;
     }
     return -1;
+}
+
+void LookupEdit::searchTyped(const QString &text)
+{
+    // Keys typed in quick succession spell the beginning of a name shown,
+    // whatever column the drop-down lists first; a pause starts anew.
+    if (!m_sinceTyped.isValid() || m_sinceTyped.elapsed() > QApplication::keyboardInputInterval())
+        m_typedSearch.clear();
+    m_sinceTyped.start();
+    m_typedSearch += text;
+    int row = rowOfDisplay(m_typedSearch, true);
+    if (row < 0 && m_typedSearch != text) {
+        m_typedSearch = text;
+        row = rowOfDisplay(text, true);
+    }
+    if (row >= 0 && row != rowOfKey(m_key))
+        onActivated(row);
 }
 
 void LookupEdit::showKey()
@@ -305,7 +324,17 @@ void LookupEdit::onActivated(int row)
     }
     m_key = keyAt(row);
     showKey();
-    Q_EMIT keyChosen(m_key);
+    emitChosen();
+}
+
+void LookupEdit::emitChosen()
+{
+    // The owner is handed a key of its own, never this editor's: writing it
+    // shows the record again, and the record, still holding the old key
+    // while it starts being edited, gives this editor its key back before
+    // the chosen one is written.
+    const QVariant chosen = m_key;
+    Q_EMIT keyChosen(chosen);
 }
 
 void LookupEdit::takeTypedText()
@@ -321,7 +350,7 @@ void LookupEdit::takeTypedText()
     }
     m_key = typed;
     showKey();
-    Q_EMIT keyChosen(m_key);
+    emitChosen();
 }
 
 void LookupEdit::arrangeListColumns()
@@ -403,6 +432,13 @@ void LookupEdit::keyPressEvent(QKeyEvent *event)
     }
     if (m_readOnly) {
         event->ignore();
+        return;
+    }
+    const QString text = event->text();
+    if (!m_freeText && !text.isEmpty() && text.at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        searchTyped(text);
+        event->accept();
         return;
     }
     QComboBox::keyPressEvent(event);

@@ -3,6 +3,7 @@
 #include "BlockQueryModel.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -23,8 +24,9 @@ class CaptionProxy;
 // The closed editor shows the name of the row whose key equals the current key
 // (compared without regard to case), or nothing when no row has it. The key is
 // kept even when no row matches, and the name follows when the list changes.
-// The user picks a row by click, double-click or Enter in the drop-down (or by
-// typing, which only ever selects existing rows); each pick emits keyChosen().
+// The user picks a row by click, double-click or Enter in the drop-down, or by
+// typing the beginning of a name shown (which only ever selects existing
+// rows); each pick emits keyChosen().
 // setKey() emits nothing. A read-only editor does not drop down and does not
 // change. The mouse wheel never changes the value.
 //
@@ -92,12 +94,16 @@ protected:
 
 private:
     int rowOfKey(const QVariant &key) const;
-    int rowOfDisplay(const QString &text) const;
+    // The row showing this text (or, `prefix`, a text beginning with it),
+    // without regard to case.
+    int rowOfDisplay(const QString &text, bool prefix = false) const;
+    void searchTyped(const QString &text);
     QVariant keyAt(int row) const;
     void showKey();
     // Whether the editor shows the key as showKey() would.
     bool showsKey() const;
     void onActivated(int row);
+    void emitChosen();
     void takeTypedText();
     void arrangeListColumns();
     void listChanged();
@@ -116,6 +122,8 @@ private:
     bool m_showing = false;
     mutable QHash<QString, int> m_rowOfKey; // lower-cased key -> row (-1: none), until the list changes
     mutable QSize m_hint;                   // measured once, as the combo box does on first show
+    QString m_typedSearch;                  // keys typed on the closed editor in quick succession
+    QElapsedTimer m_sinceTyped;
 };
 
 } // namespace tevaro
