@@ -617,11 +617,16 @@ void DocumentController::lineRowChanged(int row)
 {
     if (row == m_lines->currentIndex())
         return;
+    // The window is shown again once, with the line moved to current: shown
+    // right after the line left was stored, the grid would go back to that
+    // line and the click on another would be lost.
+    const HeldChanges held(*this);
     if (!storePendingLine()) {
-        Q_EMIT changed(); // the grid goes back to the line still being edited
+        notifyChanged(); // the grid goes back to the line still being edited
         return;
     }
     m_lines->moveTo(row);
+    notifyChanged();
 }
 
 bool DocumentController::storePendingLine()
@@ -650,12 +655,12 @@ bool DocumentController::storePendingLine()
         // Refused by the database, or still busy: the typed values stay in
         // editing, to be corrected or stored on the next try.
         showDbError(m_lines->lastErrorKind() == DbErrorKind::Busy ? BusyRetry::message() : m_lines->lastError());
-        Q_EMIT changed();
+        notifyChanged();
         return false;
     }
     if (m_kind.keepsTotal)
         m_header->refreshCurrent(); // the total kept by the line trigger
-    Q_EMIT changed();
+    notifyChanged();
     return true;
 }
 
@@ -668,6 +673,9 @@ void DocumentController::fillGoods(const QVariantMap &goods, const QString &pric
     m_lines->setValue(QStringLiteral("bzgg"), goods.value(QStringLiteral("bzgg")));
     for (const QString &zero : m_kind.goodsZeroFields)
         m_lines->setValue(zero, 0);
+    if (m_lines->state() == RecordSet::State::Insert)
+        for (const QString &zero : m_kind.newLineZeroFields)
+            m_lines->setValue(zero, 0);
     if (!m_kind.taxField.isEmpty())
         m_lines->setValue(m_kind.taxField, 0);
     m_lines->setValue(QStringLiteral("spcode"), goods.value(QStringLiteral("code")));

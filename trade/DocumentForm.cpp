@@ -402,8 +402,15 @@ void DocumentForm::buildGrid(QVBoxLayout *outer)
 
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) {
-                if (!m_refreshing && current.isValid())
-                    m_controller->lineRowChanged(current.row());
+                if (m_refreshing || !current.isValid())
+                    return;
+                const int row = current.row(), column = current.column();
+                m_controller->lineRowChanged(row);
+                // Storing the line left reads the lines again, which loses
+                // the grid's place: the cell clicked stays the current one.
+                const QModelIndex clicked = m_lineModel->index(row, column);
+                if (m_controller->lines().currentIndex() == row && m_grid->currentIndex() != clicked)
+                    m_grid->setCurrentIndex(clicked);
             });
     connect(m_grid, &LineGrid::appendRequested, this, [this] { m_controller->appendLine(); });
     connect(m_grid, &LineGrid::cellDoubleClicked, this, [this](int, int) { commandTriggered(QStringLiteral("N9")); });

@@ -101,6 +101,11 @@ struct DocumentKind
     bool keepsTotal = true;   // the header total follows the lines (zje)
     // Line fields zeroed when goods are put into a line (typed or picked).
     QStringList goodsZeroFields = {QStringLiteral("js"), QStringLiteral("ss"), QStringLiteral("sl"), QStringLiteral("je")};
+    // Line fields zeroed only on a new line: once stored they are the
+    // database's (an order line's received quantity), and an update that
+    // assigns one fires its trigger (which closes an order none of whose
+    // lines is short), so goods put into a stored line never write them.
+    QStringList newLineZeroFields;
 
     // Picking goods and copying a source document need this header field
     // (the warehouse); empty: no such check.

@@ -165,15 +165,22 @@ QVariantMap ItemPickerDialog::currentGoods() const
 void ItemPickerDialog::addToDocument()
 {
     const QVariantMap goods = currentGoods();
-    if (!goods.isEmpty())
-        m_document.addGoodsLine(goods, m_kind.priceField);
+    if (!goods.isEmpty() && m_document.addGoodsLine(goods, m_kind.priceField))
+        m_added = true;
 }
 
 void ItemPickerDialog::takeIntoLine()
 {
+    // The line current when the picker opened takes the goods; once goods
+    // were added from here, the line current is one of those, and 确定 adds
+    // its goods too rather than putting them in place of the last added.
     const QVariantMap goods = currentGoods();
-    if (!goods.isEmpty())
-        m_document.replaceCurrentLineGoods(goods, m_kind.priceField);
+    if (!goods.isEmpty()) {
+        if (m_added)
+            m_document.addGoodsLine(goods, m_kind.priceField);
+        else
+            m_document.replaceCurrentLineGoods(goods, m_kind.priceField);
+    }
     accept();
 }
 

@@ -48,6 +48,7 @@ private:
     QPushButton *m_ok;
     QPushButton *m_add;
     QPushButton *m_cancel;
+    bool m_added = false; // goods added to the document from this picker
 };
 
 } // namespace tevaro

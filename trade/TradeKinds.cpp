@@ -153,7 +153,7 @@ DocumentKind order(const char *window, const char *caption, const char *prefix, 
     k.columns = tradeColumns();
     k.columns.removeLast(); // order lines name no order
     k.columns.append({QStringLiteral("shsl"), QString::fromUtf8(doneCaption), 3});
-    k.goodsZeroFields.append(QStringLiteral("shsl"));
+    k.newLineZeroFields = {QStringLiteral("shsl")};
     k.approvalChecks.clear();
     k.popupOrder = {QStringLiteral("N2"), QStringLiteral("Bit1"), QStringLiteral("Bit4"), QStringLiteral("-"),
                     QStringLiteral("N9"), QStringLiteral("N10"), QStringLiteral("N11"), QStringLiteral("-"),

@@ -2,17 +2,21 @@
 #include "DocumentForm.h"
 #include "FakePrompt.h"
 #include "ItemPickerDialog.h"
+#include "LineGrid.h"
 #include "TestEnv.h"
 #include "TradeKinds.h"
 #include "TradeWindows.h"
 #include "Workstation.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 
 using namespace tevaro;
@@ -107,6 +111,8 @@ private Q_SLOTS:
     void orderClosedElsewhereIsRefused_data() { kindRows(); }
     void orderClosedElsewhereIsRefused();
     void salesmanKeptByName();
+    void pickedGoodsLeaveTheOrderOpen_data() { kindRows(); }
+    void pickedGoodsLeaveTheOrderOpen();
 };
 
 void TestOrders::newOrder()
@@ -261,6 +267,91 @@ void TestOrders::salesmanKeptByName()
     QCOMPARE(f.stored("ywy", code).toString(), QStringLiteral("张三"));
     f.account.exec(QStringLiteral("UPDATE RYDA SET name = '李四' WHERE code = '01'"));
     QCOMPARE(f.stored("ywy", code).toString(), QStringLiteral("李四"));
+}
+
+// 新开单, 保存, a double-click in the grid, then in the picker: 1001 添加到单据,
+// 1002 添加到单据, 1003 确定 — each row clicked first. Every picked row is a
+// line of its own with nothing received, the order stays open and its
+// quantities can be typed; typing another code over a line keeps it open too.
+void TestOrders::pickedGoodsLeaveTheOrderOpen()
+{
+    QFETCH(int, kind);
+    Fixture f(kind, {"INSERT INTO SPDA (code, name, lb, jldw, bzgg, jhj, lsj) VALUES ('1001', '橙汁', '饮料', '瓶', 6, 4.00, 5.00)",
+                     "INSERT INTO SPDA (code, name, lb, jldw, bzgg, jhj, lsj) VALUES ('1002', '绿茶', '饮料', '瓶', 0, 2.00, 3.00)",
+                     "INSERT INTO SPDA (code, name, lb, jldw, bzgg, jhj, lsj) VALUES ('1003', '矿泉水', '饮料', '瓶', 24, 1.00, 1.50)"});
+    QVERIFY(f.account.ok());
+    QTest::mouseClick(f.form->button("Bit5"), Qt::LeftButton);
+    f.doc().setHeaderValue(f.kind.partnerField, f.kind.partner);
+    f.doc().setHeaderValue("ywy", QStringLiteral("张三"));
+    QTest::mouseClick(f.form->button("Bit6"), Qt::LeftButton);
+    const QString code = f.doc().currentCode();
+    QVERIFY(!f.doc().headerEditing());
+
+    f.dialogs.scripts << [](QDialog &d) {
+        auto &picker = static_cast<ItemPickerDialog &>(d);
+        d.show();
+        if (!QTest::qWaitForWindowExposed(&d))
+            return int(QDialog::Rejected);
+        QTableView *grid = picker.grid();
+        auto clickRow = [grid](const QString &goods) {
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                if (grid->model()->index(row, 0).data().toString() == goods) {
+                    grid->scrollTo(grid->model()->index(row, 1));
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                      grid->visualRect(grid->model()->index(row, 1)).center());
+                }
+        };
+        clickRow("1001");
+        QTest::mouseClick(picker.addButton(), Qt::LeftButton);
+        clickRow("1002");
+        QTest::mouseClick(picker.addButton(), Qt::LeftButton);
+        clickRow("1003");
+        QTest::mouseClick(picker.okButton(), Qt::LeftButton);
+        return d.result();
+    };
+    LineGrid *grid = f.form->grid();
+    const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+    const QPoint inGrid = cell.isValid() ? cell.center() : QPoint(20, 10);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, inGrid);
+    QCOMPARE(f.dialogs.ran, QStringList{kind == 0 ? "cgddxzsp" : "xsddxzsp"});
+
+    auto lines = [&f, &code] {
+        QSqlQuery q(f.account.db());
+        q.prepare(QStringLiteral("SELECT spcode, sl, shsl FROM %1 WHERE code = ? ORDER BY id").arg(f.kind.lines));
+        q.addBindValue(code);
+        QStringList rows;
+        if (q.exec())
+            while (q.next())
+                rows << q.value(0).toString() + "|" + dec(q.value(1)) + "|" + dec(q.value(2));
+        return rows;
+    };
+    QCOMPARE(lines(), (QStringList{"1001|0.00|0.00", "1002|0.00|0.00", "1003|0.00|0.00"}));
+    QCOMPARE(f.stored("zt", code).toString(), QStringLiteral("正在执行"));
+    QVERIFY(f.doc().lineColumnsEditable());
+    QVERIFY(f.prompt.shown.isEmpty());
+
+    // Another code typed over a line, a quantity into another.
+    QVERIFY(test::showActive(*f.form));
+    grid->setFocus();
+    // Each cell clicked, typed into and left with Enter.
+    auto typeAt = [grid](int row, int column, const QString &text) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
+        QCOMPARE(grid->currentIndex(), grid->model()->index(row, column));
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor && grid->isEditing());
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    typeAt(2, 0, QStringLiteral("1001"));
+    typeAt(1, 6, QStringLiteral("8"));
+    QVERIFY(f.doc().storePendingLine());
+    QCOMPARE(lines(), (QStringList{"1001|0.00|0.00", "1002|8.00|0.00", "1001|0.00|0.00"}));
+    QCOMPARE(f.stored("zt", code).toString(), QStringLiteral("正在执行"));
+    QCOMPARE(dec(f.stored("zje", code)), kind == 0 ? QStringLiteral("16.00") : QStringLiteral("24.00"));
+    QVERIFY(f.doc().lineColumnsEditable());
+    QVERIFY(f.prompt.shown.isEmpty());
 }
 
 QTEST_MAIN(TestOrders)
