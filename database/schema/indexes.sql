@@ -82,7 +82,11 @@ CREATE INDEX idx_spsj002_spcode ON SPSJ002 (spcode)
 -- lookups by warehouse and by warehouse and goods. It holds the warehouse and
 -- the quantity too, so the stock windows' counts, sums and groups over
 -- millions of stock rows read the index alone, never the rows behind it.
-CREATE INDEX idx_spkcda_spcode ON SPKCDA (spcode, ckcode, kcsl)
+CREATE INDEX idx_spkcda_goods ON SPKCDA (spcode, ckcode, kcsl)
+--;;
+-- The goods-only index it replaces, where an account set still has it (an
+-- index is kept when the derived objects are made again).
+DROP INDEX IF EXISTS idx_spkcda_spcode
 --;;
 -- Goods by barcode (line entry, pickers), category (category queries), main
 -- supplier (supplier queries) and name (name filters).
