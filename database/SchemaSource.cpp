@@ -176,6 +176,22 @@ const SchemaSource &SchemaSource::catalog()
     return s;
 }
 
+std::optional<int> numericScale(const QStringList &tables, const QString &column)
+{
+    for (const QString &name : tables) {
+        const TableDef *t = SchemaSource::accountSet().table(name);
+        const ColumnDef *c = t ? t->column(column) : nullptr;
+        if (c)
+            return c->type == ColumnDef::Type::Numeric ? std::optional<int>(c->scale) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString documentHeaderOf(const QString &lineTable)
+{
+    return lineTable.endsWith(QLatin1String("002")) ? lineTable.chopped(3) + QLatin1String("001") : lineTable;
+}
+
 QStringList splitStatements(const QString &sql)
 {
     QStringList out;

@@ -1,5 +1,7 @@
 #include "ReportKinds.h"
 
+#include "SchemaSource.h"
+
 namespace tevaro::ReportKinds {
 
 using Kind = QueryRowsModel::Column::Kind;
@@ -67,6 +69,10 @@ QueryKind stocktakeReport(const char *window, const char *caption, const char *p
     q.closable = true;
     return q;
 }
+
+// The goods record's figures (pack size, prices, stock limits) are shown at
+// the places it keeps.
+const QStringList goodsTables = {QStringLiteral("SPDA")};
 
 const QStringList codeOrBarcode = {QStringLiteral("spcode"), QStringLiteral("barcode")};
 
@@ -183,6 +189,9 @@ QueryKind openOrders(const char *window, const char *caption, const char *from, 
     q.detail.columns = {text("spcode", "货品编码"), text("spname", "货品名称"), number("sl", "订单量", true),
                         number("dj", "单价"), number("sui", "税率"), number("je", "金额", true),
                         number("shsl", fulfilledCaption)};
+    // The order's figures at the places its tables keep.
+    takeNumericScales(q.columns, {documentHeaderOf(QLatin1String(lines))});
+    takeNumericScales(q.detail.columns, {QLatin1String(lines)});
     return q;
 }
 
@@ -364,6 +373,7 @@ const QueryKind &stocktakeGainLoss()
                      quantity("spsl", "实盘数量", true), number("spje", "实盘金额", true),
                      quantity("yksl", "盈亏数量", true), number("ykje", "盈亏金额", true),
                      text("barcode", "条形码"), number("bzgg", "包装"), text("lb", "类别")};
+        takeNumericScales(q.columns, goodsTables);
         q.size = QSize(633, 433);
         return q;
     }();
@@ -492,6 +502,7 @@ const QueryKind &currentStock()
         q.columns = {text("ckname", "仓库名称"), text("spcode", "编码"), text("spname", "名称"), text("lb", "类别"),
                      text("jldw", "计量单位"), number("bzgg", "包装规格"), text("barcode", "条形码"),
                      number("kcsl", "库存数", true), number("kcsx", "库存上限"), number("kcxx", "库存下限")};
+        takeNumericScales(q.columns, goodsTables);
         summarise(q, "kcsl", "(合计=0.00)");
         return q;
     }();
@@ -508,6 +519,7 @@ const QueryKind &stockValue()
                      number("kcsl", "库存数"), number("jhj", "含税进价"), number("hsjjje", "含税进价金额"),
                      number("wsjj", "无税进价"), number("wsjjje", "无税进价金额"), number("lsj", "零售价"),
                      number("lsje", "零售价金额")};
+        takeNumericScales(q.columns, goodsTables);
         summarise(q, "kcsl", "(合计=0.00)");
         return q;
     }();
@@ -524,6 +536,7 @@ const QueryKind &stockWarning()
                      text("barcode", "条形码"), number("kcsl", "库存数量"), number("kcsx", "库存上限"),
                      number("kcxx", "库存下限"), text("mainghs", "主供货商"), text("ghsname", "主供货商"),
                      text("bz", "备注")};
+        takeNumericScales(q.columns, goodsTables);
         q.alternates = {{QStringLiteral("BitBtn6"), QStringLiteral("负库存"), QStringLiteral("kcsl < 0"),
                          {{QStringLiteral("Edit1"), Match::Prefix}}}};
         q.expandsAfterQuery = true;

@@ -30,6 +30,18 @@ Decimal dec(const QVariant &v)
     return Decimal::fromVariant(v).value_or(Decimal(0));
 }
 
+// The statement that sets a header's total to the sum of its lines' amounts,
+// rounded to the places of the header's total column (a sales order keeps
+// three). Binds the document's code twice.
+QString totalStatement(const DocumentKind &kind, const TableDef &header)
+{
+    const ColumnDef *zje = header.column(QStringLiteral("zje"));
+    return QStringLiteral("UPDATE %1 SET zje = COALESCE((SELECT ROUND(SUM(je), %3) FROM %2 WHERE code = ?), 0) "
+                          "WHERE code = ?")
+        .arg(kind.headerTable, kind.lineTable)
+        .arg(zje ? zje->writeScale() : 2);
+}
+
 } // namespace
 
 DocumentController::DocumentController(const DocumentKind &kind, const WindowContext &context, QObject *parent)
@@ -483,9 +495,7 @@ bool DocumentController::deleteLine()
 bool DocumentController::recomputeTotal()
 {
     // The line table has no delete trigger: the total is the sum of what is left.
-    const QString sql = QStringLiteral("UPDATE %1 SET zje = COALESCE((SELECT ROUND(SUM(je), 2) FROM %2 WHERE code = ?), 0) "
-                                       "WHERE code = ? AND (zt IS NULL OR zt <> ?)")
-                            .arg(m_kind.headerTable, m_kind.lineTable);
+    const QString sql = totalStatement(m_kind, m_header->table()) + QStringLiteral(" AND (zt IS NULL OR zt <> ?)");
     const QString code = currentCode();
     if (!m_lines->exec(sql, {code, code, m_kind.postedState}))
         return false;
@@ -736,7 +746,7 @@ void DocumentController::lineTextTyped(int row, const QString &field, const QStr
     }
     if (refuseOutOfRange(*m_lines, {{f, *g}}, text))
         return;
-    LineValues v;
+    LineValues v(m_lines->table());
     v.packSize = Decimal::fromVariant(m_lines->value(QStringLiteral("bzgg")));
     v.packs = dec(m_lines->value(QStringLiteral("js")));
     v.loose = dec(m_lines->value(QStringLiteral("ss")));
@@ -887,10 +897,7 @@ bool DocumentController::copySourceLines(const QString &partnerField, const QVar
                 return f->from(*m_lines); // the old lines stay
         }
         if (m_kind.keepsTotal
-            && !m_lines->exec(QStringLiteral("UPDATE %1 SET zje = COALESCE((SELECT ROUND(SUM(je), 2) FROM %2 WHERE code = ?), 0) "
-                                             "WHERE code = ?")
-                                  .arg(m_kind.headerTable, m_kind.lineTable),
-                              {code, code}))
+            && !m_lines->exec(totalStatement(m_kind, m_header->table()), {code, code}))
             return f->from(*m_lines);
         return true;
     }, &failure);

@@ -8,6 +8,7 @@
 #include "LineGrid.h"
 #include "LookupEdit.h"
 #include "Prompt.h"
+#include "SchemaSource.h"
 #include "BlockQueryModel.h"
 #include "QueryRowsModel.h"
 #include "RecordSetModel.h"
@@ -376,8 +377,11 @@ void DocumentForm::buildHeader(QVBoxLayout *outer)
 
 void DocumentForm::buildGrid(QVBoxLayout *outer)
 {
+    // Numbers at the places their line column keeps.
+    QList<LineColumnDef> columns = m_kind.columns;
+    takeNumericScales(columns, {m_kind.lineTable});
     QList<RecordSetModel::Column> cols;
-    for (const LineColumnDef &c : m_kind.columns)
+    for (const LineColumnDef &c : columns)
         cols.append({c.field, c.caption, c.scale});
     m_lineModel = new RecordSetModel(m_controller->lines(), cols, this);
     for (int i = 0; i < m_kind.columns.size(); ++i)
@@ -388,8 +392,8 @@ void DocumentForm::buildGrid(QVBoxLayout *outer)
     m_grid = new LineGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setModel(m_lineModel);
-    for (int i = 0; i < m_kind.columns.size(); ++i) {
-        const LineColumnDef &c = m_kind.columns[i];
+    for (int i = 0; i < columns.size(); ++i) {
+        const LineColumnDef &c = columns[i];
         m_grid->setColumnWidth(i, c.width);
         if (c.footer == LineColumnDef::Footer::Text)
             m_grid->setFooterText(i, c.footerText);

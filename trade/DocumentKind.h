@@ -40,7 +40,9 @@ struct LineColumnDef
 
     QString field;
     QString caption;
-    int scale = -1;            // decimals shown; -1 for text
+    // Decimals shown; -1 for text. A column the line table keeps as numeric
+    // is shown at that column's scale instead.
+    int scale = -1;
     bool switchable = false;   // locked and unlocked by the state rules; the others are always read-only
     Footer footer = Footer::None;
     QString footerText;

@@ -2,11 +2,17 @@
 
 namespace tevaro {
 
+LineValues::LineValues(const TableDef &lines)
+{
+    const ColumnDef *je = lines.column(QStringLiteral("je"));
+    amountScale = je ? je->writeScale() : Decimal::MaxScale;
+}
+
 void LineValues::recomputeAmount()
 {
     const Decimal base = quantity * price;
     const Decimal withTax = base + *(base * tax).dividedBy(Decimal(100), Decimal::MaxScale);
-    amount = withTax.rounded(2);
+    amount = withTax.rounded(amountScale);
 }
 
 void LineValues::packsTyped(const Decimal &g)

@@ -8,6 +8,7 @@
 #include "LineArithmetic.h"
 #include "LineGrid.h"
 #include "Prompt.h"
+#include "SchemaSource.h"
 #include "Session.h"
 
 #include <QHBoxLayout>
@@ -43,8 +44,13 @@ SourcePickerDialog::SourcePickerDialog(const SourcePickerKind &kind, DocumentCon
     setWindowTitle(kind.caption);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
-    m_orders = new BlockQueryModel(kind.orderColumns, this);
-    m_lines = new QueryRowsModel(kind.lineColumns, this);
+    // The documents' and their lines' numbers at the places their tables keep.
+    QList<QueryRowsModel::Column> orderColumns = kind.orderColumns;
+    takeNumericScales(orderColumns, {documentHeaderOf(kind.orderLineTable)});
+    m_orders = new BlockQueryModel(orderColumns, this);
+    QList<QueryRowsModel::Column> lineColumns = kind.lineColumns;
+    takeNumericScales(lineColumns, {kind.orderLineTable});
+    m_lines = new QueryRowsModel(lineColumns, this);
 
     m_orderGrid = new QTableView(this);
     m_orderGrid->setObjectName(QStringLiteral("dxDBGrid1"));
@@ -59,10 +65,10 @@ SourcePickerDialog::SourcePickerDialog(const SourcePickerKind &kind, DocumentCon
     m_lineGrid->setObjectName(QStringLiteral("dxDBGrid2"));
     m_lineGrid->setModel(m_lines);
     setUpGrid(m_lineGrid);
-    for (int c = 0; c < kind.lineColumns.size(); ++c) {
-        const QString &field = kind.lineColumns[c].field;
+    for (int c = 0; c < lineColumns.size(); ++c) {
+        const QString &field = lineColumns[c].field;
         if (field == kind.quantityField || field == kind.amountField)
-            m_lineGrid->setFooterSum(c, kind.lineColumns[c].scale);
+            m_lineGrid->setFooterSum(c, lineColumns[c].scale);
     }
 
     const DialogButtons buttons = makeDialogButtons(this);
@@ -113,8 +119,10 @@ void SourcePickerDialog::loadLines()
 
 QList<QVariantMap> SourcePickerDialog::outstandingLines(const QString &orderCode) const
 {
-    // Values are taken at the scale the document's lines keep, so that each
-    // copied line's amount is exactly what its own quantity, price and tax give.
+    // The outstanding quantity is taken at the scale the document's lines
+    // keep: it is what the line receives. The amount is that quantity at the
+    // order's own price and tax, rounded once to the line's amount column
+    // (the price the line stores may have fewer places than the order's).
     const TableDef &target = m_document.lines().table();
     auto scaleOf = [&target](const char *field) {
         const ColumnDef *c = target.column(QLatin1String(field));
@@ -148,10 +156,10 @@ QList<QVariantMap> SourcePickerDialog::outstandingLines(const QString &orderCode
         // A line is stored only for goods that exist, as when it is typed.
         if (!GoodsLookup::codeExists(db, spcode))
             continue;
-        LineValues v;
+        LineValues v(target);
         v.packSize = Decimal::fromVariant(line.value(QStringLiteral("bzgg")));
-        v.price = dec(line.value(QStringLiteral("dj"))).rounded(scaleOf("dj"));
-        v.tax = dec(line.value(QStringLiteral("sui"))).rounded(scaleOf("sui"));
+        v.price = dec(line.value(QStringLiteral("dj")));
+        v.tax = dec(line.value(QStringLiteral("sui")));
         v.quantityTyped(open);
         QString name = line.value(QStringLiteral("spname")).toString();
         if (nameWidth > 0 && name.size() > nameWidth)

@@ -914,14 +914,20 @@ void TestQueryWindows::openOrdersListAtOnceWithTheirLines_data()
     QTest::addColumn<QStringList>("orders");
     QTest::addColumn<QStringList>("lines"); // of the first order listed
     QTest::addColumn<QString>("ordered");   // footer of 订单量
+    // As shown, each at its column's places: the first order's 总金额, its
+    // first line's 单价 and 发货数量 or 收货数量.
+    QTest::addColumn<QStringList>("shown");
 
     const QStringList firstLines = {QStringLiteral("1001/2.00"), QStringLiteral("2004/0.00")};
+    const QStringList salesShown = {"80.000", "12.000", "2.000"};
     QTest::newRow("sales: opened, stopped and fulfilled never listed")
-        << "xsddzxqk" << QString() << QStringList{"XD001", "XD002", "XD004"} << firstLines << "6.00";
-    QTest::newRow("sales: due on the working date") << "xsddzxqk" << "BitBtn1" << QStringList{"XD001"} << firstLines << "6.00";
+        << "xsddzxqk" << QString() << QStringList{"XD001", "XD002", "XD004"} << firstLines << "6.000" << salesShown;
+    QTest::newRow("sales: due on the working date") << "xsddzxqk" << "BitBtn1" << QStringList{"XD001"} << firstLines
+                                                    << "6.000" << salesShown;
     QTest::newRow("sales: all again") << "xsddzxqk" << "BitBtn2" << QStringList{"XD001", "XD002", "XD004"} << firstLines
-                                      << "6.00";
-    QTest::newRow("purchase: due") << "cgddzxqk" << "BitBtn1" << QStringList{"CD001"} << QStringList{"1001/0.00"} << "8.00";
+                                      << "6.000" << salesShown;
+    QTest::newRow("purchase: due") << "cgddzxqk" << "BitBtn1" << QStringList{"CD001"} << QStringList{"1001/0.00"}
+                                   << "8.000" << QStringList{"80.00", "10.000", "0.000"};
 }
 
 void TestQueryWindows::openOrdersListAtOnceWithTheirLines()
@@ -931,6 +937,7 @@ void TestQueryWindows::openOrdersListAtOnceWithTheirLines()
     QFETCH(QStringList, orders);
     QFETCH(QStringList, lines);
     QFETCH(QString, ordered);
+    QFETCH(QStringList, shown);
     Workstation &ws = shared();
     QueryWindow w(*kindOf(window), ws.context());
     QVERIFY(!w.queryButton() && !w.printButton());
@@ -940,6 +947,10 @@ void TestQueryWindows::openOrdersListAtOnceWithTheirLines()
     QCOMPARE(w.pages()->tabText(1), QStringLiteral("明细"));
     QCOMPARE(listed(*w.detailModel(), {QStringLiteral("spcode"), QStringLiteral("#shsl")}), lines);
     QCOMPARE(w.detailGrid()->footerText(2), ordered);
+    QCOMPARE((QStringList{w.grid()->proxy()->index(0, 6).data().toString(),
+                          w.detailGrid()->proxy()->index(0, 3).data().toString(),
+                          w.detailGrid()->proxy()->index(0, 6).data().toString()}),
+             shown);
     // Moving to another order shows its lines.
     if (w.model()->rowCount() > 1) {
         w.grid()->setCurrentSourceRow(1);

@@ -1,6 +1,7 @@
 #include "Decimal.h"
 #include "DocumentForm.h"
 #include "FakePrompt.h"
+#include "GridTyping.h"
 #include "ItemPickerDialog.h"
 #include "LineGrid.h"
 #include "TestEnv.h"
@@ -113,6 +114,8 @@ private Q_SLOTS:
     void salesmanKeptByName();
     void pickedGoodsLeaveTheOrderOpen_data() { kindRows(); }
     void pickedGoodsLeaveTheOrderOpen();
+    void figuresKeepTheirColumnsPlaces_data();
+    void figuresKeepTheirColumnsPlaces();
 };
 
 void TestOrders::newOrder()
@@ -352,6 +355,71 @@ void TestOrders::pickedGoodsLeaveTheOrderOpen()
     QCOMPARE(dec(f.stored("zje", code)), kind == 0 ? QStringLiteral("16.00") : QStringLiteral("24.00"));
     QVERIFY(f.doc().lineColumnsEditable());
     QVERIFY(f.prompt.shown.isEmpty());
+}
+
+void TestOrders::figuresKeepTheirColumnsPlaces_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("typed");  // 单价, 税率, 数量, typed in that order
+    QTest::addColumn<QStringList>("stored"); // je, zje
+    QTest::addColumn<QStringList>("shown");  // 包装, 单价, 金额, 收货/发货数量, and the amount's footer
+    QTest::newRow("purchase order 1 x 1.005 at 17%") << 0 << QStringList{"1.005", "17", "1"}
+                                                     << QStringList{"1.176", "1.18"}
+                                                     << QStringList{"12", "1.005", "1.176", "0.000", "1.176"};
+    QTest::newRow("purchase order 3 x 0.335") << 0 << QStringList{"0.335", "0", "3"} << QStringList{"1.005", "1.01"}
+                                              << QStringList{"12", "0.335", "1.005", "0.000", "1.005"};
+    QTest::newRow("sales order 1 x 1.005") << 1 << QStringList{"1.005", "0", "1"} << QStringList{"1.005", "1.005"}
+                                           << QStringList{"12", "1.005", "1.005", "0.000", "1.005"};
+    QTest::newRow("sales order -3 x 0.335 at 3%") << 1 << QStringList{"0.335", "3", "-3"}
+                                                  << QStringList{"-1.035", "-1.035"}
+                                                  << QStringList{"12", "0.335", "-1.035", "0.000", "-1.035"};
+}
+
+// Amounts are rounded once, half away from zero, to the places of the column
+// they are written to (order lines keep three, a purchase order's total two),
+// and every figure is shown at its column's places.
+void TestOrders::figuresKeepTheirColumnsPlaces()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, shown);
+    Fixture f(kind);
+    QVERIFY(f.account.ok());
+    QTest::mouseClick(f.form->button("Bit5"), Qt::LeftButton);
+    QTest::mouseClick(f.form->button("Bit6"), Qt::LeftButton);
+    const QString code = f.doc().currentCode();
+    LineGrid &grid = *f.form->grid();
+    grid.setFocus();
+    f.doc().appendLine();
+    test::typeInto(grid, 0, 0, QStringLiteral("A1"));
+    test::typeInto(grid, 0, 7, typed[0]);
+    test::typeInto(grid, 0, 8, typed[1]);
+    test::typeInto(grid, 0, 6, typed[2]);
+    QVERIFY(f.doc().storePendingLine());
+    const auto exact = [](const QVariant &v) { return Decimal::fromVariant(v).value_or(Decimal(-999)).toString(3); };
+    const int totalPlaces = kind == 0 ? 2 : 3;
+    const auto total = [&] {
+        return Decimal::fromVariant(f.stored("zje", code)).value_or(Decimal(-999)).toString(totalPlaces);
+    };
+    QCOMPARE((QStringList{exact(f.account.scalar(QStringLiteral("SELECT je FROM %1 WHERE code = ?").arg(f.kind.lines),
+                                                 {code})),
+                          total()}),
+             stored);
+    QStringList cells;
+    for (int column : {3, 7, 9, 10})
+        cells << grid.model()->index(0, column).data().toString();
+    cells << grid.footerText(9);
+    QCOMPARE(cells, shown);
+    QVERIFY(f.prompt.shown.isEmpty());
+    // A second line deleted again: the total of what is left keeps its places.
+    f.doc().appendLine();
+    test::typeInto(grid, 1, 0, QStringLiteral("A1"));
+    test::typeInto(grid, 1, 6, QStringLiteral("1"));
+    QVERIFY(f.doc().storePendingLine());
+    f.doc().lines().moveTo(1);
+    QVERIFY(f.doc().deleteLine());
+    QCOMPARE(total(), stored[1]);
 }
 
 QTEST_MAIN(TestOrders)

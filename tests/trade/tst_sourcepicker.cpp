@@ -224,28 +224,38 @@ void TestSourcePicker::copiesTheOutstandingPart()
     f.orderLine("D1", "A1", "可乐", 12, "100", "40", "2.5", "17", "292.5");
     f.orderLine("D1", "B2", "雪碧", 0, "10", "10", "1.2", "0", "12");     // fully received
     f.orderLine("D1", "C3", "红茶", QVariant(), "5", "7", "4", "0", "20"); // received beyond the order
-    // No packs; a price finer than the document keeps is taken at its scale first.
+    // No packs; a price finer than the document keeps: the line stores the
+    // price at its own places, the amount is the order's price times the quantity.
     f.orderLine("D1", "B2", "雪碧", 0, "8", "0", "1.255", "0", "10.04");
+    f.orderLine("D1", "B2", "雪碧", 0, "60", "0", "1.005", "0", "60.3");
     // No pack size; a name longer than the document's lines keep.
     f.orderLine("D1", "C3", longName, QVariant(), "2.5", "0.5", "4", "10", "11");
     f.orderLine("D1", "ZZ", "已删除货品", QVariant(), "1", "0", "1", "0", "1"); // no such goods
     f.orderLine("D1", "A1", "可乐", 12, "30", "0", "2", "0", "60");          // 2 packs and 6 loose
 
-    QStringList footer;
+    QStringList footer, shownFigures;
     QString title;
     f.pickFrom([&](SourcePickerDialog &d) {
         title = d.windowTitle();
         if (!selectOrder(d, "D1"))
             return int(QDialog::Rejected);
         footer << d.lineGrid()->footerText(2) << d.lineGrid()->footerText(5);
+        // Each figure at its column's places: the order's total, a line's
+        // price and received or shipped quantity.
+        shownFigures << d.orderGrid()->currentIndex().siblingAtColumn(5).data().toString()
+                     << d.lineGrid()->model()->index(0, 3).data().toString()
+                     << d.lineGrid()->model()->index(0, 6).data().toString();
         return clickOk(d);
     });
     QCOMPARE(f.dialogs.ran, QStringList{f.kind.window});
     QCOMPARE(title, f.kind.caption);
-    QCOMPARE(footer, (QStringList{"156.50", "406.54"}));
+    QCOMPARE(footer, (QStringList{"216.500", "466.840"}));
+    QCOMPARE(shownFigures,
+             (QStringList{f.kind.orderHeader == QLatin1String("XSDD001") ? "466.840" : "466.84", "2.500", "40.000"}));
     QCOMPARE(f.storedLines(), (QStringList{
                                   "A1|可乐|瓶|12|5.00|0.00|60.00|2.50|17.00|175.50|D1",
-                                  "B2|雪碧|瓶|0|0.00|8.00|8.00|1.26|0.00|10.08|D1",
+                                  "B2|雪碧|瓶|0|0.00|8.00|8.00|1.26|0.00|10.04|D1",
+                                  "B2|雪碧|瓶|0|0.00|60.00|60.00|1.01|0.00|60.30|D1",
                                   "C3|" + longName.left(100) + "|瓶||0.00|2.00|2.00|4.00|10.00|8.80|D1",
                                   "A1|可乐|瓶|12|2.00|6.00|30.00|2.00|0.00|60.00|D1",
                               }));
@@ -254,9 +264,9 @@ void TestSourcePicker::copiesTheOutstandingPart()
     QCOMPARE(f.headerValue("ck"), QStringLiteral("01"));
     QCOMPARE(f.headerValue("ywy"), QStringLiteral("01"));
     QCOMPARE(f.headerValue("fplx"), QStringLiteral("普通发票"));
-    QCOMPARE(f.total(), QStringLiteral("254.38"));
+    QCOMPARE(f.total(), QStringLiteral("314.64"));
     // The window shows what was stored.
-    QCOMPARE(f.doc().lines().count(), 4);
+    QCOMPARE(f.doc().lines().count(), 5);
     QCOMPARE(f.doc().header().text(f.kind.partnerField), f.kind.partnerB);
     QVERIFY(f.prompt.shown.isEmpty());
 }
@@ -320,7 +330,7 @@ void TestSourcePicker::listsOpenOrdersOnly()
     QCOMPARE(partners.first(), f.kind.partnerBName);
     QCOMPARE(firstLines, (QStringList{"A1", "B2"}));
     QCOMPARE(otherLines, QStringList{"C3"});
-    QCOMPARE(footer, (QStringList{"1.00", "4.00"}));
+    QCOMPARE(footer, (QStringList{"1.000", "4.000"}));
 }
 
 void TestSourcePicker::leavesTheDocument_data()
