@@ -2,8 +2,10 @@
 
 #include "DialogRunner.h"
 #include "PageSetupDialog.h"
+#include "PdfText.h"
 #include "Prompt.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -129,8 +131,11 @@ bool GridPreviewDialog::writePdf(const QString &path, QString *error) const
         *error = QStringLiteral("文件不能写入: %1 (%2)").arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
+    QByteArray pdf;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setTitle(m_layout.settings().title);
         writer.setCreator(QStringLiteral("Tevaro"));
         writer.setResolution(300);
@@ -140,7 +145,8 @@ bool GridPreviewDialog::writePdf(const QString &path, QString *error) const
             return false;
         }
     }
-    if (!file.commit()) {
+    PdfText::readSharedGlyphsAsIdeographs(pdf);
+    if (file.write(pdf) != pdf.size() || !file.commit()) {
         *error = QStringLiteral("文件不能写入: %1 (%2)").arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }

@@ -1,8 +1,10 @@
 #include "ReportPainter.h"
 
+#include "PdfText.h"
 #include "ReportEngine.h"
 
 #include <QPageSize>
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -160,8 +162,11 @@ bool writePdf(const ReportDocument &doc, const QString &path, const QString &tit
             *error = QStringLiteral("无法写入文件 %1: %2").arg(path, file.errorString());
         return false;
     }
+    QByteArray pdf;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(600);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Tevaro"));
@@ -170,7 +175,8 @@ bool writePdf(const ReportDocument &doc, const QString &path, const QString &tit
             return false;
         }
     }
-    if (!file.commit()) {
+    PdfText::readSharedGlyphsAsIdeographs(pdf);
+    if (file.write(pdf) != pdf.size() || !file.commit()) {
         if (error)
             *error = QStringLiteral("无法写入文件 %1: %2").arg(path, file.errorString());
         return false;

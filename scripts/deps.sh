@@ -6,7 +6,7 @@ want=(cmake ninja-build g++ pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev
       libsodium-dev libxlsxwriter-dev libpq-dev libsqlite3-dev fonts-noto-cjk qt6-translations-l10n)
 if [ "${1:-build}" = test ]; then
-  want+=(postgresql-15 xvfb)
+  want+=(postgresql-15 xvfb poppler-utils)
 fi
 missing=()
 for p in "${want[@]}"; do

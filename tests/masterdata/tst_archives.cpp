@@ -8,9 +8,11 @@
 #include "BusyRetry.h"
 #include "ChooserDialog.h"
 #include "DataGrid.h"
+#include "GridPreviewDialog.h"
 #include "GridProxyModel.h"
 #include "KitPickerDialog.h"
 #include "KitRecipeWindow.h"
+#include "PdfTextReader.h"
 #include "QueryRowsModel.h"
 #include "Workstation.h"
 
@@ -21,9 +23,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -100,6 +104,7 @@ private Q_SLOTS:
     void netCostPrice_data();
     void netCostPrice();
     void kitRecipes();
+    void listPreviewPdfReadsAsPrinted();
 };
 
 void TestArchives::listsOpenWithTheirColumns()
@@ -643,6 +648,29 @@ void TestArchives::kitRecipes()
     QVERIFY(f.prompt.shown.isEmpty());
     QCOMPARE(f.count("SELECT COUNT(*) FROM ZHSPDA"), 1);
     QCOMPARE(kit.rows()->rowCount(), 1);
+}
+
+// 打印预览 written to PDF reads as printed: title, names and page numbers,
+// ideographs that the font draws like radicals (人, 小, 日, 页) too.
+void TestArchives::listPreviewPdfReadsAsPrinted()
+{
+    Fixture f({QStringLiteral("INSERT INTO RYDA (code, name, bm) VALUES ('03', '小林日', '销售部')")});
+    auto list = f.open(ArchiveKinds::staff());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("人员.pdf"));
+    QString written = QStringLiteral("not written");
+    f.dialogs.scripts << [&](QDialog &dlg) {
+        if (auto *preview = qobject_cast<GridPreviewDialog *>(&dlg); preview && preview->writePdf(pdf, &written))
+            written.clear();
+        return int(QDialog::Rejected);
+    };
+    list->popupMenu()->findChild<QAction *>(QStringLiteral("N20"))->trigger();
+    QCOMPARE(written, QString());
+    const QStringList lines = test::pdfTextLines(pdf);
+    const QString all = lines.join(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("人员档案表")), qPrintable(all));
+    QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^03 小林日 销售部"))).isEmpty(), qPrintable(all));
+    QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("第1页共1页$"))).isEmpty(), qPrintable(all));
 }
 
 QTEST_MAIN(TestArchives)

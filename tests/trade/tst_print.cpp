@@ -1,6 +1,7 @@
 #include "AccountSetTemplate.h"
 #include "ArchivePrintKinds.h"
 #include "DocumentForm.h"
+#include "PdfTextReader.h"
 #include "PrintDialog.h"
 #include "ReportDesigner.h"
 #include "ReportHex.h"
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void foreignTemplatesAreRefused();
     void openFileStartsBesideTheProgram();
     void newStockTemplateDesignedAndPrinted();
+    void printedPdfReadsAsPrinted();
     void seededTemplatesPrint_data();
     void seededTemplatesPrint();
     void stockKindsStartWithoutTemplates();
@@ -435,6 +437,33 @@ void TestPrint::newStockTemplateDesignedAndPrinted()
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith("%PDF"));
+}
+
+// The text a reader searches or copies out of a printed PDF is the text
+// printed, ideographs that the font draws like radicals (小, 日, 人, 页) too.
+void TestPrint::printedPdfReadsAsPrinted()
+{
+    Fixture f;
+    QVERIFY(f.account.exec(QStringLiteral("UPDATE QYDA SET name = '日日鲜小超市'")));
+    QVERIFY(f.account.exec(QStringLiteral("UPDATE CGSH001 SET bz = '人工核对第1页'")));
+    auto d = f.dialog("dycgshd", QStringLiteral("20261212001"));
+    const auto doc = d->renderCurrent();
+    QVERIFY(doc);
+    const QStringList texts = doc->texts(0);
+    QCOMPARE(texts.mid(0, 2), (QStringList{QStringLiteral("日日鲜小超市 20261212001"), QStringLiteral("人工核对第1页")}));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("收货单.pdf"));
+    f.dialogs.scripts << [](QDialog &dlg) {
+        QTest::mouseClick(as<ReportPreview>(dlg)->button(QStringLiteral("pdf")), Qt::LeftButton);
+        return int(QDialog::Rejected);
+    };
+    f.dialogs.scripts << [&pdf](QDialog &dlg) {
+        as<QFileDialog>(dlg)->selectFile(pdf);
+        return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(d->button(QStringLiteral("BitBtn4")), Qt::LeftButton);
+    // The page header's three texts stand on one line, each line below on its own.
+    QCOMPARE(test::pdfTextLines(pdf), (QStringList{texts.mid(0, 3).join(QLatin1Char(' '))} + texts.mid(3)));
 }
 
 test::Workstation &TestPrint::demo()
