@@ -434,7 +434,13 @@ QList<int> DataGrid::selectedSourceRows() const
 
 GridTable DataGrid::table() const
 {
-    return GridTable(sourceModel(), visibleColumns(), m_proxy->dataRowsInOrder());
+    const QList<int> columns = visibleColumns();
+    GridTable table(sourceModel(), columns, m_proxy->dataRowsInOrder());
+    QStringList footer;
+    for (int c : columns)
+        footer << footerText(c);
+    table.setFooter(footer);
+    return table;
 }
 
 } // namespace tevaro

@@ -57,6 +57,16 @@ bool GridTable::isNumeric(int column) const
     return false;
 }
 
+void GridTable::setFooter(const QStringList &texts)
+{
+    m_footer.clear();
+    for (const QString &t : texts)
+        if (!t.isEmpty()) {
+            m_footer = texts;
+            break;
+        }
+}
+
 namespace GridExport {
 
 namespace {

@@ -30,10 +30,18 @@ public:
     // True when the column holds numbers (printed and exported right-aligned).
     bool isNumeric(int column) const;
 
+    // The grid's footer row as shown (sums, say), one text per listed
+    // column; none when every text is empty. A printout puts it under the
+    // last rows.
+    void setFooter(const QStringList &texts);
+    bool hasFooter() const { return !m_footer.isEmpty(); }
+    QString footer(int column) const { return m_footer.value(column); }
+
 private:
     const QAbstractItemModel *m_model;
     QList<int> m_columns;
     QVector<int> m_rows;
+    QStringList m_footer;
 };
 
 // Writes a grid table to a file. Every save is atomic: the file is written

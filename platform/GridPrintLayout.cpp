@@ -62,6 +62,7 @@ void GridPrintLayout::layout()
         double w = bm.horizontalAdvance(m_table.caption(c));
         for (int r = 0; r < qMin(m_table.rowCount(), SampleRows); ++r)
             w = qMax(w, fm.horizontalAdvance(m_table.text(r, c)));
+        w = qMax(w, bm.horizontalAdvance(m_table.footer(c)));
         w = qMin(w + 2 * CellPadding, MaxNaturalWidth);
         m_widths << w;
         m_numeric << m_table.isNumeric(c);
@@ -103,7 +104,7 @@ void GridPrintLayout::layout()
 
 int GridPrintLayout::pageCount() const
 {
-    const int rows = m_table.rowCount();
+    const int rows = m_table.rowCount() + (m_table.hasFooter() ? 1 : 0);
     if (rows <= m_firstRows)
         return 1;
     return 1 + (rows - m_firstRows + m_otherRows - 1) / m_otherRows;
@@ -205,7 +206,28 @@ void GridPrintLayout::paintPage(QPainter &p, int page) const
         }
         y += m_rowHeight;
     }
+    if (m_table.hasFooter() && page == pageCount() - 1)
+        paintFooter(p, y);
     p.restore();
+}
+
+void GridPrintLayout::paintFooter(QPainter &p, double y) const
+{
+    QFont bold = m_font;
+    bold.setBold(true);
+    p.setFont(bold);
+    const QFontMetricsF fm(bold);
+    double x = m_left;
+    for (int c = 0; c < m_widths.size(); ++c) {
+        const QRectF cell(x, y, m_widths[c], m_rowHeight);
+        p.fillRect(cell, QColor(0xd4, 0xd0, 0xc8));
+        p.drawRect(cell);
+        const QString text = fm.elidedText(m_table.footer(c), Qt::ElideRight, cell.width() - 2 * CellPadding);
+        p.drawText(cell.adjusted(CellPadding, 0, -CellPadding, 0),
+                   (m_numeric[c] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
+        x += m_widths[c];
+    }
+    p.setFont(m_font);
 }
 
 bool GridPrintLayout::render(QPagedPaintDevice &device) const

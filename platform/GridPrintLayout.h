@@ -28,6 +28,8 @@ public:
     const GridPrintSettings &settings() const { return m_settings; }
     void setSettings(const GridPrintSettings &settings);
 
+    // The footer row, when the table has one, takes the place of a row
+    // under the last page's rows (a page of its own when that one is full).
     int pageCount() const;
     int rowsOnFirstPage() const { return m_firstRows; }
     int rowsPerPage() const { return m_otherRows; }
@@ -51,6 +53,7 @@ public:
 
 private:
     void layout();
+    void paintFooter(QPainter &painter, double y) const;
     QString substitute(const QString &text, int page) const;
 
     GridTable m_table;

@@ -8,7 +8,7 @@
 namespace tevaro {
 
 void previewTable(const QAbstractItemModel &model, const GridPrintSettings &settings, DialogRunner &dialogs,
-                  Prompt &prompt, QWidget *parent)
+                  Prompt &prompt, QWidget *parent, const QStringList &footer)
 {
     QList<int> columns;
     for (int c = 0; c < model.columnCount(); ++c)
@@ -16,7 +16,9 @@ void previewTable(const QAbstractItemModel &model, const GridPrintSettings &sett
     QVector<int> rows(model.rowCount());
     for (int r = 0; r < rows.size(); ++r)
         rows[r] = r;
-    GridPreviewDialog dialog(GridPrintLayout(GridTable(&model, columns, rows), settings), dialogs, prompt, parent);
+    GridTable table(&model, columns, rows);
+    table.setFooter(footer);
+    GridPreviewDialog dialog(GridPrintLayout(table, settings), dialogs, prompt, parent);
     dialogs.run(dialog);
 }
 

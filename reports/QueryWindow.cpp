@@ -203,7 +203,10 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
             settings.title = m_kind.printTitle;
             if (!everyRowCounted())
                 return;
-            previewTable(*m_model, settings, m_context.dialogs, m_context.prompt, this);
+            QStringList footer;
+            for (int c = 0; c < m_model->columnCount(); ++c)
+                footer << m_grid->footerText(c);
+            previewTable(*m_model, settings, m_context.dialogs, m_context.prompt, this, footer);
         });
         filters->addWidget(m_print);
     }

@@ -1,9 +1,12 @@
 #include "BlockQueryModel.h"
+#include "DataGrid.h"
 #include "Decimal.h"
 #include "QueryWindow.h"
 #include "ReportKinds.h"
 #include "Dialect.h"
 #include "FaultPoint.h"
+#include "GridPreviewDialog.h"
+#include "PdfTextReader.h"
 #include "StocktakeService.h"
 #include "StocktakeListWindow.h"
 #include "StocktakeUpdateWindow.h"
@@ -15,10 +18,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <thread>
@@ -416,6 +421,33 @@ void TestStocktake::countSheetAndGainLossQuery()
     QCOMPARE(listed(*query.model(), {"ckcode", "#zcsl", "#spsl", "#yksl", "#ykje"}),
              (QStringList{"W1|10|8|-2|-5", "W2|12.75|13|0.25|0.625"}));
     QCOMPARE(ws.prompt.texts(), QStringList());
+
+    // 打印: the printout ends with the footer sums of the quantities and
+    // values, under the last page's rows, and its text reads as printed.
+    QTRY_VERIFY(query.model()->areSumsKnown());
+    const QStringList sums{"22.7500", "56.88", "21.0000", "52.50", "-1.7500", "-4.38"};
+    QStringList shown;
+    for (int c = 6; c <= 11; ++c)
+        shown << query.grid()->footerText(c);
+    QCOMPARE(shown, sums);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("盘点盈亏表.pdf"));
+    QString written = QStringLiteral("not written");
+    ws.dialogs.scripts << [&](QDialog &dlg) {
+        auto &preview = static_cast<GridPreviewDialog &>(dlg);
+        if (preview.writePdf(pdf, &written))
+            written.clear();
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(query.findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
+    QCOMPARE(written, QString());
+    const QStringList lines = test::pdfTextLines(pdf);
+    QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral(" 第1页共1页$"))).isEmpty(),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(lines.contains(QStringLiteral("盘点盈亏表")), qPrintable(lines.join(QLatin1Char('\n'))));
+    const qsizetype last = lines.indexOf(QRegularExpression(QStringLiteral("^\\S+ 二仓 A 甲 .*")));
+    QVERIFY2(last > 0 && last + 1 < lines.size(), qPrintable(lines.join(QLatin1Char('\n'))));
+    QCOMPARE(lines[last + 1], sums.join(QLatin1Char(' ')));
 }
 
 QTEST_MAIN(TestStocktake)
