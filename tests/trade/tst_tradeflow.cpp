@@ -98,7 +98,7 @@ struct Office
             const Decimal open = dec(rows.value(6)) - dec(rows.value(7));
             if (open.sign() <= 0)
                 continue;
-            LineValues v;
+            LineValues v(form->controller().lines().table());
             v.packSize = Decimal::fromVariant(rows.value(3));
             v.price = dec(rows.value(4));
             v.tax = dec(rows.value(5));
