@@ -204,10 +204,12 @@ Status DerivedObjects::rebuild(QSqlDatabase &db, const QString &accountSet)
         return failed(accountSet, tx.error(), tx.errorKind());
     if (backend == Backend::Postgres) {
         // One rebuild at a time on the server: a second workstation waits
-        // here and then finds the revision current. Once it holds that, it
-        // does not wait long for a table a long report is reading.
-        if (!execOne(db, QStringLiteral("SELECT pg_advisory_xact_lock(7415260139)"), &error)
-            || !execOne(db, QStringLiteral("SET LOCAL lock_timeout = '10s'"), &error))
+        // here and then finds the revision current. Both waits, for the
+        // other rebuild and for a table a long report is reading, are longer
+        // than a statement's usual one (a rebuild takes a few seconds) but
+        // bounded.
+        if (!execOne(db, QStringLiteral("SET LOCAL lock_timeout = '10s'"), &error)
+            || !execOne(db, QStringLiteral("SELECT pg_advisory_xact_lock(7415260139)"), &error))
             return failed(accountSet, error);
     }
     if (!execOne(db, createRevisionTable(), &error))

@@ -1,4 +1,5 @@
 #include "AccountSetStore.h"
+#include "BusyRetry.h"
 #include "Connections.h"
 #include "DerivedObjects.h"
 #include "FaultPoint.h"
@@ -102,6 +103,7 @@ private Q_SLOTS:
     void currentSetIsLeftAlone();
     void failedRebuildLeavesTheOldObjects();
     void workstationsOpeningAtOnceRebuildOnce();
+    void openingWaitsOutALongRebuild();
 };
 
 void TestDerivedObjects::olderSetIsBroughtUpToDateOnOpening_data()
@@ -192,6 +194,34 @@ void TestDerivedObjects::workstationsOpeningAtOnceRebuildOnce()
     QCOMPARE(stockRowsOfNewGoods(a, a.db(), QStringLiteral("NEW1")), 1);
     QCOMPARE(a.scalar(QStringLiteral("SELECT stamp FROM derived_revision")).toString(),
              DerivedObjects::stamp(backend()));
+}
+
+// A workstation opening the set while another rebuilds it waits for the
+// rebuild, also one that takes longer than a statement waits for a lock.
+void TestDerivedObjects::openingWaitsOutALongRebuild()
+{
+    if (backend() != Backend::Postgres)
+        QSKIP("the embedded engine's rebuild waits for the write lock, as every writer does");
+    TestAccountSet a({kGroup});
+    QVERIFY2(a.ok(), qPrintable(a.status().message()));
+    QSqlDatabase other = a.openAnother(QStringLiteral("rebuilding"));
+    ageSet(a, QStringLiteral("0123abcd"));
+    QSqlQuery rebuilding(other);
+    QVERIFY(rebuilding.exec(QStringLiteral("BEGIN")));
+    QVERIFY(rebuilding.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7415260139)")));
+    QProcess desk;
+    desk.start(QStringLiteral(TEVARO_OPENING_DRIVER),
+               {a.name(), a.store().config().dataDir(), QString::number(QDateTime::currentMSecsSinceEpoch())});
+    QTRY_COMPARE_WITH_TIMEOUT(a.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity "
+                                                      "WHERE wait_event_type = 'Lock' AND wait_event = 'advisory'"))
+                                  .toInt(),
+                              1, 30000);
+    QTest::qWait(BusyRetry::StatementWaitMs + 500);
+    QVERIFY(rebuilding.exec(QStringLiteral("ROLLBACK")));
+    desk.waitForFinished(60000); // false as well when it had given up already
+    QCOMPARE(desk.state(), QProcess::NotRunning);
+    QCOMPARE(QString::fromUtf8(desk.readAllStandardOutput()).trimmed(), QStringLiteral("ok"));
+    QCOMPARE(viewColumns(a.db()), kCurrentColumns);
 }
 
 QTEST_GUILESS_MAIN(TestDerivedObjects)
