@@ -180,7 +180,13 @@ QString serverTemplate(AccountSetStore &store, const QStringList &seeds, Status 
         return QString();
     }
     // Other test processes prepare the same template at the same time: one
-    // builds it while the rest wait on the lock and then find it there.
+    // builds it while the rest wait on the lock and then find it there, for
+    // as long as the build takes (longer than a statement's bounded wait).
+    QSqlQuery unbounded(db);
+    if (!unbounded.exec(QStringLiteral("SET lock_timeout = 0"))) {
+        *status = sqlFailure(unbounded);
+        return QString();
+    }
     QSqlQuery lock(db);
     lock.prepare(QStringLiteral("SELECT pg_advisory_lock(?)"));
     lock.addBindValue(lockKey);
