@@ -247,6 +247,7 @@ private Q_SLOTS:
     void init() { TEVARO_REQUIRE_BACKEND(); }
     void chosenRowIsStored_data();
     void chosenRowIsStored();
+    void paymentTakesEveryPickOfOneVisit();
     void chosenSupplierOfGoodsIsStored_data();
     void chosenSupplierOfGoodsIsStored();
 };
@@ -352,6 +353,28 @@ void TestHeaderPicks::chosenRowIsStored()
     QCOMPARE(f.prompt.texts(), QStringList());
     QCOMPARE(f.stored(field).toString(), key);
     QCOMPARE(edit->currentText(), name);
+}
+
+// A new payment: the supplier double-clicked, a salesman clicked, the method
+// taken by Down+Enter, one after the other; 保存 stores exactly these three.
+void TestHeaderPicks::paymentTakesEveryPickOfOneVisit()
+{
+    Fixture f(TradeKinds::purchasePayment());
+    QVERIFY(f.account.ok());
+    f.enter(State::New);
+    choose(qobject_cast<LookupEdit *>(f.form->editor(QStringLiteral("Ed3"))), QStringLiteral("供应商乙"), Way::DoubleClick);
+    choose(qobject_cast<LookupEdit *>(f.form->editor(QStringLiteral("Ed4"))), QStringLiteral("张三"), Way::Click);
+    choose(qobject_cast<LookupEdit *>(f.form->editor(QStringLiteral("Ed6"))), QStringLiteral("汇款"), Way::DownEnter);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(f.form->button(QStringLiteral("Bit6"))->isEnabled());
+    f.click("Bit6");
+    QCOMPARE(f.prompt.texts(), QStringList());
+    QCOMPARE(f.stored(QStringLiteral("ghs")).toString(), QStringLiteral("G02"));
+    QCOMPARE(f.stored(QStringLiteral("ywy")).toString(), QStringLiteral("1013"));
+    QCOMPARE(f.stored(QStringLiteral("fkfs")).toString(), QStringLiteral("汇款"));
+    QCOMPARE(f.account.scalar(QStringLiteral("SELECT cgdh FROM CGFK002 WHERE code = ?"), {f.doc().currentCode()}).toString(),
+             QStringLiteral("R1"));
 }
 
 void TestHeaderPicks::chosenSupplierOfGoodsIsStored_data()
