@@ -5,6 +5,7 @@
 #include "DialogRunner.h"
 #include "GuardedApplication.h"
 #include "MasterdataWindows.h"
+#include "ProcessHeap.h"
 #include "Prompt.h"
 #include "ReportWindows.h"
 #include "StocktakeWindows.h"
@@ -23,16 +24,12 @@
 #include <QTextStream>
 #include <QTranslator>
 
-#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
 int main(int argc, char *argv[])
 {
-    // Postings build and drop small temporary tables in the embedded engine;
-    // handing that memory back to the system after each one costs more than
-    // the posting itself.
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    tevaro::ProcessHeap::keepFreedMemory();
     tevaro::SqlDate::pinLocalTimeZone();
     // Operator and cashier passwords pass through this process: no core file
     // may keep them.

@@ -1,3 +1,4 @@
+#include "ProcessHeap.h"
 #include "SqlDate.h"
 #include "TillCommandLine.h"
 
@@ -46,6 +47,9 @@ QString readPassword()
 
 int main(int argc, char *argv[])
 {
+    // A till posts every sale line into the stock as the program posts its
+    // documents, and keeps its heap the same way.
+    tevaro::ProcessHeap::keepFreedMemory();
     tevaro::SqlDate::pinLocalTimeZone();
     // A cashier's password passes through this process: no core file may
     // keep it.
