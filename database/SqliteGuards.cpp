@@ -44,10 +44,10 @@ QStringList normalisingTriggers(const TableDef &t)
     const QString when = tests.join(QLatin1String(" OR "));
     const QString body = QStringLiteral("BEGIN\n  UPDATE %1 SET %2 WHERE rowid = NEW.rowid;\nEND")
                              .arg(t.name, sets.join(QLatin1String(", ")));
-    return {QStringLiteral("CREATE TRIGGER norm_%1_ins AFTER INSERT ON %1 FOR EACH ROW\nWHEN %2\n%3")
-                .arg(t.name, when, body),
-            QStringLiteral("CREATE TRIGGER norm_%1_upd AFTER UPDATE OF %2 ON %1 FOR EACH ROW\nWHEN %3\n%4")
-                .arg(t.name, cols.join(QLatin1String(", ")), when, body)};
+    return {QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW\nWHEN %3\n%4")
+                .arg(SqliteGuards::roundingGuard(t.name, true), t.name, when, body),
+            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 FOR EACH ROW\nWHEN %4\n%5")
+                .arg(SqliteGuards::roundingGuard(t.name, false), cols.join(QLatin1String(", ")), t.name, when, body)};
 }
 
 // A renamed key carries its new spelling into the referencing rows. Rows the
@@ -131,6 +131,11 @@ QStringList SqliteGuards::statements(const SchemaSource &source)
         out += referenceTriggers(t);
     }
     return out;
+}
+
+QString SqliteGuards::roundingGuard(const QString &table, bool onInsert)
+{
+    return QStringLiteral("norm_%1_%2").arg(table, onInsert ? QLatin1String("ins") : QLatin1String("upd"));
 }
 
 bool SqliteGuards::isGuard(const QString &triggerName)

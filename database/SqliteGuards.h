@@ -27,6 +27,9 @@ public:
     static QStringList statements(const SchemaSource &source);
     // Whether a trigger of an account set is one of these guards (by name).
     static bool isGuard(const QString &triggerName);
+    // The name of the guard that rounds a table's rows after an insert or
+    // an update of its numbers.
+    static QString roundingGuard(const QString &table, bool onInsert);
 };
 
 } // namespace tevaro

@@ -1,22 +1,20 @@
 #include "StocktakeService.h"
 
 #include "BusyRetry.h"
-#include "CachedStatement.h"
 #include "Connections.h"
-#include "Decimal.h"
 #include "Dialect.h"
 #include "FaultPoint.h"
+#include "SqliteGuards.h"
 
 #include <QSqlError>
+#include <QList>
+#include <QPair>
 #include <QSqlQuery>
-#include <vector>
+#include <algorithm>
 
 namespace tevaro {
 
 namespace {
-
-// Stock quantities keep four places in the list, the result and the stock.
-constexpr int kQtyScale = 4;
 
 bool fail(const QSqlQuery &q, const QSqlDatabase &db, QString *error, DbErrorKind *kind)
 {
@@ -41,14 +39,6 @@ bool faultAt(const char *point, QString *error, DbErrorKind *kind)
     *kind = DbErrorKind::Other;
     return true;
 }
-
-struct ListRow
-{
-    QString warehouse;
-    QString goods;
-    Decimal book;
-    std::optional<Decimal> counted;
-};
 
 } // namespace
 
@@ -120,6 +110,175 @@ std::optional<bool> StocktakeService::hasList(QString *error) const
     return q.next();
 }
 
+namespace {
+
+// A list row's book and counted quantity. The counts view sums every count
+// document, so it is read once for the whole list, never per row. A counted
+// 0 is a count; a row nobody counted is taken as 0 or left as it is,
+// recorded without a difference. The list keeps four places, the counts two.
+QString countedOf(StocktakeService::Uncounted uncounted, const QString &counts)
+{
+    return QStringLiteral("COALESCE(%1.kcsl, %2)")
+        .arg(counts, uncounted == StocktakeService::Uncounted::ToZero ? QStringLiteral("0")
+                                                                     : QStringLiteral("COALESCE(z.sl, 0)"));
+}
+
+// The difference is added, so movements posted since the list was built
+// stay. Each list row corrects its stock row (summed, should a stock row be
+// listed twice). `differences` yields ckcode, spcode, diff.
+QString correction(const QString &differences)
+{
+    return QStringLiteral("UPDATE SPKCDA SET kcsl = ROUND(COALESCE(kcsl, 0) + d.diff, 4) "
+                          "FROM (SELECT ckcode, spcode, SUM(diff) AS diff FROM (%1) x "
+                          "GROUP BY ckcode, spcode) d "
+                          "WHERE SPKCDA.ckcode = d.ckcode AND SPKCDA.spcode = d.spcode AND d.diff <> 0")
+        .arg(differences);
+}
+
+qint64 scalar(const QSqlDatabase &db, const QString &sql, QString *error, DbErrorKind *kind, bool *ok)
+{
+    QSqlQuery q(db);
+    *ok = q.exec(sql) && q.next();
+    if (!*ok) {
+        fail(q, db, error, kind);
+        return 0;
+    }
+    return q.value(0).toLongLong();
+}
+
+} // namespace
+
+// Batch bounds are our own numbers and are written into the statements'
+// text: a statement run as plain text leaves nothing prepared behind on the
+// server, whatever becomes of the transaction.
+
+bool StocktakeService::embeddedBatches(Uncounted uncounted, qint64 total, const Progress &progress, QString *error,
+                                       DbErrorKind *kind) const
+{
+    // The guards that round the result's and the stock's numbers stand in
+    // for the server's column types. Every number these statements write is
+    // rounded already, so the guards could never act, yet each costs a
+    // trigger call per row: most of the update's time on a large list. They
+    // are set aside inside the transaction and put back exactly as stored
+    // before it commits (a failed update rolls back with them in place); no
+    // other connection sees them gone.
+    QList<QPair<QString, QString>> guards;
+    {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name IN (?, ?) "
+                                 "ORDER BY name"));
+        q.addBindValue(SqliteGuards::roundingGuard(QStringLiteral("pdykb"), true));
+        q.addBindValue(SqliteGuards::roundingGuard(QStringLiteral("SPKCDA"), false));
+        if (!q.exec())
+            return fail(q, m_db, error, kind);
+        while (q.next())
+            guards.append({q.value(0).toString(), q.value(1).toString()});
+    }
+    for (const auto &[name, sql] : std::as_const(guards))
+        if (!run(m_db, QStringLiteral("DROP TRIGGER %1").arg(name), error, kind))
+            return false;
+
+    // The approved counts, once, keyed for the list rows to look up.
+    if (!run(m_db,
+             QStringLiteral("CREATE TEMP TABLE stocktake_counts (ckcode TEXT COLLATE NOCASE, spcode TEXT COLLATE NOCASE, "
+                            "kcsl REAL, PRIMARY KEY (ckcode, spcode)) WITHOUT ROWID"),
+             error, kind)
+        || !run(m_db,
+                QStringLiteral("INSERT INTO stocktake_counts (ckcode, spcode, kcsl) "
+                               "SELECT ckcode, spcode, kcsl FROM PDGX_V WHERE kcsl IS NOT NULL"),
+                error, kind))
+        return false;
+    bool ok = true;
+    const qint64 first = scalar(m_db, QStringLiteral("SELECT MIN(rowid) FROM PDZCB"), error, kind, &ok);
+    const qint64 last = ok ? scalar(m_db, QStringLiteral("SELECT MAX(rowid) FROM PDZCB"), error, kind, &ok) : 0;
+    if (!ok)
+        return false;
+    // The list a stretch of its rows at a time, in the order it was stored
+    // (the stock rows' own order, so each batch rewrites stock rows that lie
+    // together): recorded first, then the stock corrected from the rows just
+    // recorded.
+    const QString counted = countedOf(uncounted, QStringLiteral("c"));
+    qint64 done = 0;
+    for (qint64 from = first; from <= last; from += Batch) {
+        const qint64 recorded = scalar(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM pdykb"), error, kind, &ok);
+        if (!ok)
+            return false;
+        QSqlQuery record(m_db);
+        if (!record.exec(QStringLiteral("INSERT INTO pdykb (spcode, zcsl, spsl, yksl, ckcode) "
+                                        "SELECT spcode, book, counted, ROUND(counted - book, 4), ckcode FROM "
+                                        "(SELECT z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, %1 AS counted "
+                                        "FROM PDZCB z LEFT JOIN stocktake_counts c "
+                                        "ON c.ckcode = z.ckcode AND c.spcode = z.spcode "
+                                        "WHERE z.rowid BETWEEN %2 AND %3) s")
+                             .arg(counted)
+                             .arg(from)
+                             .arg(from + Batch - 1)))
+            return fail(record, m_db, error, kind);
+        done += record.numRowsAffected();
+        if (!run(m_db,
+                 correction(QStringLiteral("SELECT ckcode, spcode, yksl AS diff FROM pdykb "
+                                           "WHERE rowid > %1 AND yksl <> 0")
+                                .arg(recorded)),
+                 error, kind)
+            || faultAt("stocktake.rows", error, kind))
+            return false;
+        if (progress)
+            progress(int(std::min(done, total)), int(total));
+    }
+    if (!run(m_db, QStringLiteral("DROP TABLE stocktake_counts"), error, kind))
+        return false;
+    for (const auto &[name, sql] : std::as_const(guards))
+        if (!run(m_db, sql, error, kind))
+            return false;
+    return true;
+}
+
+bool StocktakeService::serverBatches(Uncounted uncounted, qint64 total, const Progress &progress, QString *error,
+                                     DbErrorKind *kind) const
+{
+    // Every list row with its quantities and difference, numbered in the
+    // order stock rows are locked in (warehouse, then goods), so the batches
+    // take them in that order too. Dropped with the transaction.
+    if (!run(m_db,
+             QStringLiteral("CREATE TEMP TABLE stocktake_rows ON COMMIT DROP AS "
+                            "SELECT row_number() OVER (ORDER BY ckcode, spcode) AS n, ckcode, spcode, book, counted, "
+                            "counted - book AS diff FROM "
+                            "(SELECT z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, %1 AS counted "
+                            "FROM PDZCB z LEFT JOIN PDGX_V g ON g.ckcode = z.ckcode AND g.spcode = z.spcode) s")
+                 .arg(countedOf(uncounted, QStringLiteral("g"))),
+             error, kind)
+        || !run(m_db, QStringLiteral("CREATE UNIQUE INDEX ON stocktake_rows (n)"), error, kind)
+        || !run(m_db, QStringLiteral("ANALYZE stocktake_rows"), error, kind))
+        return false;
+    for (qint64 from = 1; from <= total; from += Batch) {
+        const qint64 to = std::min(total, from + Batch - 1);
+        const QString batch = QStringLiteral("n BETWEEN %1 AND %2").arg(from).arg(to);
+        // Stock rows are taken in the fixed order every posting and till sale
+        // takes them in, before any is changed, so none of those waits for
+        // the update while holding a row the update waits for.
+        if (!run(m_db,
+                 QStringLiteral("INSERT INTO pdykb (spcode, zcsl, spsl, yksl, ckcode) "
+                                "SELECT spcode, book, counted, diff, ckcode FROM stocktake_rows WHERE %1")
+                     .arg(batch),
+                 error, kind)
+            || !run(m_db,
+                    QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SPKCDA k JOIN stocktake_rows w "
+                                   "ON k.ckcode = w.ckcode AND k.spcode = w.spcode WHERE w.%1 AND w.diff <> 0 "
+                                   "ORDER BY k.ckcode, k.spcode FOR UPDATE OF k) taken")
+                        .arg(batch),
+                    error, kind)
+            || !run(m_db,
+                    correction(QStringLiteral("SELECT ckcode, spcode, diff FROM stocktake_rows WHERE %1 AND diff <> 0")
+                                   .arg(batch)),
+                    error, kind)
+            || faultAt("stocktake.rows", error, kind))
+            return false;
+        if (progress)
+            progress(int(to), int(total));
+    }
+    return true;
+}
+
 StocktakeService::Outcome StocktakeService::updateAttempt(Uncounted uncounted, const Progress &progress,
                                                           QString *error, DbErrorKind *kind) const
 {
@@ -131,67 +290,20 @@ StocktakeService::Outcome StocktakeService::updateAttempt(Uncounted uncounted, c
     }
     if (!lockList(error, kind))
         return Outcome::Failed;
-    const auto failed = [&](const QSqlQuery &q) {
-        fail(q, m_db, error, kind);
-        return Outcome::Failed;
-    };
 
-    // The list with the approved counts, read in one go: the counts view sums
-    // every count document, and reading it per row would sum them per row.
-    // Rows in the order stock rows are locked in (warehouse, then goods).
-    std::vector<ListRow> rows;
-    {
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT z.ckcode, z.spcode, z.sl, g.kcsl FROM PDZCB z "
-                                   "LEFT JOIN PDGX_V g ON g.ckcode = z.ckcode AND g.spcode = z.spcode "
-                                   "ORDER BY z.ckcode, z.spcode")))
-            return failed(q);
-        while (q.next())
-            rows.push_back({q.value(0).toString(), q.value(1).toString(),
-                            Decimal::fromVariant(q.value(2)).value_or(Decimal(0)).rounded(kQtyScale),
-                            q.value(3).isNull() ? std::nullopt
-                                                : std::optional<Decimal>(Decimal::fromVariant(q.value(3))
-                                                                             .value_or(Decimal(0))
-                                                                             .rounded(kQtyScale))});
-    }
-    if (rows.empty())
+    bool ok = true;
+    const qint64 total = scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM PDZCB"), error, kind, &ok);
+    if (!ok)
+        return Outcome::Failed;
+    if (total == 0)
         return Outcome::NoList;
 
-    if (!run(m_db, QStringLiteral("DELETE FROM pdykb"), error, kind))
-        return Outcome::Failed;
-
-    const bool exact = Dialect::of(m_db).bindsExactDecimals();
-    CachedStatement record(m_db,
-                           QStringLiteral("INSERT INTO pdykb (spcode, zcsl, spsl, yksl, ckcode) VALUES (?, ?, ?, ?, ?)"));
-    // The difference is added, so movements posted since the list was built stay.
-    CachedStatement correct(m_db, QStringLiteral("UPDATE SPKCDA SET kcsl = ROUND(COALESCE(kcsl, 0) + ?, 4) "
-                                                 "WHERE ckcode = ? AND spcode = ?"));
-    const int total = int(rows.size());
-    for (int i = 0; i < total; ++i) {
-        const ListRow &r = rows[size_t(i)];
-        // A counted 0 is a count. A row nobody counted is either taken as 0 or
-        // left as it is, recorded without a difference.
-        const Decimal counted = r.counted ? *r.counted : (uncounted == Uncounted::ToZero ? Decimal(0) : r.book);
-        const Decimal difference = counted - r.book;
-        if (!record.exec({r.goods, r.book.toBindValue(exact, kQtyScale), counted.toBindValue(exact, kQtyScale),
-                          difference.toBindValue(exact, kQtyScale), r.warehouse}))
-            return failed(record.query());
-        if (!difference.isZero()
-            && !correct.exec({difference.toBindValue(exact, kQtyScale), r.warehouse, r.goods}))
-            return failed(correct.query());
-        const int done = i + 1;
-        if (done % Batch == 0 || done == total) {
-            if (faultAt("stocktake.rows", error, kind))
-                return Outcome::Failed;
-            if (progress)
-                progress(done, total);
-        }
-    }
-
-    if (!run(m_db, QStringLiteral("DELETE FROM PDZCB"), error, kind))
-        return Outcome::Failed;
-    if (faultAt("stocktake.beforeCommit", error, kind))
+    const bool server = Dialect::of(m_db).backend() == Backend::Postgres;
+    if (!run(m_db, QStringLiteral("DELETE FROM pdykb"), error, kind)
+        || !(server ? serverBatches(uncounted, total, progress, error, kind)
+                    : embeddedBatches(uncounted, total, progress, error, kind))
+        || !run(m_db, QStringLiteral("DELETE FROM PDZCB"), error, kind)
+        || faultAt("stocktake.beforeCommit", error, kind))
         return Outcome::Failed;
     if (!tx.commit()) {
         *error = tx.error();

@@ -18,6 +18,12 @@ namespace tevaro {
 // and the update re-reads the list inside its transaction, so of two
 // workstations updating at once only the first corrects the stock and the
 // second finds the list gone.
+//
+// Both acts work on whole sets of rows, not row by row: a list holds a row
+// per warehouse and goods record, millions in a large shop. The update reads
+// the approved counts once for the whole list, then records and corrects the
+// list a batch of rows at a time (a few statements each), telling its
+// progress between batches.
 class StocktakeService
 {
 public:
@@ -31,8 +37,9 @@ public:
     // Told after each batch of list rows: rows handled so far, rows in the list.
     using Progress = std::function<void(int done, int total)>;
 
-    // List rows handled between two progress reports.
-    static constexpr int Batch = 500;
+    // List rows recorded and corrected by one statement, between two
+    // progress reports (a fraction of a second of work).
+    static constexpr int Batch = 10000;
 
     static QString noListMessage();
 
@@ -54,6 +61,11 @@ private:
     bool lockList(QString *error, DbErrorKind *kind) const;
     bool buildAttempt(QString *error, DbErrorKind *kind) const;
     Outcome updateAttempt(Uncounted uncounted, const Progress &progress, QString *error, DbErrorKind *kind) const;
+    // Records and corrects the list a batch at a time, each engine its way.
+    bool embeddedBatches(Uncounted uncounted, qint64 total, const Progress &progress, QString *error,
+                         DbErrorKind *kind) const;
+    bool serverBatches(Uncounted uncounted, qint64 total, const Progress &progress, QString *error,
+                       DbErrorKind *kind) const;
 
     QSqlDatabase m_db;
 };

@@ -322,6 +322,11 @@ void TestStocktake::faultLeavesEverythingAsItWas()
     QCOMPARE(service.update(Uncounted::ToZero, {}, &error), Outcome::Done);
     QCOMPARE(rows(a.db(), "SELECT kcsl FROM SPKCDA WHERE ckcode = 'W1' ORDER BY spcode", {0}),
              (QStringList{"8", "0", "0"}));
+    // Stock and result still keep four places for whoever writes them next.
+    QVERIFY(a.exec("UPDATE SPKCDA SET kcsl = 1.23456 WHERE ckcode = 'W1' AND spcode = 'A'"));
+    QVERIFY(a.exec("INSERT INTO pdykb (ckcode, spcode, zcsl, spsl, yksl) VALUES ('W9', 'Z', 1.23456, 0, 0)"));
+    QCOMPARE(rows(a.db(), "SELECT kcsl FROM SPKCDA WHERE ckcode = 'W1' AND spcode = 'A'", {0}), QStringList{"1.2346"});
+    QCOMPARE(rows(a.db(), "SELECT zcsl FROM pdykb WHERE ckcode = 'W9'", {0}), QStringList{"1.2346"});
 }
 
 void TestStocktake::windowsBuildAndUpdate()
