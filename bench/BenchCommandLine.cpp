@@ -5,8 +5,10 @@
 #include "ApprovalBench.h"
 #include "Dialect.h"
 #include "Generator.h"
+#include "ProcessHeap.h"
 #include "QueryBench.h"
 #include "QueryWindowBench.h"
+#include "StocktakeBench.h"
 #include "TakingTurns.h"
 #include "TextTable.h"
 #include "UserPathBench.h"
@@ -16,9 +18,6 @@
 #include <QProcess>
 
 #include <QElapsedTimer>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <QMap>
 #include <QSqlQuery>
 #include <algorithm>
@@ -32,6 +31,7 @@ const QStringList kOptions = {
     QStringLiteral("--account-set"), QStringLiteral("--goods"),   QStringLiteral("--warehouses"),
     QStringLiteral("--document-lines"), QStringLiteral("--till-lines"), QStringLiteral("--receipts"),
     QStringLiteral("--runs"), QStringLiteral("--against"), QStringLiteral("--window"), QStringLiteral("--windows"),
+    QStringLiteral("--account-sets"),
 };
 
 QString ms(double v)
@@ -65,7 +65,9 @@ QString BenchCommandLine::usage()
         "            each size in a process of its own; with --against, beside the smaller account set,\n"
         "            the two taking turns run by run\n"
         "  windows   [--runs N] [--window NAME]   opening every document window (or the one named) and its\n"
-        "            find dialog (default 21 rounds; reads only)\n");
+        "            find dialog (default 21 rounds; reads only)\n"
+        "  stocktake --account-sets A,B,... [--runs N]   the stocktake list and update on each set (default 3\n"
+        "            runs); changes their stock: give it copies\n");
 }
 
 int BenchCommandLine::fail(const QString &line)
@@ -157,6 +159,13 @@ int BenchCommandLine::run(const QStringList &arguments)
 
     if (command == QLatin1String("userpath"))
         return userPath(arguments, config.backend, *name, o.value(QStringLiteral("--against")));
+    if (command == QLatin1String("stocktake")) {
+        bool ok = true;
+        const int runs = static_cast<int>(number(QStringLiteral("--runs"), 3, &ok));
+        if (!ok || runs < 1)
+            return fail(QStringLiteral("--runs must be a positive number"));
+        return stocktake(store, o.value(QStringLiteral("--account-sets"), *name).split(QLatin1Char(',')), runs);
+    }
 
     QSqlDatabase db = store.open(*name, QStringLiteral("bench"), &st);
     if (!st)
@@ -186,7 +195,7 @@ int BenchCommandLine::run(const QStringList &arguments)
         for (Pass &pass : passes) {
 #ifdef __GLIBC__
             if (pass.heap == QLatin1String("kept"))
-                mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+                ProcessHeap::keepFreedMemory();
 #endif
             ApprovalBench bench(db, receipts);
             if (!bench.run({ApprovalBench::Variant::Direct, ApprovalBench::Variant::AgainstOrder}, &pass.results,
@@ -360,6 +369,61 @@ int BenchCommandLine::userPath(const QStringList &arguments, Backend backend, co
                    r.target.judge(r, s)});
     }
     table.print(m_out);
+    return 0;
+}
+
+int BenchCommandLine::stocktake(AccountSetStore &store, const QStringList &sets, int runs)
+{
+    QString engine;
+    bool embedded = true;
+    QList<QPair<QString, StocktakeResult>> results;
+    for (const QString &set : sets) {
+        const auto name = AccountSetName::normalize(set);
+        if (!name)
+            return fail(AccountSetName::invalidMessage());
+        Status st;
+        QSqlDatabase db = store.open(*name, QStringLiteral("bench"), &st);
+        if (!st)
+            return fail(st.message());
+        engine = engineName(db);
+        embedded = Dialect::of(db).backend() == Backend::Sqlite;
+        StocktakeResult r;
+        QString error;
+        if (!StocktakeBench(db, runs).run(&r, &error) && !error.isEmpty())
+            return fail(QStringLiteral("%1: %2").arg(*name, error));
+        if (!r.sameChanges)
+            m_err << *name << ": " << error << Qt::endl;
+        m_err << "  " << *name << ": update " << r.updateMs << " ms" << Qt::endl; // progress
+        results.append({*name, r});
+    }
+    const double goalMs = embedded ? 10000 : 30000;
+    m_out << "Stocktake on " << engine << " (median of " << runs
+          << " runs: list built, every other stock row counted, update with uncounted goods to 0; plain: the same "
+             "update as one INSERT … SELECT and one UPDATE … FROM, rolled back; gap: the longest time without a "
+             "progress report; MB: the process's peak resident memory during the act)"
+          << Qt::endl;
+    TextTable table({QStringLiteral("account set"), QStringLiteral("list rows"), QStringLiteral("count lines"),
+                     QStringLiteral("build ms"), QStringLiteral("update ms"), QStringLiteral("plain ms"),
+                     QStringLiteral("gap ms"), QStringLiteral("MB before"), QStringLiteral("build MB"),
+                     QStringLiteral("update MB"), QStringLiteral("same changes"),
+                     QStringLiteral("update <= %1 s").arg(goalMs / 1000), QStringLiteral("<= 100 MB")});
+    table.alignLeft(11);
+    table.alignLeft(12);
+    Verdict::Tally judge;
+    for (const auto &[set, r] : results) {
+        const QString time = judge(Verdict::time(r.updateMs, goalMs, Verdict::Bound::AtMost,
+                                                 {{QStringLiteral("two statements"), r.plainMs}}));
+        const QString memory = judge(Verdict::memory(std::max(r.buildPeakMb, r.updatePeakMb), 100,
+                                                     Verdict::Bound::AtMost, QStringLiteral("before"), r.beforeMb));
+        table.add({set, QString::number(r.listRows), QString::number(r.countLines), ms(r.buildMs), ms(r.updateMs),
+                   ms(r.plainMs), ms(r.longestGapMs), QString::number(r.beforeMb, 'f', 0),
+                   QString::number(r.buildPeakMb, 'f', 0), QString::number(r.updatePeakMb, 'f', 0),
+                   r.sameChanges ? QStringLiteral("yes") : QStringLiteral("NO"), time, memory});
+    }
+    table.print(m_out);
+    m_out << (judge.missed ? QStringLiteral("%1 of %2 MISSED").arg(judge.missed).arg(judge.judged)
+                           : QStringLiteral("all %1 met").arg(judge.judged))
+          << Qt::endl;
     return 0;
 }
 

@@ -5,9 +5,13 @@
 #include <QStringList>
 #include <QTextStream>
 
+namespace tevaro {
+class AccountSetStore;
+}
+
 namespace tevaro::bench {
 
-// tevaro-bench generate | approve | query | userpath | querywindows: see usage().
+// tevaro-bench generate | approve | query | userpath | querywindows | windows | stocktake: see usage().
 class BenchCommandLine
 {
 public:
@@ -19,6 +23,8 @@ private:
     int fail(const QString &line);
     // Runs the user path on each size in a child process and prints them side by side.
     int userPath(const QStringList &arguments, Backend backend, const QString &name, const QString &against);
+    // Runs the stocktake on each account set and prints the table.
+    int stocktake(AccountSetStore &store, const QStringList &sets, int runs);
     // Runs each query window in a child process and prints the table.
     int queryWindows(const QStringList &arguments, const QString &engine, const QStringList &windows);
 

@@ -32,6 +32,12 @@ run_on() {
   "$bench" generate "${target[@]}" --account-set SMALL --goods 20011 --warehouses 5 --document-lines 100000 --till-lines 50000 >/dev/null
   "$bench" userpath "${target[@]}" --account-set BENCH --against SMALL
   echo
+  # Last: the stocktake changes the stock of the sets it runs on. Beside the
+  # large set, one of a tenth and one of a hundredth of its stock rows.
+  "$bench" generate "${target[@]}" --account-set TENTH --goods 10000 --warehouses 20 --document-lines 100000 --till-lines 50000 >/dev/null
+  "$bench" generate "${target[@]}" --account-set HUNDREDTH --goods 1000 --warehouses 20 --document-lines 10000 --till-lines 5000 >/dev/null
+  "$bench" stocktake "${target[@]}" --account-sets BENCH,TENTH,HUNDREDTH
+  echo
 }
 
 generate=("$@")
