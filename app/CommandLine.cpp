@@ -43,15 +43,15 @@ int CommandLine::run(const QStringList &arguments, QTextStream &out, QTextStream
             continue;
         }
         if (!kValueOptions.contains(a))
-            return fail(err, QStringLiteral("unknown argument %1").arg(a));
+            return fail(err, QStringLiteral("未知的参数 %1.").arg(a));
         if (i + 1 >= args.size())
-            return fail(err, QStringLiteral("%1 needs a value").arg(a));
+            return fail(err, QStringLiteral("参数 %1 缺少取值.").arg(a));
         if (values.contains(a))
-            return fail(err, QStringLiteral("%1 given twice").arg(a));
+            return fail(err, QStringLiteral("参数 %1 给出了两次.").arg(a));
         values.insert(a, args[++i]);
     }
     if (!values.contains(QStringLiteral("--new-account-set")))
-        return fail(err, QStringLiteral("--new-account-set NAME is required"));
+        return fail(err, QStringLiteral("必须用 --new-account-set 给出账套名."));
 
     QSettings settings;
     QStringList problems;
@@ -61,7 +61,7 @@ int CommandLine::run(const QStringList &arguments, QTextStream &out, QTextStream
     if (values.contains(QStringLiteral("--backend"))) {
         const auto b = backendFromKey(values.value(QStringLiteral("--backend")));
         if (!b)
-            return fail(err, QStringLiteral("--backend must be sqlite or postgresql"));
+            return fail(err, QStringLiteral("--backend 只能是 sqlite 或 postgresql."));
         config.backend = *b;
     }
     if (values.contains(QStringLiteral("--server")))
@@ -70,7 +70,7 @@ int CommandLine::run(const QStringList &arguments, QTextStream &out, QTextStream
     const QString typed = values.value(QStringLiteral("--new-account-set"));
     const auto name = AccountSetName::normalize(typed);
     if (!name)
-        return fail(err, QStringLiteral("invalid account-set name \"%1\": %2")
+        return fail(err, QStringLiteral("账套名 \"%1\" 无效: %2")
                                   .arg(AccountSetName::shown(typed), AccountSetName::invalidMessage()));
     // The built-in templates: the first (with the demonstration business) with
     // --demo, the second otherwise.
@@ -84,7 +84,7 @@ int CommandLine::run(const QStringList &arguments, QTextStream &out, QTextStream
     const Status st = store.create(*name, values.value(QStringLiteral("--description")), *seeds);
     if (!st)
         return fail(err, st.message().simplified());
-    out << "account set " << *name << " created" << Qt::endl;
+    out << QStringLiteral("账套 %1 建立完成.").arg(*name) << Qt::endl;
     return 0;
 }
 

@@ -140,7 +140,7 @@ QSqlDatabase AccountSetStore::catalog(Status *status)
         return db;
     }
     // A missing catalog database is made once, through the maintenance database.
-    if (!error.contains(QLatin1String("does not exist"))) {
+    if (error != missingDatabaseText()) {
         *status = Status::failure(Status::Code::Database, error);
         return QSqlDatabase();
     }
@@ -610,9 +610,12 @@ QSqlDatabase AccountSetStore::open(const QString &typed, const QString &tag, Sta
     QString error;
     QSqlDatabase db = Connections::open(m_config, target, connectionPrefix(*name) + tag, &error);
     if (!db.isOpen()) {
+        // A server without the database says so as a missing file does.
         st = m_config.backend == Backend::Sqlite
                  ? Status::failure(Status::Code::Io, QStringLiteral("账套文件 %1 已损坏,无法打开.").arg(*name))
-                 : Status::failure(Status::Code::Database, error);
+             : error == missingDatabaseText()
+                 ? Status::failure(Status::Code::NotFound, QStringLiteral("账套 %1 不存在.").arg(*name))
+                 : Status::failure(Status::Code::Database, QStringLiteral("账套 %1 无法打开: %2").arg(*name, error));
         return QSqlDatabase();
     }
     // Views, indexes and triggers of the build that made the set are brought

@@ -72,7 +72,7 @@ QSqlDatabase Connections::open(const ServerConfig &config, const QString &databa
     }
     if (!db.open()) {
         if (error)
-            *error = db.lastError().text();
+            *error = openFailureText(db.lastError(), config.backend);
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         return QSqlDatabase();

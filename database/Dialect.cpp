@@ -1,5 +1,6 @@
 #include "Dialect.h"
 
+#include "DbError.h"
 #include "PostgresDialect.h"
 #include "SqliteDialect.h"
 
@@ -45,7 +46,7 @@ bool execOne(QSqlDatabase &db, const QString &statement, QString *error)
         return true;
     // The statement itself is not repeated: seed rows may carry passwords.
     if (error)
-        *error = q.lastError().text();
+        *error = errorText(q.lastError());
     return false;
 }
 

@@ -116,17 +116,23 @@ void DepartmentWindow::updateButtons()
     button(QStringLiteral("BitBtn3"))->setEnabled(rows);
 }
 
-bool DepartmentWindow::run(const QString &sql, const QVariantList &params, QString *error)
+DbErrorKind DepartmentWindow::run(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(m_context.session.db());
     q.prepare(sql);
     for (const QVariant &p : params)
         q.addBindValue(p);
-    if (!q.exec()) {
-        *error = errorText(q.lastError());
-        return false;
-    }
-    return true;
+    return q.exec() ? DbErrorKind::None : noteError(q.lastError());
+}
+
+void DepartmentWindow::tellRefused(DbErrorKind kind, const QString &refusedValue)
+{
+    // A busy, unreachable or full database is said as such: the name or the
+    // department is not at fault, and the user may simply try again.
+    if (isDatabaseCondition(kind))
+        m_context.prompt.error(this, kindMessage(kind));
+    else
+        m_context.prompt.warn(this, refusedValue);
 }
 
 void DepartmentWindow::addDepartment()
@@ -135,9 +141,9 @@ void DepartmentWindow::addDepartment()
     if (m_context.dialogs.run(prompt) != QDialog::Accepted || prompt.text().isEmpty())
         return;
     // Stored as typed: the name is the key the staff refer to.
-    QString error;
-    if (!run(QStringLiteral("INSERT INTO BMDA (bmname) VALUES (?)"), {prompt.text()}, &error)) {
-        m_context.prompt.warn(this, QStringLiteral("部门名称有重复,不能保存."));
+    if (const DbErrorKind kind = run(QStringLiteral("INSERT INTO BMDA (bmname) VALUES (?)"), {prompt.text()});
+        kind != DbErrorKind::None) {
+        tellRefused(kind, QStringLiteral("部门名称有重复,不能保存."));
         return;
     }
     reload(prompt.text());
@@ -151,9 +157,9 @@ void DepartmentWindow::renameDepartment()
     DepartmentPrompt prompt(old, this);
     if (m_context.dialogs.run(prompt) != QDialog::Accepted || prompt.text().isEmpty())
         return;
-    QString error;
-    if (!run(QStringLiteral("UPDATE BMDA SET bmname = ? WHERE bmname = ?"), {prompt.text(), old}, &error)) {
-        m_context.prompt.warn(this, QStringLiteral("部门名称有重复,不能保存."));
+    if (const DbErrorKind kind = run(QStringLiteral("UPDATE BMDA SET bmname = ? WHERE bmname = ?"), {prompt.text(), old});
+        kind != DbErrorKind::None) {
+        tellRefused(kind, QStringLiteral("部门名称有重复,不能保存."));
         return;
     }
     reload(prompt.text());
@@ -166,9 +172,13 @@ void DepartmentWindow::deleteDepartment()
     const QString name = currentName();
     if (!m_context.prompt.ask(this, QStringLiteral("真的要删除部门档案吗?  名称:") + name))
         return;
-    QString error;
-    if (!run(QStringLiteral("DELETE FROM BMDA WHERE bmname = ?"), {name}, &error))
-        m_context.prompt.error(this, error);
+    // A department its staff still name is refused by the database, and
+    // said in the words the other archives use.
+    if (const DbErrorKind kind = run(QStringLiteral("DELETE FROM BMDA WHERE bmname = ?"), {name});
+        kind == DbErrorKind::Reference)
+        m_context.prompt.warn(this, QStringLiteral("某些档案正在使用中,不能删除."));
+    else if (kind != DbErrorKind::None)
+        m_context.prompt.error(this, kindMessage(kind));
     reload();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "WindowContext.h"
 
 #include <QDialog>
@@ -50,7 +51,9 @@ private:
     void reload(const QString &keep = {});
     QString currentName() const;
     void updateButtons();
-    bool run(const QString &sql, const QVariantList &params, QString *error);
+    // Runs one statement; the kind of its failure (None: done).
+    DbErrorKind run(const QString &sql, const QVariantList &params);
+    void tellRefused(DbErrorKind kind, const QString &refusedValue);
 
     WindowContext m_context;
     QueryRowsModel *m_rows;

@@ -183,7 +183,7 @@ void PromotionsWindow::lookUp()
     q.addBindValue(typed);
     q.addBindValue(typed);
     if (!q.exec()) {
-        m_context.prompt.error(this, q.lastError().text());
+        m_context.prompt.error(this, errorText(q.lastError()));
         return;
     }
     if (q.next()) {
@@ -236,7 +236,7 @@ void PromotionsWindow::add()
         if (classifyError(q.lastError(), Dialect::of(db).backend()) == DbErrorKind::Unique)
             m_context.prompt.error(this, QStringLiteral("该商品已经设置了促销，不能重复设置。"));
         else
-            m_context.prompt.error(this, q.lastError().text());
+            m_context.prompt.error(this, errorText(q.lastError()));
         return;
     }
     reload();
@@ -267,7 +267,7 @@ void PromotionsWindow::remove()
     q.prepare(QStringLiteral("DELETE FROM xscx_t WHERE id = ?"));
     q.addBindValue(m_model->value(row, QStringLiteral("id")));
     if (!q.exec()) {
-        m_context.prompt.error(this, q.lastError().text());
+        m_context.prompt.error(this, errorText(q.lastError()));
         return;
     }
     reload();

@@ -1,5 +1,6 @@
 #include "TillSettings.h"
 
+#include "DbError.h"
 #include "BusyRetry.h"
 #include "CachedStatement.h"
 #include "Connections.h"
@@ -16,7 +17,7 @@ std::optional<bool> TillSettings::hasSalesPassword(QString *error) const
 {
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM qx001 WHERE passw IS NOT NULL"))) {
-        *error = q.lastError().text();
+        *error = errorText(q.lastError());
         return std::nullopt;
     }
     return q.next() && q.value(0).toInt() > 0;
@@ -33,7 +34,7 @@ std::optional<QStringList> TillSettings::footer(QString *error) const
     // The table has no key: lines come back in the order they were stored,
     // the order the tills print them in.
     if (!q.exec(QStringLiteral("SELECT text FROM posprntx ORDER BY ") + Dialect::of(m_db).storedOrder())) {
-        *error = q.lastError().text();
+        *error = errorText(q.lastError());
         return std::nullopt;
     }
     QStringList out;
@@ -51,7 +52,7 @@ std::optional<QString> TillSettings::warehouse(QString *error) const
 {
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SELECT code FROM POSCK ORDER BY code"))) {
-        *error = q.lastError().text();
+        *error = errorText(q.lastError());
         return std::nullopt;
     }
     return q.next() ? q.value(0).toString() : QString();
@@ -72,7 +73,7 @@ bool TillSettings::replaceRows(const QString &table, const QString &column, cons
             return tx.beginFailureKind();
         }
         auto failed = [&](const QSqlQuery &q) {
-            *error = q.lastError().text();
+            *error = errorText(q.lastError());
             return classifyError(q.lastError(), Dialect::of(m_db).backend());
         };
         QSqlQuery clear(m_db);

@@ -23,7 +23,7 @@ ConnectionWatch::~ConnectionWatch()
 
 QString ConnectionWatch::unreachableMessage()
 {
-    return QStringLiteral("连接数据库时出错,请检查服务器是否已启动.");
+    return unreachableServerText();
 }
 
 bool ConnectionWatch::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #include "PrintDataLoader.h"
 
+#include "DbError.h"
 #include "Decimal.h"
 #include "SchemaSource.h"
 #include "SqlDate.h"
@@ -67,7 +68,7 @@ bool read(const QSqlDatabase &db, const TableDef &table, const PrintDataSetDef &
     for (const QVariant &p : params)
         q.addBindValue(p);
     if (!q.exec()) {
-        *error = QStringLiteral("读取%1失败: %2").arg(def.name, q.lastError().text());
+        *error = QStringLiteral("读取%1失败: %2").arg(def.name, errorText(q.lastError()));
         return false;
     }
     while (q.next()) {

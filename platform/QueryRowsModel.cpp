@@ -1,5 +1,6 @@
 #include "QueryRowsModel.h"
 
+#include "DbError.h"
 #include "Decimal.h"
 #include "SqlDate.h"
 
@@ -38,7 +39,7 @@ bool QueryRowsModel::load(const QSqlDatabase &db, const QString &sql, const QVar
         }
         m_error.clear();
     } else {
-        m_error = q.lastError().text();
+        m_error = errorText(q.lastError());
     }
     endResetModel();
     return ok;

@@ -1,5 +1,6 @@
 #include "ReportStore.h"
 
+#include "DbError.h"
 #include "ReportHex.h"
 
 #include <QSqlError>
@@ -13,7 +14,7 @@ std::optional<QList<ReportStore::Row>> ReportStore::rows(const QString &type)
     q.prepare(QStringLiteral("SELECT id, rplx, rpname FROM REPORT WHERE rplx = ? ORDER BY rplx DESC, id"));
     q.addBindValue(type);
     if (!q.exec()) {
-        m_error = q.lastError().text();
+        m_error = errorText(q.lastError());
         return std::nullopt;
     }
     QList<Row> out;
@@ -28,7 +29,7 @@ std::optional<QByteArray> ReportStore::stream(int id)
     q.prepare(QStringLiteral("SELECT rpdata FROM REPORT WHERE id = ?"));
     q.addBindValue(id);
     if (!q.exec()) {
-        m_error = q.lastError().text();
+        m_error = errorText(q.lastError());
         return std::nullopt;
     }
     if (!q.next() || q.value(0).isNull())
@@ -43,7 +44,7 @@ bool ReportStore::write(int id, const QByteArray &stream)
     q.addBindValue(ReportHex::encode(stream));
     q.addBindValue(id);
     if (!q.exec()) {
-        m_error = q.lastError().text();
+        m_error = errorText(q.lastError());
         return false;
     }
     return true;
@@ -57,7 +58,7 @@ std::optional<int> ReportStore::append(const QString &type, const QString &name,
     q.addBindValue(name);
     q.addBindValue(ReportHex::encode(stream));
     if (!q.exec() || !q.next()) {
-        m_error = q.lastError().text();
+        m_error = errorText(q.lastError());
         return std::nullopt;
     }
     return q.value(0).toInt();
@@ -71,7 +72,7 @@ bool ReportStore::rename(int id, const QString &type, const QString &name)
     q.addBindValue(name);
     q.addBindValue(id);
     if (!q.exec()) {
-        m_error = q.lastError().text();
+        m_error = errorText(q.lastError());
         return false;
     }
     return true;
@@ -83,7 +84,7 @@ bool ReportStore::remove(int id)
     q.prepare(QStringLiteral("DELETE FROM REPORT WHERE id = ?"));
     q.addBindValue(id);
     if (!q.exec()) {
-        m_error = q.lastError().text();
+        m_error = errorText(q.lastError());
         return false;
     }
     return true;

@@ -165,8 +165,9 @@ bool TableEditor::postPending()
     DbErrorKind kind = DbErrorKind::None;
     for (const QString &k : m_kind.keyColumns)
         if (m_rs->text(k).trimmed().isEmpty()) {
+            // A missing key, as the schema would refuse it.
             error = QStringLiteral("编码不能为空。");
-            kind = DbErrorKind::Other;
+            kind = DbErrorKind::Invalid;
         }
     bool ok = error.isEmpty();
     if (ok) {

@@ -1,5 +1,6 @@
 #include "CashierSettlement.h"
 
+#include "DbError.h"
 #include "BusyRetry.h"
 #include "CachedStatement.h"
 #include "Connections.h"
@@ -19,7 +20,7 @@ const QString kSettled = QStringLiteral("已结款");
 
 bool fail(const QSqlQuery &q, const QSqlDatabase &db, QString *error, DbErrorKind *kind)
 {
-    *error = q.lastError().text();
+    *error = errorText(q.lastError());
     *kind = classifyError(q.lastError(), Dialect::of(db).backend());
     return false;
 }

@@ -1,5 +1,6 @@
 #include "QueryWindow.h"
 
+#include "DbError.h"
 #include "BackgroundReaders.h"
 #include "BlockQueryModel.h"
 #include "ChildWindow.h"
@@ -318,7 +319,7 @@ void QueryWindow::loadCategories()
     // Read-only: the tree only chooses what 查询 covers.
     QSqlQuery q(m_context.session.db());
     if (!q.exec(QStringLiteral("SELECT lbid, lbname, sjlbid FROM LBDA ORDER BY lbid"))) {
-        m_context.prompt.error(this, q.lastError().text());
+        m_context.prompt.error(this, errorText(q.lastError()));
         return;
     }
     QHash<int, QTreeWidgetItem *> byId;

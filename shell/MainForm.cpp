@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "DbError.h"
 #include "Clock.h"
 #include "CommandTable.h"
 #include "Prompt.h"
@@ -164,7 +165,7 @@ bool MainForm::hasRight(const QString &right)
     q.addBindValue(m_context.session.operatorId());
     q.addBindValue(right);
     if (!q.exec()) {
-        m_context.prompt.error(this, q.lastError().text());
+        m_context.prompt.error(this, errorText(q.lastError()));
         return false;
     }
     if (q.next())

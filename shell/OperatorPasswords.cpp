@@ -1,5 +1,6 @@
 #include "OperatorPasswords.h"
 
+#include "DbError.h"
 #include "PasswordHash.h"
 
 #include <QSqlError>
@@ -17,7 +18,7 @@ OperatorPasswords::Outcome OperatorPasswords::changeOwn(const QString &operatorI
     q.prepare(QStringLiteral("SELECT pass FROM CZYDA WHERE czyid = ?"));
     q.addBindValue(operatorId);
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = errorText(q.lastError());
         return Outcome::Failed;
     }
     if (!q.next() || q.value(0).isNull() || !PasswordHash::verify(q.value(0).toString(), oldPassword))
@@ -34,7 +35,7 @@ OperatorPasswords::Outcome OperatorPasswords::changeOwn(const QString &operatorI
     u.addBindValue(hash);
     u.addBindValue(operatorId);
     if (!u.exec()) {
-        *error = u.lastError().text();
+        *error = errorText(u.lastError());
         return Outcome::Failed;
     }
     return Outcome::Changed;
@@ -46,7 +47,7 @@ std::optional<QString> OperatorPasswords::cashierName(const QString &cashierId, 
     q.prepare(QStringLiteral("SELECT skyname FROM skyda WHERE skyid = ?"));
     q.addBindValue(cashierId);
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = errorText(q.lastError());
         return std::nullopt;
     }
     if (!q.next())
@@ -60,7 +61,7 @@ bool OperatorPasswords::cashierPasswordMatches(const QString &cashierId, const Q
     q.prepare(QStringLiteral("SELECT skypass FROM skyda WHERE skyid = ?"));
     q.addBindValue(cashierId);
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = errorText(q.lastError());
         return false;
     }
     // As the till signs a cashier on: exactly, no password being an empty one.
@@ -77,7 +78,7 @@ OperatorPasswords::Outcome OperatorPasswords::changeCashier(const QString &cashi
     u.addBindValue(newPassword);
     u.addBindValue(cashierId);
     if (!u.exec()) {
-        *error = u.lastError().text();
+        *error = errorText(u.lastError());
         return Outcome::Failed;
     }
     return u.numRowsAffected() == 1 ? Outcome::Changed : Outcome::WrongOld;

@@ -1,5 +1,6 @@
 #include "OperatorRights.h"
 
+#include "DbError.h"
 #include "BusyRetry.h"
 #include "CachedStatement.h"
 #include "Connections.h"
@@ -17,7 +18,7 @@ bool run(CachedStatement &q, const QVariantList &params, QString *error)
 {
     if (q.exec(params))
         return true;
-    *error = q.query().lastError().text();
+    *error = errorText(q.query().lastError());
     return false;
 }
 

@@ -144,19 +144,20 @@ QWidget *OperatorsWindow::buildOperatorsPage()
         }
         return true;
     };
-    // A failure of the kind the window names (a taken id, an operator in
-    // use) is said in its words; any other, a busy database or a refused
-    // commit, says what happened, so the operator knows to try again.
-    const auto tell = [this](DbErrorKind named, const QString &text) {
+    // A failure of the kinds the window names (a taken id or name, an empty
+    // one; an operator in use) is said in its words; any other, a busy
+    // database or a refused commit, says what happened, so the operator
+    // knows to try again.
+    const auto tell = [this](QList<DbErrorKind> named, const QString &text) {
         return [this, named, text](const QString &error, DbErrorKind kind) {
-            if (kind == named)
+            if (named.contains(kind))
                 m_context.prompt.warn(this, text, kCaption);
             else
                 m_context.prompt.error(this, kind == DbErrorKind::Busy ? BusyRetry::message() : error, kCaption);
         };
     };
-    hooks.postFailed = tell(DbErrorKind::Unique, QStringLiteral("操作员编码不能重复。"));
-    hooks.removeFailed = tell(DbErrorKind::Reference, QStringLiteral("记录已被使用，不能删除。"));
+    hooks.postFailed = tell({DbErrorKind::Unique, DbErrorKind::Invalid}, QStringLiteral("操作员编码不能重复。"));
+    hooks.removeFailed = tell({DbErrorKind::Reference}, QStringLiteral("记录已被使用，不能删除。"));
     m_editor->setHooks(hooks);
 
     LineGrid *grid = m_editor->grid();

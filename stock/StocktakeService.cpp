@@ -1,5 +1,6 @@
 #include "StocktakeService.h"
 
+#include "DbError.h"
 #include "BusyRetry.h"
 #include "Connections.h"
 #include "Dialect.h"
@@ -18,7 +19,7 @@ namespace {
 
 bool fail(const QSqlQuery &q, const QSqlDatabase &db, QString *error, DbErrorKind *kind)
 {
-    *error = q.lastError().text();
+    *error = errorText(q.lastError());
     *kind = classifyError(q.lastError(), Dialect::of(db).backend());
     return false;
 }
@@ -104,7 +105,7 @@ std::optional<bool> StocktakeService::hasList(QString *error) const
 {
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SELECT 1 FROM PDZCB LIMIT 1"))) {
-        *error = q.lastError().text();
+        *error = errorText(q.lastError());
         return std::nullopt;
     }
     return q.next();

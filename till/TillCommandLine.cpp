@@ -44,18 +44,18 @@ bool parse(const QStringList &args, Parsed *p, QString *error)
             continue;
         }
         if (!kSingle.contains(a) && !kRepeated.contains(a)) {
-            *error = QStringLiteral("unknown option %1").arg(a);
+            *error = QStringLiteral("未知的选项 %1.").arg(a);
             return false;
         }
         if (i + 1 >= args.size()) {
-            *error = QStringLiteral("%1 needs a value").arg(a);
+            *error = QStringLiteral("选项 %1 缺少取值.").arg(a);
             return false;
         }
         const QString v = args[++i];
         if (kRepeated.contains(a)) {
             p->repeated[a] << v;
         } else if (p->single.contains(a)) {
-            *error = QStringLiteral("%1 given twice").arg(a);
+            *error = QStringLiteral("选项 %1 给出了两次.").arg(a);
             return false;
         } else {
             p->single.insert(a, v);
@@ -74,13 +74,13 @@ TillCommandLine::TillCommandLine(QTextStream &out, QTextStream &err, PasswordRea
 QString TillCommandLine::usage()
 {
     return QStringLiteral(
-        "usage: tevaro-till [--backend sqlite|postgresql] [--server S] --account-set NAME COMMAND\n"
-        "commands:\n"
-        "  setup                    store, till warehouse, payment methods, receipt footer, promotions\n"
-        "  login CASHIER            check a cashier's password (read from standard input)\n"
-        "  sale --till T --cashier C [--member CARD] [--at \"yyyy-MM-dd HH:mm:ss\"] [--number N]\n"
-        "       --item CODE[:QTY[:DISCOUNT%]] ... --pay METHOD:AMOUNT ...\n"
-        "                           ring up one sale; the cashier's password is read from standard input\n");
+        "用法: tevaro-till [--backend sqlite|postgresql] [--server S] --account-set 账套名 命令\n"
+        "命令:\n"
+        "  setup                    显示门店、出货仓库、付款方式、收银单结尾和促销\n"
+        "  login 收银员             核对收银员密码(从标准输入读取)\n"
+        "  sale --till 终端 --cashier 收银员 [--member 会员卡] [--at \"yyyy-MM-dd HH:mm:ss\"] [--number 单号]\n"
+        "       --item 编码[:数量[:折扣%]] ... --pay 付款方式:金额 ...\n"
+        "                           记录一笔销售;收银员密码从标准输入读取\n");
 }
 
 int TillCommandLine::fail(const QString &line)
@@ -113,7 +113,7 @@ int TillCommandLine::runCommand(const QStringList &arguments)
     if (!parse(arguments.mid(1), &p, &error))
         return fail(error + QLatin1Char('\n') + usage());
     if (p.words.isEmpty())
-        return fail(QStringLiteral("no command\n") + usage());
+        return fail(QStringLiteral("没有给出命令.\n") + usage());
     const QString command = p.words.first();
 
     QSettings settings;
@@ -124,14 +124,14 @@ int TillCommandLine::runCommand(const QStringList &arguments)
     if (p.single.contains(QStringLiteral("--backend"))) {
         const auto b = backendFromKey(p.single.value(QStringLiteral("--backend")));
         if (!b)
-            return fail(QStringLiteral("--backend must be sqlite or postgresql"));
+            return fail(QStringLiteral("--backend 只能是 sqlite 或 postgresql."));
         config.backend = *b;
     }
     if (p.single.contains(QStringLiteral("--server")))
         config.server = p.single.value(QStringLiteral("--server"));
     const auto name = AccountSetName::normalize(p.single.value(QStringLiteral("--account-set")));
     if (!name)
-        return fail(QStringLiteral("--account-set NAME is required: ") + AccountSetName::invalidMessage());
+        return fail(QStringLiteral("必须用 --account-set 给出账套名: ") + AccountSetName::invalidMessage());
 
     AccountSetStore store(config);
     Status st;
@@ -175,9 +175,9 @@ int TillCommandLine::runCommand(const QStringList &arguments)
     if (command == QLatin1String("sale") && p.words.size() == 1) {
         for (const QString &required : {QStringLiteral("--till"), QStringLiteral("--cashier")})
             if (!p.single.contains(required))
-                return fail(QStringLiteral("%1 is required").arg(required));
+                return fail(QStringLiteral("必须给出 %1.").arg(required));
         if (p.repeated.value(QStringLiteral("--item")).isEmpty())
-            return fail(QStringLiteral("at least one --item is required"));
+            return fail(QStringLiteral("至少要用 --item 给出一件商品."));
 
         CashierLogin login(db);
         QString password = m_readPassword();
@@ -194,11 +194,11 @@ int TillCommandLine::runCommand(const QStringList &arguments)
                       ? QDateTime::fromString(p.single.value(QStringLiteral("--at")), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                       : QDateTime::currentDateTime();
         if (!sale.at.isValid())
-            return fail(QStringLiteral("--at must read yyyy-MM-dd HH:mm:ss"));
+            return fail(QStringLiteral("--at 的格式应为 yyyy-MM-dd HH:mm:ss."));
         sale.at.setTime(QTime(sale.at.time().hour(), sale.at.time().minute(), sale.at.time().second()));
         const auto shop = TillSetup(db).store(&st);
         if (!shop)
-            return fail(st ? QStringLiteral("the account set has no company profile (QYDA)") : st.message());
+            return fail(st ? QStringLiteral("账套中没有企业档案(门店编码).") : st.message());
         sale.store = *shop;
 
         TillCatalog catalog(db);
@@ -207,7 +207,7 @@ int TillCommandLine::runCommand(const QStringList &arguments)
             const auto qty = Decimal::parse(parts.value(1, QStringLiteral("1")));
             const auto discount = Decimal::parse(parts.value(2, QStringLiteral("0")));
             if (parts.size() > 3 || !qty || !discount)
-                return fail(QStringLiteral("--item %1: expected CODE[:QTY[:DISCOUNT%]]").arg(item));
+                return fail(QStringLiteral("--item %1: 格式应为 编码[:数量[:折扣%]].").arg(item));
             if (!qty->fits(19, 4))
                 return outOfRange();
             const auto line = catalog.ring(parts.at(0), *qty, *discount, sale.at, &st);
@@ -219,7 +219,7 @@ int TillCommandLine::runCommand(const QStringList &arguments)
             const QStringList parts = pay.split(QLatin1Char(':'));
             const auto amount = Decimal::parse(parts.value(1));
             if (parts.size() != 2 || !amount)
-                return fail(QStringLiteral("--pay %1: expected METHOD:AMOUNT").arg(pay));
+                return fail(QStringLiteral("--pay %1: 格式应为 付款方式:金额.").arg(pay));
             if (!amount->fits(19, 4))
                 return outOfRange();
             sale.tenders << TillTender{parts.at(0), *amount};
@@ -240,6 +240,10 @@ int TillCommandLine::runCommand(const QStringList &arguments)
         } else {
             st = TillSaleWriter(db).writeNumbered(&sale, &stored, &change);
         }
+        // A figure the account set refuses as beyond its column is out of
+        // range as much as one refused before writing.
+        if (st.kind() == DbErrorKind::Range)
+            return outOfRange();
         if (!st)
             return fail(st.message().simplified());
 
@@ -258,7 +262,7 @@ int TillCommandLine::runCommand(const QStringList &arguments)
         return 0;
     }
 
-    return fail(QStringLiteral("unknown command or wrong arguments\n") + usage());
+    return fail(QStringLiteral("未知的命令或参数不对.\n") + usage());
 }
 
 } // namespace tevaro

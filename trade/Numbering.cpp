@@ -1,5 +1,6 @@
 #include "Numbering.h"
 
+#include "DbError.h"
 #include "CachedStatement.h"
 #include "SqlDate.h"
 
@@ -22,7 +23,7 @@ std::optional<QString> Numbering::next(const QSqlDatabase &db, const QString &he
     if (!count.exec({SqlDate::bindDate(workingDate), SqlDate::bindDate(workingDate.addDays(1))})
         || !count.query().next()) {
         if (error)
-            *error = count.query().lastError().text();
+            *error = errorText(count.query().lastError());
         return std::nullopt;
     }
     const qint64 n = count.query().value(0).toLongLong();
@@ -32,7 +33,7 @@ std::optional<QString> Numbering::next(const QSqlDatabase &db, const QString &he
         const QString code = candidate(workingDate, n, k);
         if (!probe.exec({code}) || !probe.query().next()) {
             if (error)
-                *error = probe.query().lastError().text();
+                *error = errorText(probe.query().lastError());
             return std::nullopt;
         }
         const bool taken = probe.query().value(0).toLongLong() > 0;

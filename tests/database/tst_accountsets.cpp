@@ -259,10 +259,10 @@ void TestAccountSets::commandLine_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stderrHas");
     QTest::newRow("creates") << QStringList{"--new-account-set", "@NAME@", "--description", "说明"} << 0 << "";
-    QTest::newRow("unknown option") << QStringList{"--new-account-set", "@NAME@", "--frobnicate"} << 2 << "unknown argument";
-    QTest::newRow("missing value") << QStringList{"--new-account-set"} << 2 << "needs a value";
+    QTest::newRow("unknown option") << QStringList{"--new-account-set", "@NAME@", "--frobnicate"} << 2 << "未知的参数 --frobnicate.";
+    QTest::newRow("missing value") << QStringList{"--new-account-set"} << 2 << "参数 --new-account-set 缺少取值.";
     QTest::newRow("bad backend") << QStringList{"--backend", "oracle", "--new-account-set", "@NAME@"} << 2 << "--backend";
-    QTest::newRow("bad name") << QStringList{"--new-account-set", "../x"} << 2 << "invalid account-set name";
+    QTest::newRow("bad name") << QStringList{"--new-account-set", "../x"} << 2 << "账套名 \"../x\" 无效";
     QTest::newRow("name with a line break") << QStringList{"--new-account-set", "AB\nCD"} << 2 << "\"AB\\nCD\"";
     QTest::newRow("no name") << QStringList{"--demo"} << 2 << "--new-account-set";
 }
@@ -300,6 +300,8 @@ void TestAccountSets::commandLine()
     QCOMPARE(p.exitCode(), exitCode);
     if (exitCode == 0) {
         QVERIFY2(err.isEmpty(), qPrintable(err));
+        // Said in the language of its refusals.
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("账套 %1 建立完成.\n").arg(name));
         QVERIFY(listedNames(store).contains(name));
         QVERIFY(store.drop(name).ok());
     } else {

@@ -380,12 +380,14 @@ void TestTrees::departments()
     answer(QStringLiteral("市场部"));
     w.renameDepartment();
     QCOMPARE(f.text("SELECT bm FROM RYDA WHERE code = '01'"), QStringLiteral("市场部"));
-    // A department in use: the database's refusal, the row stays.
+    // A department in use: the database's refusal in the archives' words,
+    // the row stays.
     f.prompt.clear();
     QVERIFY(w.rows()->value(w.grid()->currentIndex().row(), QStringLiteral("bmname")).toString() == QStringLiteral("市场部"));
     w.deleteDepartment();
     QCOMPARE(f.prompt.shown.first().text, QStringLiteral("真的要删除部门档案吗?  名称:市场部"));
-    QCOMPARE(f.prompt.shown.last().icon, Prompt::Icon::Error);
+    QCOMPARE(f.prompt.last(), QStringLiteral("某些档案正在使用中,不能删除."));
+    QCOMPARE(f.prompt.shown.last().icon, Prompt::Icon::Warning);
     QCOMPARE(f.count("SELECT COUNT(*) FROM BMDA"), 2);
     QVERIFY(w.button(QStringLiteral("BitBtn3"))->isEnabled());
 }

@@ -219,7 +219,7 @@ void TestSettlement::refusedSaveLeavesNothingAndSavesAgain()
     s.setReceived(0, Decimal(1165));
     s.setReceived(1, Decimal(9000)); // refused
     QCOMPARE(s.save(QDate(2026, 12, 12), &error), CashierSettlement::Outcome::Failed);
-    QVERIFY2(error.contains(QLatin1String("refused by the test")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("数据库操作未能完成.")), qPrintable(error));
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM syjkb")).toInt(), 0);
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM syfk WHERE zt = '已结款'")).toInt(), 0);
     QCOMPARE(test::strayStatements(db), stray);

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void refusedRightsSaveKeepsTheRights();
     void refusedDeleteSaysWhatHappened();
     void newOperatorAndClearedPassword();
+    void emptyIdOrNameIsRefusedInWords_data();
+    void emptyIdOrNameIsRefusedInWords();
     void noOperatorsKeepsTheOperatorsPage();
     void ownPassword_data();
     void ownPassword();
@@ -133,7 +135,7 @@ void TestOperators::refusedRightsSaveKeepsTheRights()
     OperatorRights rights(ws.account.db());
     QString error;
     QVERIFY(!rights.save(QStringLiteral("001"), QStringLiteral("李明华"), granted, &error));
-    QVERIFY2(error.contains(QLatin1String("refused by the test")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("数据库操作未能完成.")), qPrintable(error));
     QCOMPARE(rightsOf(ws.account, QStringLiteral("001")), before);
     QCOMPARE(test::strayStatements(ws.account.db()), stray);
 
@@ -156,7 +158,7 @@ void TestOperators::refusedDeleteSaysWhatHappened()
     TableEditor &e = *w.editor();
     QVERIFY(e.records().locate(QStringLiteral("czyid"), QStringLiteral("002")));
     QTest::mouseClick(e.navigator()->button(B::Delete), Qt::LeftButton);
-    QVERIFY2(ws.prompt.last().contains(QLatin1String("refused by the test")), qPrintable(ws.prompt.last()));
+    QVERIFY2(ws.prompt.last().contains(QStringLiteral("数据库操作未能完成.")), qPrintable(ws.prompt.last()));
     QCOMPARE(ws.prompt.shown.last().icon, Prompt::Icon::Error);
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM CZYDA WHERE czyid = '002'")).toInt(), 1);
     QCOMPARE(rightsOf(ws.account, QStringLiteral("002")), QStringList{QStringLiteral("采购收货")});
@@ -166,7 +168,7 @@ void TestOperators::refusedDeleteSaysWhatHappened()
     QVERIFY(ws.account.refuseRows(QStringLiteral("menu"), QStringLiteral("UPDATE"), QStringLiteral("1 = 1")));
     typeInto(*e.grid(), e.records().currentIndex(), 0, QStringLiteral("009"));
     QTest::mouseClick(e.navigator()->button(B::Post), Qt::LeftButton);
-    QVERIFY2(ws.prompt.last().contains(QLatin1String("refused by the test")), qPrintable(ws.prompt.last()));
+    QVERIFY2(ws.prompt.last().contains(QStringLiteral("数据库操作未能完成.")), qPrintable(ws.prompt.last()));
     QCOMPARE(ws.prompt.shown.last().icon, Prompt::Icon::Error);
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM CZYDA WHERE czyid = '002'")).toInt(), 1);
     QCOMPARE(rightsOf(ws.account, QStringLiteral("002")), QStringList{QStringLiteral("采购收货")});
@@ -231,6 +233,38 @@ void TestOperators::newOperatorAndClearedPassword()
     w.clearPassword();
     QVERIFY(LoginService::authenticate(ws.account.db(), QStringLiteral("005"), QString()));
     settings.remove(QStringLiteral("operators/initialPassword"));
+}
+
+void TestOperators::emptyIdOrNameIsRefusedInWords_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no name") << "005" << "";
+    QTest::newRow("no id") << "" << "新操作员";
+    QTest::newRow("a name another operator has") << "005" << "王芳";
+}
+
+// A new operator the database refuses for a missing or taken id or name is
+// told in the window's words, never in the engine's.
+void TestOperators::emptyIdOrNameIsRefusedInWords()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    Workstation ws(operators());
+    QVERIFY(ws.account.ok());
+    OperatorsWindow w(ws.context());
+    QVERIFY(test::showActive(w));
+    TableEditor &e = *w.editor();
+    QTest::mouseClick(e.navigator()->button(B::Insert), Qt::LeftButton);
+    const int row = e.records().currentIndex();
+    if (!id.isEmpty())
+        typeInto(*e.grid(), row, 0, id);
+    if (!name.isEmpty())
+        typeInto(*e.grid(), row, 1, name);
+    QTest::mouseClick(e.navigator()->button(B::Post), Qt::LeftButton);
+    QCOMPARE(ws.prompt.texts(), QStringList{QStringLiteral("操作员编码不能重复。")});
+    QCOMPARE(ws.prompt.shown.last().icon, Prompt::Icon::Warning);
+    QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM CZYDA")).toInt(), 3);
 }
 
 void TestOperators::noOperatorsKeepsTheOperatorsPage()

@@ -313,7 +313,7 @@ void TestStocktake::faultLeavesEverythingAsItWas()
     QCOMPARE(books(a.db()), before);
     QCOMPARE(test::strayStatements(a.db()), stray);
     if (refused)
-        QVERIFY2(error.contains(QLatin1String("refused by the test")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("数据库操作未能完成.")), qPrintable(error));
 
     // Once the fault is gone the same act goes through.
     if (refused)

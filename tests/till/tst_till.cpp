@@ -8,7 +8,9 @@
 #include "TillSaleWriter.h"
 #include "TillSetup.h"
 
+#include <QSettings>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTest>
 
@@ -162,6 +164,8 @@ private Q_SLOTS:
     void figuresBeyondTheColumns_data();
     void figuresBeyondTheColumns();
     void toolAnswersOverflowWithOneLine();
+    void toolSaysWhyItCannotOpen_data();
+    void toolSaysWhyItCannotOpen();
     void cashierLogin_data();
     void cashierLogin();
     void promotionPrice_data();
@@ -414,6 +418,66 @@ void TestTill::toolAnswersOverflowWithOneLine()
         QCOMPARE(err, QStringLiteral("tevaro-till: 数值超出了允许的范围.\n"));
     }
     QCOMPARE(trace(a), before);
+}
+
+namespace {
+
+// Runs the tool as a till's operator would, on `server` (this run's data
+// folder or server unless given); its status, what it printed and its errors.
+struct ToolRun
+{
+    int status;
+    QString out, err;
+};
+
+ToolRun runTool(const QStringList &args, const QString &backendKey, const QString &server)
+{
+    const ServerConfig c = test::serverConfig();
+    // On the server the tool takes its role from the settings, as at a shop.
+    QSettings settings;
+    if (c.backend == Backend::Postgres)
+        settings.setValue(QStringLiteral("pg/user"), c.pgUser);
+    ToolRun r;
+    QTextStream o(&r.out), e(&r.err);
+    TillCommandLine cli(o, e, [] { return QStringLiteral("s3cret"); });
+    r.status = cli.run(QStringList{"tevaro-till", "--backend", backendKey, "--server", server} + args);
+    if (c.backend == Backend::Postgres)
+        settings.remove(QStringLiteral("pg/user"));
+    return r;
+}
+
+QString thisServer()
+{
+    const ServerConfig c = test::serverConfig();
+    return c.backend == Backend::Sqlite ? c.sqliteDataDir : c.server;
+}
+
+} // namespace
+
+void TestTill::toolSaysWhyItCannotOpen_data()
+{
+    QTest::addColumn<bool>("stoppedServer");
+    QTest::addColumn<QString>("accountSet");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("a stopped server") << true << "SHOP"
+                                      << "tevaro-till: 账套 SHOP 无法打开: 连接数据库时出错,请检查服务器是否已启动.\n";
+    QTest::newRow("no such account set") << false << "NOSUCH" << "tevaro-till: 账套 NOSUCH 不存在.\n";
+}
+
+// Whatever keeps the tool from the books is said in words, never in the
+// engine's or the server library's text.
+void TestTill::toolSaysWhyItCannotOpen()
+{
+    QFETCH(bool, stoppedServer);
+    QFETCH(QString, accountSet);
+    QFETCH(QString, err);
+    QTemporaryDir noServer; // a socket folder no server listens in
+    const ToolRun r = stoppedServer
+                          ? runTool({"--account-set", accountSet, "setup"}, QStringLiteral("postgresql"), noServer.path())
+                          : runTool({"--account-set", accountSet, "setup"}, backendKey(test::backend()), thisServer());
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.err, err);
+    QCOMPARE(r.out, QString());
 }
 
 void TestTill::refusedSaleLeavesNothing()

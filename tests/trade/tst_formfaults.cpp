@@ -224,7 +224,7 @@ void refusedLineStaysInEditing(Office &o)
     QTest::keyClick(grid, Qt::Key_Down); // leaves the line: the database refuses it
     QCOMPARE(o.prompt.shown.size(), 1);
     QCOMPARE(o.prompt.shown.first().icon, Prompt::Icon::Error);
-    QVERIFY(o.prompt.last().contains(QLatin1String("refused by the test")));
+    QVERIFY(o.prompt.last().contains(QStringLiteral("数据库操作未能完成.")));
     DocumentController &c = f->controller();
     QVERIFY(c.lines().isEditing());
     QCOMPARE(dec(c.lines().value("sl")), Decimal(5000));

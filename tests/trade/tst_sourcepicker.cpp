@@ -397,7 +397,7 @@ void TestSourcePicker::aFailedCopyKeepsTheOldLines()
     QCOMPARE(f.prompt.shown.size(), 1);
     QCOMPARE(f.prompt.shown.first().caption, QStringLiteral("提示"));
     QCOMPARE(f.prompt.shown.first().icon, Prompt::Icon::Error);
-    QVERIFY2(f.prompt.last().contains("refused"), qPrintable(f.prompt.last()));
+    QVERIFY2(f.prompt.last().contains(QStringLiteral("数据库操作未能完成.")), qPrintable(f.prompt.last()));
     QCOMPARE(f.storedLines(), before);
     QCOMPARE(f.headerValue(f.kind.partnerField), f.kind.partnerA);
     QCOMPARE(f.total(), QStringLiteral("7.50"));
