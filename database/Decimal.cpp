@@ -177,6 +177,33 @@ bool Decimal::fits(int precision, int scale) const
     return whole < pow10(digits);
 }
 
+long long Decimal::doubleExactLimit(int scale)
+{
+    scale = std::clamp(scale, 0, MaxScale);
+    // Doubles in [2^e, 2^(e+1)) lie 2^(e-52) apart: at most 10^-scale while
+    // 2^e * 10^scale <= 2^52.
+    int e = 52;
+    while (e > 0 && (__int128(1) << e) * pow10(scale) > (__int128(1) << 52))
+        --e;
+    return 1LL << (e + 1);
+}
+
+bool Decimal::heldByDouble(int scale) const
+{
+    scale = std::clamp(scale, 0, MaxScale);
+    const Decimal r = rounded(scale);
+    if (r.m_scale != scale)
+        return false; // too large to carry the places at all
+    const __int128 m = r.m_mantissa < 0 ? -r.m_mantissa : r.m_mantissa;
+    if (m < pow10(15))
+        return true;
+    if (m >= __int128(doubleExactLimit(scale)) * pow10(scale))
+        return false;
+    // Below the limit the figure has at most 16 digits; whole numbers read
+    // back exactly, a fraction only with its last place zero (15 digits).
+    return scale == 0 || m % 10 == 0;
+}
+
 Decimal Decimal::normalized() const
 {
     Decimal d = *this;

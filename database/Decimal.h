@@ -39,6 +39,15 @@ public:
     // column holds it). Never overflows, whatever the value.
     bool fits(int precision, int scale) const;
     Decimal normalized() const;         // without trailing zeros
+    // Whether a double (the embedded engine's numeric storage) holds the
+    // value, rounded to `scale` places, as exactly that figure: it reads
+    // back the same (at most 15 significant digits, see fromDouble), and it
+    // lies below doubleExactLimit(scale), where every figure of that many
+    // places still has a double of its own, so no neighbouring figure a
+    // writer may have meant lands on the same double.
+    bool heldByDouble(int scale) const;
+    // The power of two below which doubles lie at most 10^-scale apart.
+    static long long doubleExactLimit(int scale);
 
     int scale() const { return m_scale; }
     __int128 mantissa() const { return m_mantissa; }

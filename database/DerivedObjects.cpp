@@ -25,6 +25,8 @@ QStringList derivedStatements(Backend backend)
     QStringList out = splitStatements(readResource(QStringLiteral(":/schema/indexes.sql")));
     out += splitStatements(readResource(QStringLiteral(":/schema/views.sql")));
     out += splitStatements(readResource(Dialect::of(backend).triggerResource()));
+    if (backend == Backend::Sqlite)
+        out += SqliteGuards::exactFigures(SchemaSource::accountSet());
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "SqliteGuards.h"
 
+#include "Decimal.h"
 #include "SchemaSource.h"
 
 namespace tevaro {
@@ -120,7 +121,51 @@ QStringList referenceTriggers(const TableDef &child)
     return out;
 }
 
+// The value of `expr` (a column of scale `scale`), once rounded as the
+// normalising triggers round it, reads back as the figure it stands for and
+// has a double of its own: the same test as Decimal::heldByDouble. Most
+// values pass on the first comparison.
+QString heldByDouble(const QString &expr, int scale)
+{
+    const QString limit = QString::number(Decimal::doubleExactLimit(scale));
+    if (scale == 0)
+        return QStringLiteral("abs(%1) < %2.0").arg(expr, limit);
+    return QStringLiteral("(abs(%1) < 1e%2 OR (abs(round(%1, %3)) < %4.0 AND round(%1, %3) = round(%1, %5)))")
+        .arg(expr)
+        .arg(15 - scale)
+        .arg(scale)
+        .arg(limit)
+        .arg(scale - 1);
+}
+
 } // namespace
+
+QStringList SqliteGuards::exactFigures(const SchemaSource &source)
+{
+    QStringList out;
+    for (const TableDef &t : source.tables()) {
+        QStringList cols, refused;
+        for (const ColumnDef &c : t.columns) {
+            if (!c.isDecimal() || c.identity)
+                continue;
+            cols << c.name;
+            refused << QStringLiteral("NOT ") + heldByDouble(QLatin1String("NEW.") + c.name, c.writeScale());
+        }
+        if (cols.isEmpty())
+            continue;
+        // Worded as the range check of a column is, so every writer reads
+        // the refusal as a number out of range.
+        const QString when = refused.join(QLatin1String(" OR "));
+        const QString body =
+            QStringLiteral("BEGIN\n  SELECT RAISE(ABORT, 'CHECK constraint failed: a number of %1 out of range');\nEND")
+                .arg(t.name);
+        out << QStringLiteral("CREATE TRIGGER exact_%1_ins BEFORE INSERT ON %1 FOR EACH ROW\nWHEN %2\n%3")
+                   .arg(t.name, when, body)
+            << QStringLiteral("CREATE TRIGGER exact_%1_upd BEFORE UPDATE OF %2 ON %1 FOR EACH ROW\nWHEN %3\n%4")
+                   .arg(t.name, cols.join(QLatin1String(", ")), when, body);
+    }
+    return out;
+}
 
 QStringList SqliteGuards::statements(const SchemaSource &source)
 {

@@ -25,6 +25,13 @@ class SqliteGuards
 {
 public:
     static QStringList statements(const SchemaSource &source);
+    // Triggers that refuse, as a check of the column's range would, a number
+    // the engine's doubles cannot keep as the same figure the server keeps
+    // (Decimal::heldByDouble): more than 15 significant digits at the
+    // column's scale, or beyond where doubles tell every figure of that scale
+    // apart. Every writer meets them, a till on its own connection too.
+    // They are derived objects, so account sets made earlier get them.
+    static QStringList exactFigures(const SchemaSource &source);
     // Whether a trigger of an account set is one of these guards (by name).
     static bool isGuard(const QString &triggerName);
     // The name of the guard that rounds a table's rows after an insert or

@@ -13,6 +13,13 @@ bool ColumnDef::holds(const Decimal &value) const
     return true;
 }
 
+bool ColumnDef::holds(const Decimal &value, Backend backend) const
+{
+    if (!holds(value))
+        return false;
+    return backend != Backend::Sqlite || !isDecimal() || value.heldByDouble(writeScale());
+}
+
 const ColumnDef *TableDef::column(const QString &n) const
 {
     for (const ColumnDef &c : columns)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Backend.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +36,10 @@ struct ColumnDef
     // Whether a number is within this column's declared range (always, for
     // columns without one).
     bool holds(const Decimal &value) const;
+    // The same on `backend`: the embedded engine keeps decimals as doubles
+    // and refuses a figure a double does not hold exactly at the column's
+    // scale (Decimal::heldByDouble), so both engines keep the same figures.
+    bool holds(const Decimal &value, Backend backend) const;
 };
 
 struct KeyDef

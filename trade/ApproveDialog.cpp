@@ -96,7 +96,7 @@ void ApproveDialog::confirm()
     }
     // The payment's amount column bounds what can be settled.
     const ColumnDef *column = m_document.header().table().column(QStringLiteral("zje"));
-    if (column && !column->holds(*typed)) {
+    if (column && !column->holds(*typed, Dialect::of(m_document.header().database()).backend())) {
         prompt.error(this, DocumentController::outOfRangeMessage(m_amount->text()));
         return;
     }

@@ -178,7 +178,7 @@ bool DocumentController::refuseOutOfRange(const RecordSet &rs, const QList<std::
 {
     for (const auto &[field, value] : values) {
         const ColumnDef *column = rs.table().column(field);
-        if (column && !column->holds(value)) {
+        if (column && !column->holds(value, Dialect::of(rs.database()).backend())) {
             m_context.prompt.error(nullptr, outOfRangeMessage(typed));
             return true;
         }

@@ -1,4 +1,7 @@
+#include "DbError.h"
 #include "Decimal.h"
+#include "Dialect.h"
+#include "SchemaSource.h"
 #include "TableChecks.h"
 #include "TestEnv.h"
 
@@ -59,6 +62,17 @@ QString refusal(const QSqlDatabase &db, const QString &sql)
     return e.type() == QSqlError::NoError ? QStringLiteral("accepted: ") + sql : QString();
 }
 
+// The figure a query's first value reads as in the program, at `scale`
+// places ("-" for no row or NULL).
+QString num(const QSqlDatabase &db, const QString &sql, int scale)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return QStringLiteral("-");
+    const auto d = Decimal::fromVariant(q.value(0));
+    return d ? d->toString(scale) : QStringLiteral("-");
+}
+
 } // namespace
 
 class TestParity : public QObject
@@ -70,6 +84,8 @@ private Q_SLOTS:
     void sameFigures_data();
     void sameFigures();
     void kitSweep();
+    void figuresKeptExactlyOrRefused_data();
+    void figuresKeptExactlyOrRefused();
     void anotherWriterOnEngineDefaults_data();
     void anotherWriterOnEngineDefaults();
 
@@ -354,6 +370,79 @@ void TestParity::anotherWriterOnEngineDefaults()
 // fractional counts) from several stock levels: every component must move by
 // exactly recipe x kits rounded half away from zero to four places, and
 // come back to the level it started from.
+// The embedded engine keeps decimals as doubles. A figure a double holds
+// exactly at its column's scale is kept as the server keeps it; any other
+// is refused there as out of range, whoever writes it: a till writing the
+// number into its statement, or the program binding it.
+void TestParity::figuresKeptExactlyOrRefused_data()
+{
+    QTest::addColumn<QString>("target"); // table.column
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("sqliteKeeps");
+    QTest::newRow("stock: 15 digits") << "SPKCDA.kcsl" << "99999999999.9999" << true;
+    QTest::newRow("stock: 17 digits") << "SPKCDA.kcsl" << "1234567890123.4567" << false;
+    QTest::newRow("stock: 17 digits below zero") << "SPKCDA.kcsl" << "-1234567890123.4567" << false;
+    QTest::newRow("stock: 16 digits") << "SPKCDA.kcsl" << "123456789012.3456" << false;
+    QTest::newRow("stock: 16 places, the last one zero") << "SPKCDA.kcsl" << "300000000000.5000" << true;
+    QTest::newRow("stock: whole, below the exact range's end") << "SPKCDA.kcsl" << "500000000000.0000" << true;
+    QTest::newRow("stock: whole, past the exact range's end") << "SPKCDA.kcsl" << "600000000000.0000" << false;
+    QTest::newRow("price: 16 digits") << "SPDA.jhj" << "99999999999999.99" << false;
+    QTest::newRow("price: 15 digits") << "SPDA.jhj" << "9999999999999.99" << true;
+    QTest::newRow("pack size: whole below 2^53") << "SPDA.bzgg" << "9007199254740991" << true;
+    QTest::newRow("pack size: whole past 2^53") << "SPDA.bzgg" << "9007199254740993" << false;
+    QTest::newRow("till payment: 15 digits") << "syfk.fkje" << "99999999999.9999" << true;
+    QTest::newRow("till payment: 16 digits") << "syfk.fkje" << "100000000000.0001" << false;
+    QTest::newRow("settlement: 15 digits") << "syjkb.ysje" << "12345678901.2345" << true;
+    QTest::newRow("settlement: 16 digits") << "syjkb.ysje" << "123456789012.3456" << false;
+}
+
+void TestParity::figuresKeptExactlyOrRefused()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, value);
+    QFETCH(bool, sqliteKeeps);
+    // How each target is written (as a till or the program does) and read.
+    static const QHash<QString, std::pair<QString, QString>> statements{
+        {"SPKCDA.kcsl", {"UPDATE SPKCDA SET kcsl = %1 WHERE ckcode = 'W1' AND spcode = 'A'",
+                         "SELECT kcsl FROM SPKCDA WHERE ckcode = 'W1' AND spcode = 'A'"}},
+        {"SPDA.jhj", {"UPDATE SPDA SET jhj = %1 WHERE code = 'A'", "SELECT jhj FROM SPDA WHERE code = 'A'"}},
+        {"SPDA.bzgg", {"UPDATE SPDA SET bzgg = %1 WHERE code = 'A'", "SELECT bzgg FROM SPDA WHERE code = 'A'"}},
+        {"syfk.fkje", {"INSERT INTO syfk (mdid, xsid, fkfsid, fkje) VALUES ('M1', 'X1', '01', %1)", "SELECT fkje FROM syfk"}},
+        {"syjkb.ysje", {"INSERT INTO syjkb (syy, fkfs, ysje) VALUES ('C1', '现金', %1)", "SELECT ysje FROM syjkb"}},
+    };
+    const auto &[write, read] = statements.value(target);
+    const QStringList parts = target.split(QLatin1Char('.'));
+    const ColumnDef *column = SchemaSource::accountSet().table(parts.at(0))->column(parts.at(1));
+    QVERIFY(column);
+    const int scale = column->writeScale();
+    QSqlDatabase db = m_set->db();
+    const Backend engine = Dialect::of(db).backend();
+    const Decimal figure = *Decimal::parse(value);
+    const bool kept = engine == Backend::Postgres || sqliteKeeps;
+    // The program's own check before it writes says the same.
+    QCOMPARE(column->holds(figure, engine), kept);
+    QCOMPARE(figure.heldByDouble(scale), sqliteKeeps);
+
+    for (const bool bound : {false, true}) {
+        QVERIFY2(db.transaction(), qPrintable(db.lastError().text()));
+        auto rollback = qScopeGuard([&db] { db.rollback(); });
+        const QString before = num(db, read, scale);
+        QSqlQuery q(db);
+        q.prepare(write.arg(bound ? QStringLiteral("?") : value));
+        if (bound)
+            q.addBindValue(figure.toBindValue(engine == Backend::Postgres, scale));
+        const bool written = q.exec();
+        QVERIFY2(written == kept, qPrintable(value + (bound ? " bound: " : " written: ") + q.lastError().text()));
+        if (kept) {
+            QCOMPARE(num(db, read, scale), figure.toString(scale));
+        } else {
+            QCOMPARE(classifyError(q.lastError(), engine), DbErrorKind::Range);
+            QCOMPARE(errorText(q.lastError()), QStringLiteral("数值超出了允许的范围."));
+            QCOMPARE(num(db, read, scale), before);
+        }
+    }
+}
+
 void TestParity::kitSweep()
 {
     TestAccountSet a;

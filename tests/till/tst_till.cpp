@@ -166,6 +166,7 @@ private Q_SLOTS:
     void toolAnswersOverflowWithOneLine();
     void toolSaysWhyItCannotOpen_data();
     void toolSaysWhyItCannotOpen();
+    void toolRefusesAFigureBeyondItsColumn();
     void cashierLogin_data();
     void cashierLogin();
     void promotionPrice_data();
@@ -478,6 +479,25 @@ void TestTill::toolSaysWhyItCannotOpen()
     QCOMPARE(r.status, 2);
     QCOMPARE(r.err, err);
     QCOMPARE(r.out, QString());
+}
+
+// A quantity the tool's own check lets pass but the books cannot hold (on
+// the server the stock it leaves, on the embedded engine the quantity
+// itself, see the README) is refused with the range line and leaves nothing.
+void TestTill::toolRefusesAFigureBeyondItsColumn()
+{
+    TestAccountSet a;
+    QVERIFY2(a.ok(), qPrintable(a.status().message()));
+    seedShop(a);
+    if (test::backend() == Backend::Postgres)
+        QVERIFY(a.exec("UPDATE SPKCDA SET kcsl = -99999999999990 WHERE ckcode = '01' AND spcode = 'B2'"));
+    const Trace before = trace(a);
+    const ToolRun r = runTool({"--account-set", a.name(), "sale", "--till", "001", "--cashier", "S2", "--at",
+                               "2024-06-01 09:00:00", "--item", "B2:1000000000000", "--pay", "01:4000000000000"},
+                              backendKey(test::backend()), thisServer());
+    QCOMPARE(r.err, QStringLiteral("tevaro-till: 数值超出了允许的范围.\n"));
+    QCOMPARE(r.status, 1);
+    QCOMPARE(trace(a), before);
 }
 
 void TestTill::refusedSaleLeavesNothing()

@@ -466,11 +466,15 @@ void TestDocument::numbersBeyondTheirColumns_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("22-digit quantity") << "sl" << "1234567890123456789012" << true;
-    QTest::newRow("38-digit quantity") << "sl" << "12345678901234567890123456789012345678" << true;
-    QTest::newRow("17 digits of packs") << "js" << "12345678901234567" << true;
-    QTest::newRow("price whose amount leaves the column") << "dj" << "9999999999999999" << true;
-    QTest::newRow("largest price that fits") << "dj" << "99999999999999" << false;
+    // The embedded engine keeps prices and amounts as doubles: a figure a
+    // double does not hold exactly at its column's scale is refused there.
+    QTest::addColumn<bool>("refusedBySqlite");
+    QTest::newRow("22-digit quantity") << "sl" << "1234567890123456789012" << true << true;
+    QTest::newRow("38-digit quantity") << "sl" << "12345678901234567890123456789012345678" << true << true;
+    QTest::newRow("17 digits of packs") << "js" << "12345678901234567" << true << true;
+    QTest::newRow("price whose amount leaves the column") << "dj" << "9999999999999999" << true << true;
+    QTest::newRow("largest price that fits") << "dj" << "99999999999999" << false << true;
+    QTest::newRow("a price both engines keep") << "dj" << "99999999999" << false << false;
 }
 
 void TestDocument::numbersBeyondTheirColumns()
@@ -478,6 +482,9 @@ void TestDocument::numbersBeyondTheirColumns()
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(bool, refused);
+    QFETCH(bool, refusedBySqlite);
+    if (test::backend() == Backend::Sqlite)
+        refused = refusedBySqlite;
     Fixture f;
     f.receipt({{"A1", "10"}});
     f.prompt.clear();
@@ -499,6 +506,7 @@ void TestDocument::storedValueBeyondItsColumn()
         QSKIP("the server refuses such a value itself");
     Fixture f;
     // The schema refuses it now; a file written before it did may still hold one.
+    QVERIFY(f.account.exec("DROP TRIGGER exact_SPDA_upd"));
     QVERIFY(f.account.exec("PRAGMA ignore_check_constraints = ON"));
     QVERIFY(f.account.exec("UPDATE SPDA SET jhj = 1e37 WHERE code = 'A1'"));
     QVERIFY(f.account.exec("PRAGMA ignore_check_constraints = OFF"));
