@@ -1,13 +1,16 @@
 #include "AccountSetStore.h"
 
 #include "AccountSetName.h"
+#include "BusyRetry.h"
 #include "Connections.h"
+#include "CreationLock.h"
 #include "DerivedObjects.h"
 #include "Dialect.h"
 #include "PlannerStatistics.h"
 #include "PostgresDialect.h"
 #include "SchemaSource.h"
 #include "SqlDate.h"
+#include "SqliteFileCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -268,21 +271,40 @@ Status AccountSetStore::create(const QString &typed, const QString &description,
     Status st = ensureCatalog();
     if (!st)
         return st;
-    st = clearLeftovers(*name);
+    QSqlDatabase cat = catalog(&st);
+    if (!cat.isOpen())
+        return st;
+    // Another workstation making the same name at this moment is told so;
+    // two creations of one name would each clear what the other builds.
+    const CreationLock lock(m_config.backend, m_config.dataDir(), cat, *name);
+    switch (lock.state()) {
+    case CreationLock::State::Held:
+        return createLocked(*name, description, seeds);
+    case CreationLock::State::HeldElsewhere:
+        return Status::failure(Status::Code::NameTaken, QStringLiteral("账套 %1 正在建立.").arg(*name));
+    case CreationLock::State::Failed:
+        break;
+    }
+    return Status::failure(Status::Code::Io, QStringLiteral("无法锁定账套名称 %1,账套未建立.").arg(*name));
+}
+
+Status AccountSetStore::createLocked(const QString &name, const QString &description, const QStringList &seeds)
+{
+    Status st = clearLeftovers(name);
     if (!st)
         return st;
-    if (exists(*name))
-        return Status::failure(Status::Code::NameTaken, QStringLiteral("账套 %1 已经存在.").arg(*name));
-    st = m_config.backend == Backend::Sqlite ? createSqlite(*name, seeds) : createPostgres(*name, seeds);
+    if (exists(name))
+        return Status::failure(Status::Code::NameTaken, QStringLiteral("账套 %1 已经存在.").arg(name));
+    st = m_config.backend == Backend::Sqlite ? createSqlite(name, seeds) : createPostgres(name, seeds);
     if (!st)
         return st;
     if (!pass(Step::BeforeCatalogRow)) {
-        dropDatabase(*name);
+        dropDatabase(name);
         return Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
     }
-    st = catalogInsert(*name, description);
+    st = catalogInsert(name, description);
     if (!st) {
-        dropDatabase(*name);
+        dropDatabase(name);
         return st;
     }
     // Listed now: no longer a leftover. A mark left behind harms nothing, as
@@ -290,12 +312,12 @@ Status AccountSetStore::create(const QString &typed, const QString &description,
     if (m_config.backend == Backend::Postgres) {
         QSqlDatabase cat = catalog(&st);
         QSqlQuery q(cat);
-        q.exec(QStringLiteral("COMMENT ON DATABASE %1 IS NULL").arg(quoted(name->toLower())));
+        q.exec(QStringLiteral("COMMENT ON DATABASE %1 IS NULL").arg(quoted(name.toLower())));
     } else {
-        const QString conn = connectionPrefix(*name) + QLatin1String("finish");
+        const QString conn = connectionPrefix(name) + QLatin1String("finish");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-            db.setDatabaseName(filePath(*name));
+            db.setDatabaseName(filePath(name));
             if (db.open())
                 QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 0"));
             db.close();
@@ -304,6 +326,20 @@ Status AccountSetStore::create(const QString &typed, const QString &description,
     }
     return Status::success();
 }
+
+namespace {
+
+// The new file could not be made whole; a full disk is named only when the
+// engine says the disk is full.
+Status unwritten(const QSqlError &e)
+{
+    const bool full = (e.nativeErrorCode().toInt() & 0xff) == 13 // SQLITE_FULL
+                      || e.databaseText().contains(QLatin1String("database or disk is full"));
+    return Status::failure(Status::Code::Io, full ? QStringLiteral("账套文件未能写完整(磁盘已满?),账套未建立.")
+                                                  : QStringLiteral("账套文件未能写完整,账套未建立."));
+}
+
+} // namespace
 
 Status AccountSetStore::fill(const QString &name, const QString &database, const QStringList &seeds)
 {
@@ -343,14 +379,12 @@ Status AccountSetStore::fill(const QString &name, const QString &database, const
                 QSqlQuery q(db);
                 if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !q.next()
                     || q.value(0).toInt() != 0 || q.value(1).toInt() != q.value(2).toInt()) {
-                    result = Status::failure(Status::Code::Io, QStringLiteral("账套文件未能写完整(磁盘已满?).") +
-                                                                   errorText(q.lastError()));
+                    result = unwritten(q.lastError());
                 } else {
                     q.finish();
                     if (!q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")) || !q.next()
                         || q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
-                        result = Status::failure(Status::Code::Io, QStringLiteral("账套文件未能写完整(磁盘已满?).") +
-                                                                       errorText(q.lastError()));
+                        result = unwritten(q.lastError());
                 }
             }
         }
@@ -394,83 +428,50 @@ Status AccountSetStore::createSqlite(const QString &name, const QStringList &see
     return Status::success();
 }
 
-Status AccountSetStore::checkHeader(const QString &name, const QString &path) const
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return Status::failure(Status::Code::Io, QStringLiteral("无法读取账套文件 %1: %2").arg(name, f.errorString()));
-    if (f.size() == 0)
-        return Status::failure(Status::Code::Io, QStringLiteral("账套文件 %1 是空文件,不是账套.").arg(name));
-    // Every file of the embedded engine starts with this text.
-    if (f.read(16) != QByteArray("SQLite format 3\0", 16))
-        return Status::failure(Status::Code::Io, QStringLiteral("文件 %1 不是账套文件.").arg(name));
-    return Status::success();
-}
-
-AccountSetStore::FileState AccountSetStore::inspect(const QString &name, const QString &path, bool whole) const
-{
-    const QString conn = connectionPrefix(name) + QLatin1String("inspect");
-    FileState state = FileState::Damaged;
-    {
-        // Read only, outside the log mode: looking changes nothing in the file.
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('SPDA', 'CZYDA')"))
-                && q.next()) {
-                state = q.value(0).toInt() == 2 ? FileState::AccountSet : FileState::NotAccountSet;
-                q.finish();
-                if (state == FileState::AccountSet && whole
-                    && (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()
-                        || q.value(0).toString() != QLatin1String("ok") || q.next()))
-                    state = FileState::Damaged;
-            }
-            q = QSqlQuery();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(conn);
-    return state;
-}
-
-bool AccountSetStore::unfinished(const QString &name, const QString &path) const
-{
-    const QString conn = connectionPrefix(name) + QLatin1String("mark");
-    bool marked = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            marked = q.exec(QStringLiteral("PRAGMA user_version")) && q.next() && q.value(0).toInt() == kUnfinishedVersion;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(conn);
-    return marked;
-}
-
 Status AccountSetStore::checkOpened(const QString &name, const QString &path) const
 {
+    QStringList tables;
+    for (const TableDef &t : SchemaSource::accountSet().tables())
+        tables << t.name;
     // A whole check where it costs little; a large file is checked page by
     // page by the engine as it is read.
-    switch (inspect(name, path, QFileInfo(path).size() <= kQuickCheckLimit)) {
-    case FileState::AccountSet:
+    switch (SqliteFileCheck::look(path, tables, QFileInfo(path).size() <= kQuickCheckLimit)) {
+    case SqliteFileCheck::Verdict::AccountSet:
         return Status::success();
-    case FileState::NotAccountSet:
+    case SqliteFileCheck::Verdict::Empty:
+        return Status::failure(Status::Code::Io, QStringLiteral("账套文件 %1 是空文件,不是账套.").arg(name));
+    case SqliteFileCheck::Verdict::NotDatabase:
+    case SqliteFileCheck::Verdict::NotAccountSet:
         return Status::failure(Status::Code::Io, QStringLiteral("文件 %1 不是账套文件.").arg(name));
-    case FileState::Damaged:
+    case SqliteFileCheck::Verdict::Damaged:
+        return Status::failure(Status::Code::Io, QStringLiteral("账套文件 %1 已损坏,无法打开.").arg(name));
+    case SqliteFileCheck::Verdict::Busy:
+        return Status::failure(Status::Code::Database, BusyRetry::message(), DbErrorKind::Busy);
+    case SqliteFileCheck::Verdict::Unreadable:
         break;
     }
-    return Status::failure(Status::Code::Io, QStringLiteral("账套文件 %1 已损坏,无法打开.").arg(name));
+    return Status::failure(Status::Code::Io, QStringLiteral("无法读取账套文件 %1.").arg(name));
+}
+
+Status AccountSetStore::openFailure(const QString &name, const QString &error)
+{
+    // The file passed its check: a connection refused now meets a lock
+    // (the change to the log mode waits for every reader), not damage.
+    // The connection layer words the engine's answer: a busy file comes back
+    // as the busy message, whatever the engine said.
+    if (error == BusyRetry::message()
+        || classifyError(QSqlError(QString(), error, QSqlError::ConnectionError), Backend::Sqlite) == DbErrorKind::Busy)
+        return Status::failure(Status::Code::Database, BusyRetry::message(), DbErrorKind::Busy);
+    return Status::failure(Status::Code::Io, QStringLiteral("无法打开账套文件 %1.").arg(name));
 }
 
 Status AccountSetStore::checkFile(const QString &name, const QString &path)
 {
-    if (inspect(name, path, true) != FileState::AccountSet)
+    Q_UNUSED(name);
+    QStringList tables;
+    for (const TableDef &t : SchemaSource::accountSet().tables())
+        tables << t.name;
+    if (SqliteFileCheck::look(path, tables, true) != SqliteFileCheck::Verdict::AccountSet)
         return Status::failure(Status::Code::Io, QStringLiteral("新建的账套文件已损坏(磁盘已满?),账套未建立."));
     return Status::success();
 }
@@ -497,7 +498,7 @@ Status AccountSetStore::clearLeftovers(const QString &name)
         // A file renamed but never listed still carries the mark set while it
         // was built; any other unlisted file is left alone (it may be someone's data).
         const QString path = filePath(name);
-        if (!insideDataDir(path) || !QFileInfo::exists(path) || !checkHeader(name, path))
+        if (!insideDataDir(path) || !QFileInfo::exists(path))
             return Status::success();
         Status st;
         QSqlDatabase cat = catalog(&st);
@@ -508,7 +509,7 @@ Status AccountSetStore::clearLeftovers(const QString &name)
         listed.addBindValue(name);
         if (!listed.exec())
             return Status::fromSqlError(listed.lastError(), Backend::Sqlite);
-        if (listed.next() || !unfinished(name, path))
+        if (listed.next() || SqliteFileCheck::userVersion(path) != kUnfinishedVersion)
             return Status::success();
         return dropDatabase(name);
     }
@@ -597,25 +598,35 @@ QSqlDatabase AccountSetStore::open(const QString &typed, const QString &tag, Sta
             st = Status::failure(Status::Code::NotFound, QStringLiteral("账套 %1 不存在.").arg(*name));
             return QSqlDatabase();
         }
-        // Nothing is written into a file that is not a whole account set:
-        // it is looked at read-only before the connection that works in it.
-        st = checkHeader(*name, target);
-        if (st)
-            st = checkOpened(*name, target);
-        if (!st)
-            return QSqlDatabase();
     } else {
         target = name->toLower();
     }
-    QString error;
-    QSqlDatabase db = Connections::open(m_config, target, connectionPrefix(*name) + tag, &error);
-    if (!db.isOpen()) {
+    // Nothing is written into or beside a file that is not a whole account
+    // set: it is looked at before the connection that works in it. A file
+    // another connection holds locked is waited for, never called damaged.
+    QSqlDatabase db;
+    const DbErrorKind kind = BusyRetry::run([&] {
+        if (m_config.backend == Backend::Sqlite) {
+            st = checkOpened(*name, target);
+            if (!st)
+                return st.kind();
+        }
+        QString error;
+        db = Connections::open(m_config, target, connectionPrefix(*name) + tag, &error);
+        if (db.isOpen()) {
+            st = Status::success();
+            return DbErrorKind::None;
+        }
         // A server without the database says so as a missing file does.
-        st = m_config.backend == Backend::Sqlite
-                 ? Status::failure(Status::Code::Io, QStringLiteral("账套文件 %1 已损坏,无法打开.").arg(*name))
+        st = m_config.backend == Backend::Sqlite ? openFailure(*name, error)
              : error == missingDatabaseText()
                  ? Status::failure(Status::Code::NotFound, QStringLiteral("账套 %1 不存在.").arg(*name))
                  : Status::failure(Status::Code::Database, QStringLiteral("账套 %1 无法打开: %2").arg(*name, error));
+        return st.kind();
+    });
+    if (!db.isOpen()) {
+        if (kind == DbErrorKind::Busy)
+            st = Status::failure(Status::Code::Database, BusyRetry::message(), DbErrorKind::Busy);
         return QSqlDatabase();
     }
     // Views, indexes and triggers of the build that made the set are brought

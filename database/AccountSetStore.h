@@ -21,6 +21,7 @@ struct AccountSetInfo
 // The catalog of account sets on one server (or data folder) and the account
 // sets themselves: list, create, open, drop. Creating is all or nothing: on any
 // failure no file, database or catalog row is left; the catalog row comes last.
+// One creation of a name runs at a time, across processes and workstations.
 class AccountSetStore
 {
 public:
@@ -67,23 +68,22 @@ private:
     Status createSqlite(const QString &name, const QStringList &seeds);
     Status createPostgres(const QString &name, const QStringList &seeds);
     Status dropDatabase(const QString &name);
-    // Server: what a creation that was killed half way left under this name
-    // (the database built under its temporary name, or one renamed but never
-    // listed), removed so the name can be used.
+    // What a creation that was killed half way left under this name (the
+    // database built under its temporary name, or one renamed but never
+    // listed), removed so the name can be used. Run only while this name's
+    // creation lock is held: nobody else is building it then.
     Status clearLeftovers(const QString &name);
     // Embedded engine: the finished file is whole and holds an account set.
     Status checkFile(const QString &name, const QString &path);
-    // Embedded engine, on every open: the file is an engine file (before it
-    // is opened), holds an account set and, where affordable, is whole.
-    Status checkHeader(const QString &name, const QString &path) const;
+    // Embedded engine, on every open: the file holds an account set and,
+    // where affordable, is whole. Nothing is written into or beside it.
     Status checkOpened(const QString &name, const QString &path) const;
-    enum class FileState { AccountSet, NotAccountSet, Damaged };
-    // Looks at the file read-only; `whole`: every page checked too.
-    FileState inspect(const QString &name, const QString &path, bool whole) const;
+    // A failed connection to a file that passed its check, in words.
+    static Status openFailure(const QString &name, const QString &error);
     static constexpr qint64 kQuickCheckLimit = 64 * 1024 * 1024;
     // The user version of a file being built, until its catalog row exists.
     static constexpr int kUnfinishedVersion = 0x74766e31;
-    bool unfinished(const QString &name, const QString &path) const;
+    Status createLocked(const QString &name, const QString &description, const QStringList &seeds);
     Status catalogInsert(const QString &name, const QString &description);
     Status catalogDelete(const QString &name);
     bool pass(Step step) const { return !m_faultHook || m_faultHook(step); }

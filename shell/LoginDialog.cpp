@@ -81,9 +81,10 @@ bool LoginDialog::prepare(AccountSetStore &store, const QString &accountSet)
         if (!failed.isEmpty() && failed != previous)
             Connections::close(failed);
         m_login->setEnabled(false);
-        // A file that is no (whole) account set is said as such; everything
-        // else is the connection's failure.
-        m_prompt.error(this, st.code() == Status::Code::Io ? st.message() : connectionFailed, QStringLiteral("错误"));
+        // A file that is no (whole) account set, or one held busy by another
+        // program, is said as such; everything else is the connection's failure.
+        const bool said = st.code() == Status::Code::Io || st.kind() == DbErrorKind::Busy;
+        m_prompt.error(this, said ? st.message() : connectionFailed, QStringLiteral("错误"));
         return false;
     }
     m_session.setConnection(accountSet.trimmed().toUpper(), db.connectionName());

@@ -3,6 +3,7 @@
 #include "PlannerStatistics.h"
 #include "TestEnv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +12,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <unistd.h>
 
 using namespace tevaro;
 
@@ -47,6 +51,69 @@ bool databaseExists(AccountSetStore &store, const QString &name)
     return open;
 }
 
+// What a till needs to ring up a sale.
+const QStringList kTillRows = {
+    "INSERT INTO CKDA (code, name) VALUES ('01', '主仓')",
+    "INSERT INTO LBDA (lbid, lbname) VALUES (1, '饮料')",
+    "INSERT INTO SPDA (code, name, lb, jldw, jhj, lsj) VALUES ('A1', '可乐', '饮料', '瓶', 2.00, 3.00)",
+    "INSERT INTO QYDA (code, name) VALUES ('S01', '门店')",
+    "INSERT INTO POSCK (code) VALUES ('01')",
+    "INSERT INTO skyda (skyid, skyname, skypass) VALUES ('001', '收银员', '')",
+    "INSERT INTO syfkfs (code, name, yn_ce) VALUES ('001', '现金', '是')",
+};
+
+// Runs the till stand-in on an account set of the embedded engine; its output.
+QString runTill(const QString &dataDir, const QString &name, const QStringList &command)
+{
+    QProcess till;
+    till.setProcessChannelMode(QProcess::MergedChannels);
+    till.start(QStringLiteral(TEVARO_TILL),
+               QStringList{"--backend", "sqlite", "--server", dataDir, "--account-set", name} + command);
+    till.write("\n"); // the cashier's (empty) password
+    till.closeWriteChannel();
+    if (!till.waitForFinished(60000))
+        return QStringLiteral("(still running)");
+    return QString::fromUtf8(till.readAll());
+}
+
+// Files this process still has open that are gone from their folder (what
+// lsof shows as "(deleted)").
+QStringList deletedFilesHeld(const QString &prefix)
+{
+    QStringList out;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
+        const QString t = n > 0 ? QString::fromLocal8Bit(target, n) : QString();
+        if (t.startsWith(prefix) && t.endsWith(QLatin1String(" (deleted)")))
+            out << t;
+    }
+    return out;
+}
+
+// Starts one driver per argument list, each given `start` last, and returns
+// each one's first line of output.
+QStringList race(const char *driver, const QList<QStringList> &argLists)
+{
+    // Far enough ahead for every process to be connected.
+    const QString start = QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
+    QList<QProcess *> procs;
+    for (const QStringList &args : argLists) {
+        auto *p = new QProcess;
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QString::fromLocal8Bit(driver), args + QStringList{start});
+        procs << p;
+    }
+    QStringList out;
+    for (QProcess *p : procs) {
+        p->waitForFinished(60000);
+        out << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+        delete p;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestAccountSets : public QObject
@@ -70,6 +137,9 @@ private Q_SLOTS:
     void catalogNeverInsideAnAccountSet();
     void filesThatAreNotAccountSets_data();
     void filesThatAreNotAccountSets();
+    void reopeningKeepsTheTillsLog();
+    void lockedFileIsWaitedForNotDamaged();
+    void oneSetPerCreationRace();
     void ownerOnlyFiles();
     void refusedRowsAreNotEchoed();
     void plannerStatisticsGatheredOnce();
@@ -379,6 +449,8 @@ void TestAccountSets::filesThatAreNotAccountSets_data()
     QTest::newRow("zero length") << "empty" << "账套文件 %1 是空文件,不是账套.";
     QTest::newRow("some other file") << "text" << "文件 %1 不是账套文件.";
     QTest::newRow("a database of something else") << "other" << "文件 %1 不是账套文件.";
+    QTest::newRow("another program's database in log mode") << "wal" << "文件 %1 不是账套文件.";
+    QTest::newRow("bare goods and operator tables") << "bare" << "文件 %1 不是账套文件.";
     QTest::newRow("a damaged page") << "damaged" << "账套文件 %1 已损坏,无法打开.";
 }
 
@@ -403,26 +475,149 @@ void TestAccountSets::filesThatAreNotAccountSets()
         if (kind == QLatin1String("text"))
             f.write("not an account set\n");
         f.close();
-        if (kind == QLatin1String("other")) {
+        QStringList schema;
+        if (kind == QLatin1String("other"))
+            schema = QStringList{"CREATE TABLE notes (t TEXT)"};
+        else if (kind == QLatin1String("wal"))
+            schema = QStringList{"PRAGMA journal_mode = WAL", "CREATE TABLE notes (t TEXT)"};
+        else if (kind == QLatin1String("bare"))
+            schema = QStringList{"CREATE TABLE SPDA (code TEXT)", "CREATE TABLE CZYDA (czyid TEXT)"};
+        if (!schema.isEmpty()) {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
             db.setDatabaseName(path);
             QVERIFY(db.open());
-            QSqlQuery(db).exec(QStringLiteral("CREATE TABLE notes (t TEXT)"));
+            for (const QString &sql : schema)
+                QVERIFY(QSqlQuery(db).exec(sql));
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("other"));
         }
     }
+    const QStringList beside = {path + "-wal", path + "-shm", path + "-journal"};
+    for (const QString &side : beside)
+        QVERIFY2(!QFileInfo::exists(side), qPrintable(side));
     const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     Status st;
     QSqlDatabase db = store.open(name, QStringLiteral("t"), &st);
     QVERIFY(!db.isOpen());
     QCOMPARE(st.message(), message.arg(name));
-    // Nothing was written into it.
+    // Nothing was written into it, nor beside it.
     const QByteArray after = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     QCOMPARE(after, before);
+    for (const QString &side : beside)
+        QVERIFY2(!QFileInfo::exists(side), qPrintable(side));
     QFile::remove(path);
     store.drop(name);
+}
+
+void TestAccountSets::reopeningKeepsTheTillsLog()
+{
+    if (test::backend() != Backend::Sqlite)
+        QSKIP("the embedded engine's file locks");
+    test::TestAccountSet f(kTillRows);
+    QVERIFY2(f.ok(), qPrintable(f.status().message()));
+    const QString dataDir = f.store().config().dataDir();
+    const QString path = dataDir + QLatin1Char('/') + f.name() + QLatin1String(".db");
+    QVERIFY(f.scalar("SELECT COUNT(*) FROM SPDA").toInt() == 1);
+    // 更换操作员: the set is opened anew beside the session's connection.
+    Status st;
+    QSqlDatabase session = f.store().open(f.name(), QStringLiteral("main2"), &st);
+    QVERIFY2(session.isOpen(), qPrintable(st.message()));
+
+    // A till rings up a sale and closes the file.
+    const QString sale = runTill(dataDir, f.name(), {"sale", "--till", "001", "--cashier", "001", "--item", "A1:2",
+                                                     "--pay", "001:6"});
+    QVERIFY2(sale.contains(QStringLiteral("销售单号")), qPrintable(sale));
+    // The log this process writes into is still the one in the folder.
+    QVERIFY(QFileInfo::exists(path + QLatin1String("-wal")));
+    QCOMPARE(deletedFilesHeld(path), QStringList());
+
+    // The program saves afterwards: another till reads what it saved ...
+    QSqlQuery q(session);
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO syfkfs (code, name, yn_ce) VALUES ('002', '支票', '否')")));
+    const QString setup = runTill(dataDir, f.name(), {"setup"});
+    QVERIFY2(setup.contains(QStringLiteral("支票")), qPrintable(setup));
+    // ... and the program reads the till's sales, this one and the next.
+    QVERIFY(runTill(dataDir, f.name(), {"sale", "--till", "001", "--cashier", "001", "--item", "A1:1", "--pay", "001:3"})
+                .contains(QStringLiteral("销售单号")));
+    QVERIFY(q.exec(QStringLiteral("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1'")) && q.next());
+    QCOMPARE(q.value(0).toDouble(), -3.0);
+    q.finish();
+    QCOMPARE(deletedFilesHeld(path), QStringList());
+    q = QSqlQuery();
+    session = QSqlDatabase();
+    Connections::close(f.store().connectionPrefix(f.name()) + QLatin1String("main2"));
+}
+
+void TestAccountSets::lockedFileIsWaitedForNotDamaged()
+{
+    if (test::backend() != Backend::Sqlite)
+        QSKIP("the embedded engine's file locks");
+    AccountSetStore store(test::serverConfig());
+    const QString name = test::uniqueName(QStringLiteral("fresh")).toUpper();
+    QVERIFY(store.create(name, QString(), {}).ok());
+    const QString dataDir = store.config().dataDir();
+    // Another program writes into the freshly made set, holding it for a
+    // few seconds, while three tills open it.
+    const QString conn = QStringLiteral("holder");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        holder.setDatabaseName(dataDir + QLatin1Char('/') + name + QLatin1String(".db"));
+        QVERIFY(holder.open());
+        QSqlQuery q(holder);
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('09', '外仓')")));
+        QProcess *openers[3];
+        const QString start = QString::number(QDateTime::currentMSecsSinceEpoch());
+        for (QProcess *&p : openers) {
+            p = new QProcess;
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QStringLiteral(TEVARO_OPENING_DRIVER), {name, dataDir, start});
+        }
+        QThread::msleep(6000);
+        QVERIFY(q.exec(QStringLiteral("COMMIT")));
+        for (QProcess *p : openers) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(QString::fromUtf8(p->readAllStandardOutput()).trimmed(), QStringLiteral("ok"));
+            delete p;
+        }
+        q = QSqlQuery();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    // The waiting opens kept what was written meanwhile.
+    Status st;
+    QSqlDatabase db = store.open(name, QStringLiteral("t"), &st);
+    QVERIFY2(db.isOpen(), qPrintable(st.message()));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT name FROM CKDA WHERE code = '09'")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("外仓"));
+    q = QSqlQuery();
+    db = QSqlDatabase();
+    QVERIFY(store.drop(name).ok());
+}
+
+void TestAccountSets::oneSetPerCreationRace()
+{
+    AccountSetStore store(test::serverConfig());
+    QVERIFY(store.ensureCatalog().ok());
+    for (int round = 0; round < 2; ++round) {
+        const QString name = test::uniqueName(QStringLiteral("race")).toUpper();
+        const QStringList args{name, store.config().sqliteDataDir, QStringLiteral("-1")};
+        const QStringList said = race(TEVARO_CREATION_DRIVER, {args, args, args});
+        // One workstation makes it; the others are told in words.
+        QCOMPARE(said.count(QStringLiteral("ok")), 1);
+        for (const QString &line : said)
+            QVERIFY2(line == QLatin1String("ok") || line == QStringLiteral("fail: 账套 %1 正在建立.").arg(name)
+                         || line == QStringLiteral("fail: 账套 %1 已经存在.").arg(name),
+                     qPrintable(line));
+        QCOMPARE(listedNames(store).count(name), 1);
+        Status st;
+        QSqlDatabase db = store.open(name, QStringLiteral("t"), &st);
+        QVERIFY2(db.isOpen(), qPrintable(st.message()));
+        db = QSqlDatabase();
+        QVERIFY(store.drop(name).ok());
+    }
 }
 
 void TestAccountSets::ownerOnlyFiles()
