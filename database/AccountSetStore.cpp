@@ -413,7 +413,7 @@ Status AccountSetStore::createSqlite(const QString &name, const QStringList &see
         result = Status::failure(Status::Code::Cancelled, QStringLiteral("建立账套被中止."));
     // Only a file that passes its check is given the account set's name.
     if (result)
-        result = checkFile(name, workPath);
+        result = checkFile(workPath);
     if (!result) {
         removeFiles(workPath);
         return result;
@@ -428,14 +428,24 @@ Status AccountSetStore::createSqlite(const QString &name, const QStringList &see
     return Status::success();
 }
 
-Status AccountSetStore::checkOpened(const QString &name, const QString &path) const
+namespace {
+
+// What a file must hold to be an account set.
+QStringList accountSetTables()
 {
     QStringList tables;
     for (const TableDef &t : SchemaSource::accountSet().tables())
         tables << t.name;
+    return tables;
+}
+
+} // namespace
+
+Status AccountSetStore::checkOpened(const QString &name, const QString &path) const
+{
     // A whole check where it costs little; a large file is checked page by
     // page by the engine as it is read.
-    switch (SqliteFileCheck::look(path, tables, QFileInfo(path).size() <= kQuickCheckLimit)) {
+    switch (SqliteFileCheck::look(path, accountSetTables(), QFileInfo(path).size() <= kQuickCheckLimit)) {
     case SqliteFileCheck::Verdict::AccountSet:
         return Status::success();
     case SqliteFileCheck::Verdict::Empty:
@@ -465,13 +475,9 @@ Status AccountSetStore::openFailure(const QString &name, const QString &error)
     return Status::failure(Status::Code::Io, QStringLiteral("无法打开账套文件 %1.").arg(name));
 }
 
-Status AccountSetStore::checkFile(const QString &name, const QString &path)
+Status AccountSetStore::checkFile(const QString &path)
 {
-    Q_UNUSED(name);
-    QStringList tables;
-    for (const TableDef &t : SchemaSource::accountSet().tables())
-        tables << t.name;
-    if (SqliteFileCheck::look(path, tables, true) != SqliteFileCheck::Verdict::AccountSet)
+    if (SqliteFileCheck::look(path, accountSetTables(), true) != SqliteFileCheck::Verdict::AccountSet)
         return Status::failure(Status::Code::Io, QStringLiteral("新建的账套文件已损坏(磁盘已满?),账套未建立."));
     return Status::success();
 }

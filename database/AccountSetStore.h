@@ -74,7 +74,7 @@ private:
     // creation lock is held: nobody else is building it then.
     Status clearLeftovers(const QString &name);
     // Embedded engine: the finished file is whole and holds an account set.
-    Status checkFile(const QString &name, const QString &path);
+    Status checkFile(const QString &path);
     // Embedded engine, on every open: the file holds an account set and,
     // where affordable, is whole. Nothing is written into or beside it.
     Status checkOpened(const QString &name, const QString &path) const;
