@@ -1,5 +1,7 @@
 #include "SqliteFileCheck.h"
 
+#include "BusyRetry.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -87,7 +89,8 @@ public:
         m_rc = sqlite3_open_v2(uri(path, asItLies).constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         if (m_db) {
             sqlite3_extended_result_codes(m_db, 1);
-            sqlite3_busy_timeout(m_db, SqliteFileCheck::kBusyWaitMs);
+            // A lock another connection holds is waited for as by any statement.
+            sqlite3_busy_timeout(m_db, BusyRetry::StatementWaitMs);
         }
     }
     ~Connection() { sqlite3_close_v2(m_db); }

@@ -36,9 +36,6 @@ public:
     // The user version of the file, read without writing anything; -1 when
     // it cannot be read.
     static int userVersion(const QString &path);
-
-    // How long one look waits for a lock another connection holds.
-    static constexpr int kBusyWaitMs = 2000;
 };
 
 } // namespace tevaro
