@@ -29,15 +29,24 @@ QString GridActions::fileFilter(GridExport::Format format)
     return {};
 }
 
+void GridActions::prepareSaveDialog(QFileDialog &dialog, GridExport::Format format)
+{
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QString filter = fileFilter(format);
+    dialog.setNameFilter(filter);
+    // A name typed without an ending gets the filter's one, so the file
+    // opens in the program its format belongs to; a typed ending is kept.
+    const qsizetype dot = filter.lastIndexOf(QLatin1String("*."));
+    dialog.setDefaultSuffix(filter.mid(dot + 2).chopped(1));
+}
+
 void GridActions::exportGrid(GridExport::Format format)
 {
     QWidget *parent = m_grid.window();
     QFileDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(fileFilter(format));
-    // The name is used as typed: no extension is added.
+    prepareSaveDialog(dialog, format);
     if (m_dialogs.run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString error;

@@ -5,8 +5,9 @@
 
 #include <QObject>
 
-class QMenu;
 class QAction;
+class QFileDialog;
+class QMenu;
 
 namespace tevaro {
 
@@ -28,6 +29,9 @@ public:
 
     // The save dialog's filter for a format.
     static QString fileFilter(GridExport::Format format);
+    // Sets up a save dialog for a format: its filter, and the format's ending
+    // added to a name typed without one ("kc" saves "kc.xlsx").
+    static void prepareSaveDialog(QFileDialog &dialog, GridExport::Format format);
     // Runs the save dialog; on a chosen name writes the file and says
     // "文件已成功导出.", or shows why it could not be written.
     void exportGrid(GridExport::Format format);

@@ -360,10 +360,7 @@ bool QueryWindow::everyRowCounted()
 void QueryWindow::exportRows(GridExport::Format format)
 {
     QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(GridActions::fileFilter(format));
+    GridActions::prepareSaveDialog(dialog, format);
     if (m_context.dialogs.run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     // Every row (the export reads them in order, a few blocks held at a time).

@@ -222,8 +222,8 @@ void TestGrid::exportThroughTheMenuAction()
     actions.exportGrid(GridExport::Format::Text);
     QCOMPARE(prompt.last(), QStringLiteral("文件已成功导出."));
     QCOMPARE(prompt.shown.last().icon, Prompt::Icon::Information);
-    // Hidden columns are not written; the name is used as typed.
-    QVERIFY(readAll(dir.filePath(QStringLiteral("out"))).startsWith(QByteArray("\xEF\xBB\xBF") + QStringLiteral("代号,名称,欠款\r\n").toUtf8()));
+    // Hidden columns are not written; a name typed without an ending gets the format's.
+    QVERIFY(readAll(dir.filePath(QStringLiteral("out.txt"))).startsWith(QByteArray("\xEF\xBB\xBF") + QStringLiteral("代号,名称,欠款\r\n").toUtf8()));
 
     prompt.clear();
     dialogs.scripts << saveAs(dir.filePath(QStringLiteral("none/out.x")));

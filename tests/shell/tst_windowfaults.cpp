@@ -1,0 +1,142 @@
+#include "DialogRunner.h"
+#include "MainForm.h"
+#include "MasterdataWindows.h"
+#include "QueryWindow.h"
+#include "ReportWindows.h"
+#include "StockWindows.h"
+#include "WindowHost.h"
+#include "WindowRegistry.h"
+#include "Workstation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tevaro;
+using test::Workstation;
+
+namespace {
+
+QStringList shop()
+{
+    return {QStringLiteral("INSERT INTO LBDA (lbid, lbname) VALUES (1, '饮料')"),
+            QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('01', '主仓')"),
+            QStringLiteral("INSERT INTO CZYDA (czyid, czyname) VALUES ('SYSTEM', '系统管理员')"),
+            QStringLiteral("INSERT INTO DQDA (dqid, dqname) VALUES (1, '华东')"),
+            QStringLiteral("INSERT INTO KHDA (code, name, dq) VALUES ('10001', '客户一', '华东')"),
+            QStringLiteral("INSERT INTO SPDA (code, name, lb, jldw, bzgg, jhj) VALUES ('1001', '可乐', '饮料', '瓶', 12, 2)")};
+}
+
+// Runs every dialog for real, in its own event loop, as the program does.
+class RealDialogs final : public DialogRunner
+{
+public:
+    int run(QDialog &dialog) override { return dialog.exec(); }
+};
+
+// The main window with the windows of the stock, the archives and the
+// reports; dialogs run by script or for real.
+struct Office
+{
+    Workstation ws{shop()};
+    WindowRegistry registry;
+    RealDialogs realDialogs;
+    std::unique_ptr<MainForm> main;
+    bool real = false;
+
+    explicit Office(bool realDialogsToo = false) : real(realDialogsToo)
+    {
+        StockWindows::registerWindows(registry);
+        MasterdataWindows::registerWindows(registry);
+        ReportWindows::registerWindows(registry);
+        main = std::make_unique<MainForm>(ws.session, ws.prompt, ws.dialogs, ws.clock, registry);
+        main->resize(1200, 760);
+        QVERIFY(test::showActive(*main));
+    }
+
+    QWidget *open(const QString &window)
+    {
+        DialogRunner &dialogs = real ? static_cast<DialogRunner &>(realDialogs) : ws.dialogs;
+        const WindowContext context{ws.session, ws.prompt, dialogs, ws.clock, *main};
+        QWidget *w = main->host().openOrRaise(window, [&] { return registry.create(window, context); });
+        QCoreApplication::processEvents();
+        return w;
+    }
+};
+
+QAction *actionOf(QWidget *window, const QString &caption)
+{
+    for (QAction *a : window->findChildren<QAction *>())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+class TestWindowFaults : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { TEVARO_REQUIRE_BACKEND(); }
+    void exportAddsTheFormatsEnding_data();
+    void exportAddsTheFormatsEnding();
+};
+
+void TestWindowFaults::exportAddsTheFormatsEnding_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("stock report, Excel") << "kcda" << "Excel格式" << "kc" << "kc.xlsx";
+    QTest::newRow("stock report, text") << "kcda" << "Text格式" << "kc" << "kc.txt";
+    QTest::newRow("stock report, HTML") << "kcda" << "Html格式" << "kc" << "kc.Html";
+    QTest::newRow("stock report, an ending typed") << "kcda" << "Excel格式" << "kc.xls" << "kc.xls";
+    QTest::newRow("customers, Excel") << "khda" << "Excel格式" << "kh" << "kh.xlsx";
+    QTest::newRow("customers, text with its own ending") << "khda" << "Text格式" << "kh.csv" << "kh.csv";
+}
+
+// 输出 with a file name typed without an ending saves the file with the
+// format's ending; an ending typed is kept.
+void TestWindowFaults::exportAddsTheFormatsEnding()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, item);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    Office o;
+    QWidget *w = o.open(window);
+    QVERIFY(w);
+    if (auto *q = qobject_cast<QueryWindow *>(w))
+        QTest::mouseClick(q->queryButton(), Qt::LeftButton);
+    QTemporaryDir dir;
+    o.ws.dialogs.scripts << [&](QDialog &d) {
+        auto &files = static_cast<QFileDialog &>(d);
+        files.setDirectory(dir.path());
+        files.show();
+        auto *name = files.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return int(QDialog::Rejected);
+        QTest::keyClicks(name, typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        return files.result();
+    };
+    QAction *output = actionOf(w, item);
+    QVERIFY(output);
+    output->trigger();
+    QVERIFY(o.ws.dialogs.scripts.isEmpty());
+    QCOMPARE(o.ws.prompt.last(), QStringLiteral("文件已成功导出."));
+    QVERIFY2(QFile::exists(dir.filePath(saved)), qPrintable(QDir(dir.path()).entryList(QDir::Files).join(", ")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
+}
+
+QTEST_MAIN(TestWindowFaults)
+#include "tst_windowfaults.moc"
