@@ -674,7 +674,10 @@ void LineGrid::moveToNextCell()
             return;
         }
     }
-    requestAppend();
+    if (m_enterAppends)
+        requestAppend();
+    else
+        Q_EMIT rowFinished(current.row());
 }
 
 bool LineGrid::requestAppend()

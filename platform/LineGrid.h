@@ -26,7 +26,7 @@ namespace tevaro {
 // - Enter (also the keypad's) commits an open editor and moves to the next
 //   cell to the right, from the last column to the first column of the next
 //   row, and from the last cell asks the owner for a new row
-//   (appendRequested()). So do Down on the last row, Insert, and Enter or
+//   (appendRequested(); see setEnterAppends()). So do Down on the last row, Insert, and Enter or
 //   typing into an empty grid; what is typed there goes into the first
 //   column of the new row;
 // - cell editors are plain line editors for every value, so what the user
@@ -78,6 +78,13 @@ public:
     void setColumnsFitted(bool fitted);
     bool columnsFitted() const { return m_fitted; }
 
+    // On (the default): Enter on the last cell asks for a new row. Off: it
+    // commits, stays on that cell and says the row is finished; a new row
+    // comes from Down on the last row or Insert (for lines whose last cell
+    // ends the line's typing, where an empty row after every line would only
+    // stand in the way).
+    void setEnterAppends(bool on) { m_enterAppends = on; }
+
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     // Typing into the grid never jumps to a row by its text.
     void keyboardSearch(const QString &search) override;
@@ -87,6 +94,9 @@ Q_SIGNALS:
     // grid then moves to the first column of the row inserted. Without a new
     // row the grid stays where it is.
     void appendRequested();
+    // Enter on the last cell while Enter appends no row (see
+    // setEnterAppends()): the row is done, the owner may store it.
+    void rowFinished(int row);
     // A double-click on a cell, or on no cell (-1, -1), e.g. below the last row.
     void cellDoubleClicked(int row, int column);
     // Every key that reaches the grid is offered here first, with the event
@@ -153,6 +163,7 @@ private:
     bool m_fitting = false;
     bool m_placing = false;
     bool m_awaitingAppend = false;
+    bool m_enterAppends = true;
     int m_appendedRow = -1;
 };
 

@@ -223,6 +223,8 @@ const DocumentKind &stockCount()
         d.approvalChecks.removeIf([](const RequiredField &r) { return r.field == QLatin1String("ywy"); });
         d.priceField.clear();
         d.goodsZeroFields = {QStringLiteral("js"), QStringLiteral("ss"), QStringLiteral("sl")};
+        // The quantity ends a count line: no empty line after each count.
+        d.enterStartsLine = false;
         return d;
     }();
     return k;

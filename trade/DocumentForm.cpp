@@ -416,7 +416,10 @@ void DocumentForm::buildGrid(QVBoxLayout *outer)
                 if (m_controller->lines().currentIndex() == row && m_grid->currentIndex() != clicked)
                     m_grid->setCurrentIndex(clicked);
             });
+    m_grid->setEnterAppends(m_kind.enterStartsLine);
     connect(m_grid, &LineGrid::appendRequested, this, [this] { m_controller->appendLine(); });
+    // A line finished by Enter on its last cell is stored at once.
+    connect(m_grid, &LineGrid::rowFinished, this, [this] { m_controller->storePendingLine(); });
     connect(m_grid, &LineGrid::cellDoubleClicked, this, [this](int, int) { commandTriggered(QStringLiteral("N9")); });
     connect(m_grid, &LineGrid::keyPressedInGrid, this, [this](QKeyEvent *e) {
         // The main keyboard's minus deletes the line, never while a cell is being typed.

@@ -101,6 +101,9 @@ struct DocumentKind
     QString taxField = QStringLiteral("sui");      // empty: no tax on the lines
     QString goodsPriceField = QStringLiteral("jhj"); // goods price copied into a typed line
     bool keepsTotal = true;   // the header total follows the lines (zje)
+    // Enter on a line's last cell starts a new line. Off where the last cell
+    // is the quantity: Enter ends the count of that goods and stays there.
+    bool enterStartsLine = true;
     // Line fields zeroed when goods are put into a line (typed or picked).
     QStringList goodsZeroFields = {QStringLiteral("js"), QStringLiteral("ss"), QStringLiteral("sl"), QStringLiteral("je")};
     // Line fields zeroed only on a new line: once stored they are the

@@ -1,4 +1,7 @@
 #include "DialogRunner.h"
+#include "DocumentController.h"
+#include "DocumentForm.h"
+#include "LineGrid.h"
 #include "MainForm.h"
 #include "MasterdataWindows.h"
 #include "QueryWindow.h"
@@ -79,6 +82,20 @@ QAction *actionOf(QWidget *window, const QString &caption)
     return nullptr;
 }
 
+// A saved count document of warehouse 01 (or another document of the stock
+// form), shown with its line grid focused.
+DocumentForm *newStockDocument(Office &o, const QString &window)
+{
+    auto *f = qobject_cast<DocumentForm *>(o.open(window));
+    if (!f)
+        return nullptr;
+    QTest::mouseClick(f->button("Bit5"), Qt::LeftButton); // 新开单
+    f->controller().setHeaderValue(QStringLiteral("ck"), QStringLiteral("01"));
+    QTest::mouseClick(f->button("Bit6"), Qt::LeftButton); // 保存
+    f->grid()->setFocus();
+    return f;
+}
+
 } // namespace
 
 class TestWindowFaults : public QObject
@@ -88,6 +105,8 @@ private Q_SLOTS:
     void init() { TEVARO_REQUIRE_BACKEND(); }
     void exportAddsTheFormatsEnding_data();
     void exportAddsTheFormatsEnding();
+    void enterAfterACountAddsNoEmptyLine_data();
+    void enterAfterACountAddsNoEmptyLine();
 };
 
 void TestWindowFaults::exportAddsTheFormatsEnding_data()
@@ -136,6 +155,51 @@ void TestWindowFaults::exportAddsTheFormatsEnding()
     QCOMPARE(o.ws.prompt.last(), QStringLiteral("文件已成功导出."));
     QVERIFY2(QFile::exists(dir.filePath(saved)), qPrintable(QDir(dir.path()).entryList(QDir::Files).join(", ")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
+}
+
+void TestWindowFaults::enterAfterACountAddsNoEmptyLine_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("cellsAfter"); // cells after the quantity
+    QTest::addColumn<int>("lines");      // after Enter on the last cell
+    QTest::newRow("count document: Enter after the quantity") << "pdlr" << 0 << 1;
+    QTest::newRow("stock-in: Enter after the amount starts a line") << "sprk" << 2 << 2;
+}
+
+// In 盘点数据录入 Enter after a line's quantity leaves no empty line behind;
+// Down on the last line still starts one. A document whose lines go on past
+// the quantity starts a new line from its last cell as before.
+void TestWindowFaults::enterAfterACountAddsNoEmptyLine()
+{
+    QFETCH(QString, window);
+    QFETCH(int, cellsAfter);
+    QFETCH(int, lines);
+    Office o;
+    DocumentForm *f = newStockDocument(o, window);
+    QVERIFY(f);
+    LineGrid *grid = f->grid();
+    QCOMPARE(grid->model()->rowCount(), 0);
+    QTest::keyClick(grid, Qt::Key_1); // the first key opens the new line's code
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("001"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f->controller().lines().text("spname"), QStringLiteral("可乐"));
+    for (int i = 0; i < 5; ++i) // name, unit, pack, packs, loose units
+        QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(grid->model()->headerData(grid->currentIndex().column(), Qt::Horizontal).toString(), QStringLiteral("数量"));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("30"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    for (int i = 0; i < cellsAfter; ++i)
+        QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(grid->model()->rowCount(), lines);
+    const QString table = f->controller().kind().lineTable;
+    QCOMPARE(o.ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 1);
+    QCOMPARE(o.ws.account.scalar(QStringLiteral("SELECT sl FROM %1").arg(table)).toInt(), 30);
+    if (lines == 1) {
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QTest::keyClick(grid, Qt::Key_Down); // on to the next goods
+        QCOMPARE(grid->model()->rowCount(), 2);
+    }
 }
 
 QTEST_MAIN(TestWindowFaults)
