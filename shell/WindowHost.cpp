@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -45,6 +47,7 @@ QWidget *WindowHost::openOrRaise(const QString &name, const std::function<QWidge
     const std::optional<QSize> own = w->testAttribute(Qt::WA_Resized) ? std::optional<QSize>(w->size()) : std::nullopt;
     QMdiSubWindow *sub = m_area->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->installEventFilter(this);
     // A window of fixed size can be minimised and closed, not maximised.
     if (w->minimumSize() == w->maximumSize())
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -63,6 +66,21 @@ QWidget *WindowHost::openOrRaise(const QString &name, const std::function<QWidge
     sub->show();
     m_area->setActiveSubWindow(sub);
     return w;
+}
+
+bool WindowHost::eventFilter(QObject *watched, QEvent *event)
+{
+    // While a modal dialog runs, a close can come only from within its
+    // event loop (窗口 › 全部关闭 reached some other way, say). The window
+    // that opened the dialog, or is waiting on it, would be freed under it
+    // and the dialog would return into a window that is gone. So no window
+    // closes until the dialog is done; the window stays open, as one that
+    // refuses to close does.
+    if (event->type() == QEvent::Close && qobject_cast<QMdiSubWindow *>(watched) && QApplication::activeModalWidget()) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool WindowHost::closeAll()

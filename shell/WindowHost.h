@@ -12,7 +12,9 @@ namespace tevaro {
 
 // The main window's child windows: each business window exists at most once
 // (names compared in full, without regard to case), is raised when asked for
-// again, and frees itself when closed.
+// again, and frees itself when closed. A window refuses to close while a
+// modal dialog is open (its own print dialog, say): the dialog still runs on
+// it, so it is never freed under the dialog.
 class WindowHost : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,9 @@ public:
     bool closeAll();
     QList<QWidget *> windows() const;
     void arrangeIcons();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QMdiSubWindow *subWindowOf(const QString &name) const;

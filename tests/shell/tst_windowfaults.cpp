@@ -18,9 +18,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace tevaro;
 using test::Workstation;
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void exportAddsTheFormatsEnding();
     void enterAfterACountAddsNoEmptyLine_data();
     void enterAfterACountAddsNoEmptyLine();
+    void aWindowStaysWhileItsDialogIsOpen_data();
+    void aWindowStaysWhileItsDialogIsOpen();
 };
 
 void TestWindowFaults::exportAddsTheFormatsEnding_data()
@@ -200,6 +204,59 @@ void TestWindowFaults::enterAfterACountAddsNoEmptyLine()
         QTest::keyClick(grid, Qt::Key_Down); // on to the next goods
         QCOMPARE(grid->model()->rowCount(), 2);
     }
+}
+
+void TestWindowFaults::aWindowStaysWhileItsDialogIsOpen_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("count document, print dialog") << "pdlr" << "BitBtn6";
+    QTest::newRow("customers, print dialog") << "khda" << "BitBtn4";
+    QTest::newRow("stock report, print preview") << "kcda" << "Button2";
+}
+
+// 窗口 › 全部关闭 reached while a window's modal dialog is open leaves that
+// window open under its dialog (it is not freed while the dialog runs on
+// it); once the dialog is closed, 全部关闭 closes it.
+void TestWindowFaults::aWindowStaysWhileItsDialogIsOpen()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    Office o(true);
+    // A document to print, where the window holds documents.
+    QWidget *opened = o.open(window);
+    if (qobject_cast<DocumentForm *>(opened))
+        opened = newStockDocument(o, window);
+    QPointer<QWidget> w = opened;
+    QVERIFY(w);
+    auto *press = w->findChild<QPushButton *>(button);
+    QVERIFY(press && press->isEnabled());
+    // Once the dialog runs: 全部关闭 from within its event loop, then the
+    // dialog is closed.
+    bool ran = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, o.main.get(), [&] {
+        QWidget *open = QApplication::activeModalWidget();
+        if (!open)
+            return;
+        watch.stop();
+        ran = true;
+        o.main->runCommand(QStringLiteral("N85"));
+        open->close();
+    });
+    watch.start();
+    QTest::mouseClick(press, Qt::LeftButton);
+    watch.stop();
+    QVERIFY(ran);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w);
+    QCOMPARE(o.main->host().windows(), QList<QWidget *>{w.data()});
+
+    o.main->runCommand(QStringLiteral("N85"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w);
+    QVERIFY(o.main->host().windows().isEmpty());
 }
 
 QTEST_MAIN(TestWindowFaults)
