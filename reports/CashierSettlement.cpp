@@ -83,6 +83,21 @@ bool CashierSettlement::build(const QString &cashierCode, QString *error)
     return true;
 }
 
+bool CashierSettlement::recount(QString *error)
+{
+    // The cashier typed the amounts from his drawer: counting the payments
+    // again changes what is due, not what he handed in.
+    QHash<QString, Decimal> received;
+    for (const Row &r : m_rows)
+        received.insert(r.method, r.received);
+    const QString cashier = m_cashier; // build() starts by clearing it
+    if (!build(cashier, error))
+        return false;
+    for (Row &r : m_rows)
+        r.received = received.value(r.method, Decimal(0));
+    return true;
+}
+
 void CashierSettlement::setReceived(int row, const Decimal &amount)
 {
     if (row >= 0 && row < m_rows.size())

@@ -36,6 +36,9 @@ public:
     // Counts the unsettled payments of the cashier with this code (compared as
     // the database compares codes). False with *error when the database fails.
     bool build(const QString &cashierCode, QString *error);
+    // Counts the same cashier's payments again (after a save found them
+    // changed), keeping the amount handed in of every method still counted.
+    bool recount(QString *error);
     void clear();
 
     QString cashier() const { return m_cashier; }

@@ -88,11 +88,12 @@ bool SettlementWindow::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void SettlementWindow::rebuild()
+void SettlementWindow::rebuild(bool keepReceived)
 {
     QString error;
     m_builtFor = m_cashier->text();
-    const bool ok = m_settlement->build(TypedText::code(m_builtFor), &error);
+    const bool ok = keepReceived ? m_settlement->recount(&error)
+                                 : m_settlement->build(TypedText::code(m_builtFor), &error);
     m_model->reload();
     if (!ok) {
         m_context.prompt.error(this, error);
@@ -130,7 +131,7 @@ void SettlementWindow::save()
         return;
     case CashierSettlement::Outcome::Changed:
         m_context.prompt.warn(this, QStringLiteral("结款期间该收银员的付款有变动，已重新汇总，请核对后再保存。"));
-        rebuild();
+        rebuild(true);
         return;
     case CashierSettlement::Outcome::Failed:
         m_context.prompt.error(this, error);

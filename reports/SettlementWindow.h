@@ -31,8 +31,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Leaving the cashier box counts his payments again.
-    void rebuild();
+    // Leaving the cashier box counts his payments again; after a save found
+    // them changed, the amounts typed in are kept.
+    void rebuild(bool keepReceived = false);
     void save();
 
     WindowContext m_context;

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void init() { TEVARO_REQUIRE_BACKEND(); }
     void settlesACashierThroughTheWindow();
     void paymentsWrittenMeanwhileAreNotSettledUnseen();
+    void recountKeepsTheAmountsHandedIn_data();
+    void recountKeepsTheAmountsHandedIn();
     void twoWorkstationsSettleOnce();
     void manySalesSettleWhole();
     void refusedSaveLeavesNothingAndSavesAgain();
@@ -151,6 +153,60 @@ void TestSettlement::paymentsWrittenMeanwhileAreNotSettledUnseen()
     QTest::mouseClick(w.saveButton(), Qt::LeftButton);
     QCOMPARE(money(ws.account.scalar(QStringLiteral("SELECT SUM(ysje) FROM syjkb"))), QStringLiteral("1268.00"));
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM syjk_v WHERE skyid = 'S1' AND zt = '未结款'")).toInt(), 0);
+}
+
+void TestSettlement::recountKeepsTheAmountsHandedIn_data()
+{
+    QTest::addColumn<QString>("method");       // of the sale a till writes meanwhile
+    QTest::addColumn<QStringList>("methods");  // the rows counted again
+    QTest::addColumn<QStringList>("due");
+    QTest::addColumn<QStringList>("received");
+    QTest::newRow("a cash sale") << QStringLiteral("001") << QStringList{"现金", "支票"}
+                                 << QStringList{"1173.00", "95.00"} << QStringList{"1160.00", "90.00"};
+    QTest::newRow("a sale in a method not counted before")
+        << QStringLiteral("003") << QStringList{"现金", "支票", "银行卡"} << QStringList{"1165.00", "95.00", "8.00"}
+        << QStringList{"1160.00", "90.00", "0.00"};
+}
+
+// The amounts the cashier handed in, typed before a till wrote another sale,
+// stay typed after the save counts his payments again; only what is due
+// changes, and the next save records them.
+void TestSettlement::recountKeepsTheAmountsHandedIn()
+{
+    QFETCH(QString, method);
+    QFETCH(QStringList, methods);
+    QFETCH(QStringList, due);
+    QFETCH(QStringList, received);
+    QStringList rows = shop();
+    rows << QStringLiteral("INSERT INTO syfkfs (code, name, yn_ce) VALUES ('003', '银行卡', '否')");
+    Workstation ws(rows);
+    QVERIFY(ws.account.ok());
+    SettlementWindow w(ws.context());
+    QVERIFY(test::showActive(w));
+    QTest::keyClicks(w.cashierBox(), QStringLiteral("S1"));
+    QTest::keyClick(w.cashierBox(), Qt::Key_Return);
+    LineGrid &g = *w.grid();
+    test::typeInto(g, 0, 2, QStringLiteral("1160"));
+    test::typeInto(g, 1, 2, QStringLiteral("90"));
+
+    QSqlQuery q(ws.account.db());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO spxs_m (mdid, xsid, xsrq, skyid, xsje) VALUES ('MD', '2612120009', '2026-12-12 00:00:00.000', 'S1', 8)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO syfk (mdid, xsid, fkfsid, fkje) VALUES ('MD', '2612120009', '%1', 8)").arg(method)));
+    QTest::mouseClick(w.saveButton(), Qt::LeftButton);
+    QCOMPARE(ws.prompt.last(), QStringLiteral("结款期间该收银员的付款有变动，已重新汇总，请核对后再保存。"));
+    QCOMPARE(column(g, 0), methods);
+    QCOMPARE(column(g, 1), due);
+    QCOMPARE(column(g, 2), received);
+
+    QTest::mouseClick(w.saveButton(), Qt::LeftButton);
+    QVERIFY(q.exec(QStringLiteral("SELECT fkfs, ssje FROM syjkb ORDER BY ssje DESC")));
+    QStringList saved;
+    while (q.next())
+        saved << q.value(0).toString() + ' ' + money(q.value(1));
+    QStringList expected;
+    for (int i = 0; i < methods.size(); ++i)
+        expected << methods[i] + ' ' + received[i];
+    QCOMPARE(saved, expected);
 }
 
 void TestSettlement::twoWorkstationsSettleOnce()
