@@ -1,18 +1,23 @@
 #include "DataGrid.h"
 
+#include "CutTextTips.h"
 #include "GridFooter.h"
 #include "GridHeader.h"
 #include "GridProxyModel.h"
 #include "GridTableView.h"
 #include "GroupPanel.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tevaro {
 
@@ -49,21 +54,30 @@ DataGrid::DataGrid(QWidget *parent)
         arrangeGroups();
     });
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::fitTableRows);
-    // Captions, figures, codes and dates of the rows on screen are never cut
-    // (columns come at the header's default width): measured once the rows
-    // are laid out, again as others scroll into sight.
+    // Columns are fitted to what they show: captions, figures, codes and
+    // dates of the rows on screen are never cut, and words (names, remarks)
+    // take what the window leaves, each at most its longest text in sight, a
+    // column without values only its caption. Measured once the rows are laid
+    // out (new rows fit the columns anew, narrower too), again as others
+    // scroll into sight (only wider then). A column the user dragged or a
+    // window gave a width keeps it unless a code or figure needs more.
     m_widen = new QTimer(this);
     m_widen->setSingleShot(true);
     m_widen->setInterval(0);
     connect(m_widen, &QTimer::timeout, this, &DataGrid::widenToShownValues);
     const auto widenSoon = [this] { m_widen->start(); };
-    connect(m_proxy, &QAbstractItemModel::modelReset, this, widenSoon);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this, widenSoon] {
+        m_refit = true;
+        widenSoon();
+    });
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, widenSoon);
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, widenSoon);
     connect(m_proxy, &QAbstractItemModel::headerDataChanged, this, widenSoon);
     for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)}) {
         connect(v->verticalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::fetchShown);
         connect(v->verticalScrollBar(), &QScrollBar::valueChanged, this, widenSoon);
+        // More room: words cut before may show whole.
+        v->viewport()->installEventFilter(this);
     }
     connect(m_tree, &QTreeView::expanded, this, &DataGrid::fetchShown);
     // Opened members need the first column wide enough for their indentation.
@@ -83,6 +97,13 @@ void DataGrid::configure(QAbstractItemView *view)
     GridHeader *header = GridHeader::install(view, m_proxy);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setMinimumSectionSize(30);
+    // A column dragged (or its edge double-clicked) by the user keeps its width.
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_fitting && QGuiApplication::mouseButtons() != Qt::NoButton)
+            noteResized(column);
+    });
+    // A text cut to its column shows whole as a tooltip.
+    CutTextTips::install(view);
     connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
         const int r = m_proxy->sourceRow(i);
         if (r >= 0)
@@ -147,6 +168,7 @@ void DataGrid::showViewForGroups()
         to->setFocus();
     attach(to, true);
     // Columns as the user left them: widths, hidden columns, their order.
+    const QScopedValueRollback fitting(m_fitting, true);
     const GridHeader *a = headerOf(from);
     GridHeader *b = headerOf(to);
     for (int c = 0; c < a->count() && c < b->count(); ++c) {
@@ -236,6 +258,10 @@ void DataGrid::fetchShown()
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && (watched == m_table->viewport() || watched == m_tree->viewport())) {
+        m_widen->start();
+        return QWidget::eventFilter(watched, event);
+    }
     // Enter opens the editor of an editable cell, as the grid's users expect.
     // (An open editor has the focus, so its keys do not come here.)
     auto *view = qobject_cast<QAbstractItemView *>(watched);
@@ -285,6 +311,7 @@ void DataGrid::setEditable(bool on)
 // when it comes to show them (a hidden tree given a width lays out every row).
 void DataGrid::setColumnVisible(int column, bool visible)
 {
+    const QScopedValueRollback fitting(m_fitting, true);
     GridHeader *h = header();
     if (!visible && !h->isSectionHidden(column))
         m_hiddenWidths.insert(column, h->sectionSize(column));
@@ -300,6 +327,8 @@ void DataGrid::setColumnWidth(int column, int width)
 {
     // A width given narrower than the caption would cut it.
     const int w = std::max(width, header()->captionWidth(column));
+    noteResized(column);
+    const QScopedValueRollback fitting(m_fitting, true);
     if (header()->isSectionHidden(column))
         m_hiddenWidths.insert(column, w);
     header()->resizeSection(column, w);
@@ -350,6 +379,7 @@ void DataGrid::fitFirstColumn()
     // view would otherwise measure a thousand rows, and the members of groups
     // made in memory lie scattered over the source, a block read for nearly
     // every one of them.
+    const QScopedValueRollback fitting(m_fitting, true);
     const int precision = m_treeHeader->resizeContentsPrecision();
     m_treeHeader->setResizeContentsPrecision(0);
     m_tree->resizeColumnToContents(0);
@@ -357,15 +387,22 @@ void DataGrid::fitFirstColumn()
     m_tree->setColumnWidth(0, std::max(m_tree->columnWidth(0), m_treeHeader->captionWidth(0)));
 }
 
+void DataGrid::noteResized(int column)
+{
+    m_sized.insert(column);
+}
+
 void DataGrid::widenToShownValues()
 {
-    // Only widened, never narrowed: widths given or dragged stay otherwise.
-    // Words (names, remarks) may still be elided.
     QAbstractItemView *shown = view();
     GridHeader *h = headerOf(shown);
     const int padding = CellWidthMeasurer::cellPadding(shown);
     const QFont font = shown->font();
+    const bool refit = std::exchange(m_refit, false);
+    // What each column needs whole (its caption, codes, figures, dates) and
+    // what the longest of its words in sight would take.
     QHash<int, int> need;
+    QHash<int, int> words;
     for (int c = 0; c < h->count(); ++c)
         if (!h->isSectionHidden(c))
             need.insert(c, h->captionWidth(c));
@@ -373,17 +410,67 @@ void DataGrid::widenToShownValues()
         if (m_proxy->isGroupRow(i))
             continue; // its text spans the row
         for (auto it = need.begin(); it != need.end(); ++it) {
-            const int advance = m_widths.wholeAdvance(i.siblingAtColumn(it.key()), font);
-            if (advance == 0)
+            const QModelIndex cell = i.siblingAtColumn(it.key());
+            // A member row's indentation (the first column is fitted anyway).
+            const int indent = it.key() == h->logicalIndex(0) && i.parent().isValid() ? m_tree->indentation() * 2 : 0;
+            const int whole = m_widths.wholeAdvance(cell, font);
+            if (whole > 0) {
+                it.value() = std::max(it.value(), whole + padding + indent);
                 continue;
-            int width = advance + padding;
-            if (it.key() == h->logicalIndex(0) && i.parent().isValid())
-                width += m_tree->indentation() * 2; // a member row's indentation (the first column is fitted anyway)
-            it.value() = std::max(it.value(), width);
+            }
+            const QString text = cell.data(Qt::DisplayRole).toString();
+            if (!text.isEmpty())
+                words[it.key()] = std::max(words.value(it.key()), m_widths.advance(font, text) + padding + indent);
         }
     }
-    for (auto it = need.cbegin(); it != need.cend(); ++it)
-        if (h->sectionSize(it.key()) < it.value())
+    // Every column but those of words to be fitted keeps what it needs
+    // whole; the tree's first column (fitted with its indentation) and the
+    // columns given a width are only widened.
+    QHash<int, int> target;
+    QList<int> wordColumns;
+    int taken = 0;
+    for (auto it = need.cbegin(); it != need.cend(); ++it) {
+        const int c = it.key();
+        const bool kept = m_sized.contains(c) || (treeShown() && c == h->logicalIndex(0));
+        if (!kept && words.value(c) > it.value()) {
+            wordColumns << c;
+            continue;
+        }
+        const int w = kept || !refit ? std::max(h->sectionSize(c), it.value()) : it.value();
+        target.insert(c, w);
+        taken += w;
+    }
+    // Words share what the window leaves: each up to its longest text in
+    // sight, the longest shortened first (every column capped at one width,
+    // the largest that fits), none under what it needs whole.
+    const int room = shown->viewport()->width() - taken;
+    const auto widthAt = [&](int c, int cap) { return std::max(need.value(c), std::min(words.value(c), cap)); };
+    const auto total = [&](int cap) {
+        int sum = 0;
+        for (int c : wordColumns)
+            sum += widthAt(c, cap);
+        return sum;
+    };
+    int cap = 0;
+    for (int c : wordColumns)
+        cap = std::max(cap, words.value(c));
+    if (total(cap) > room) {
+        int low = 0;
+        int high = cap;
+        while (low < high) {
+            const int mid = (low + high + 1) / 2;
+            if (total(mid) <= room)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        cap = low;
+    }
+    for (int c : wordColumns)
+        target.insert(c, refit ? widthAt(c, cap) : std::max(h->sectionSize(c), widthAt(c, cap)));
+    const QScopedValueRollback fitting(m_fitting, true);
+    for (auto it = target.cbegin(); it != target.cend(); ++it)
+        if (h->sectionSize(it.key()) != it.value())
             h->resizeSection(it.key(), it.value());
 }
 

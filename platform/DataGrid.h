@@ -6,6 +6,7 @@
 #include "GridExport.h"
 
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 class QAbstractItemModel;
@@ -105,7 +106,11 @@ private:
     // Shows the next members or rows where the view has reached the last shown.
     void fetchShown();
     void fitFirstColumn();
+    // Fits the columns to the captions and the rows in sight (see the
+    // constructor); exactly after new rows came, only wider otherwise.
     void widenToShownValues();
+    // A column sized by the user (or given a width) keeps it.
+    void noteResized(int column);
     // Opens every group, with the work on what is in sight done once.
     void openAllGroups();
 
@@ -123,6 +128,11 @@ private:
     QHash<int, int> m_hiddenWidths;
     bool m_expandOnArrange = true;
     bool m_openingAll = false;
+    // Columns whose width was given or dragged: they are only ever widened
+    // for a code or figure. The others follow what they show.
+    QSet<int> m_sized;
+    bool m_fitting = false; // the grid itself is sizing columns
+    bool m_refit = true;    // new rows: columns fitted anew, narrower too
 };
 
 } // namespace tevaro

@@ -16,6 +16,7 @@ constexpr double PixelsPerMm = 96.0 / 25.4;
 constexpr double CellPadding = 4.0;
 constexpr int SampleRows = 200; // rows measured for a column's natural width
 constexpr double MaxNaturalWidth = 320.0;
+constexpr int MinPixels = 8; // the smallest type a grid is printed in
 
 } // namespace
 
@@ -23,7 +24,6 @@ GridPrintLayout::GridPrintLayout(GridTable table, GridPrintSettings settings)
     : m_table(std::move(table)), m_settings(std::move(settings))
 {
     m_font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("宋体")});
-    m_font.setPixelSize(12);
     layout();
 }
 
@@ -31,6 +31,36 @@ void GridPrintLayout::setSettings(const GridPrintSettings &settings)
 {
     m_settings = settings;
     layout();
+}
+
+double GridPrintLayout::sum(const QList<double> &widths)
+{
+    double total = 0;
+    for (double w : widths)
+        total += w;
+    return total;
+}
+
+void GridPrintLayout::measureColumns(QList<double> *whole, QList<double> *natural) const
+{
+    // In the current type, from the first rows: what each column prints
+    // whole (its caption; figures too) and what it would take unshortened.
+    QFont bold = m_font;
+    bold.setBold(true);
+    const QFontMetricsF bm(bold);
+    const QFontMetricsF fm(m_font);
+    whole->clear();
+    natural->clear();
+    for (int c = 0; c < m_table.columnCount(); ++c) {
+        double w = bm.horizontalAdvance(m_table.caption(c));
+        double texts = 0;
+        for (int r = 0; r < qMin(m_table.rowCount(), SampleRows); ++r)
+            texts = qMax(texts, fm.horizontalAdvance(m_table.text(r, c)));
+        texts = qMax(texts, bm.horizontalAdvance(m_table.footer(c))); // the sums print bold
+        const double need = (m_table.isNumeric(c) ? qMax(w, texts) : w) + 2 * CellPadding + 1;
+        *whole << need;
+        *natural << qMax(need, qMin(qMax(w, texts) + 2 * CellPadding, MaxNaturalWidth));
+    }
 }
 
 void GridPrintLayout::layout()
@@ -47,47 +77,47 @@ void GridPrintLayout::layout()
     m_titleFont.setBold(true);
     m_titleFont.setUnderline(true);
 
+    const double room = m_content.width();
+    // Captions and figures are printed whole; words (names, remarks) may be
+    // shortened. When even the whole ones are wider than the page, the grid
+    // is printed in a smaller type until they fit (down to a legible size).
+    m_font.setPixelSize(12);
+    QList<double> whole;
+    QList<double> natural;
+    measureColumns(&whole, &natural);
+    while (m_settings.fitToWidth && sum(whole) > room && m_font.pixelSize() > MinPixels) {
+        m_font.setPixelSize(m_font.pixelSize() - 1);
+        measureColumns(&whole, &natural);
+    }
     const QFontMetricsF fm(m_font);
     m_rowHeight = std::ceil(fm.height() + CellPadding);
     m_headerRowHeight = m_rowHeight + 2;
     m_titleHeight = m_settings.title.isEmpty() ? 0 : std::ceil(QFontMetricsF(m_titleFont).height() * 1.8);
 
-    m_widths.clear();
+    m_widths = natural;
     m_numeric.clear();
-    QFont bold = m_font;
-    bold.setBold(true);
-    const QFontMetricsF bm(bold);
-    double total = 0;
-    for (int c = 0; c < m_table.columnCount(); ++c) {
-        double w = bm.horizontalAdvance(m_table.caption(c));
-        for (int r = 0; r < qMin(m_table.rowCount(), SampleRows); ++r)
-            w = qMax(w, fm.horizontalAdvance(m_table.text(r, c)));
-        w = qMax(w, bm.horizontalAdvance(m_table.footer(c)));
-        w = qMin(w + 2 * CellPadding, MaxNaturalWidth);
-        m_widths << w;
+    for (int c = 0; c < m_table.columnCount(); ++c)
         m_numeric << m_table.isNumeric(c);
-        total += w;
-    }
-    const double room = m_content.width();
+    double total = sum(m_widths);
     if (m_settings.fitToWidth && total > room) {
         // Too wide: the widest columns give way first (every column is capped
-        // at one width, found so the capped widths fill the room), so codes,
-        // dates and amounts keep their width while long names are shortened.
-        QList<double> sorted = m_widths;
-        std::sort(sorted.begin(), sorted.end());
-        double below = 0; // sum of the columns narrower than the cap
-        double cap = room / m_widths.size();
-        for (int i = 0; i < sorted.size(); ++i) {
-            const double candidate = (room - below) / (sorted.size() - i);
-            if (sorted[i] >= candidate) {
-                cap = candidate;
-                break;
-            }
-            below += sorted[i];
+        // at one width, the largest with which the columns fit), so codes,
+        // dates and amounts keep their width while long names are shortened;
+        // no column is narrower than what it prints whole.
+        const auto capped = [&](double cap) {
+            QList<double> out;
+            for (int c = 0; c < natural.size(); ++c)
+                out << qMax(whole[c], qMin(natural[c], cap));
+            return out;
+        };
+        double low = 0;
+        double high = MaxNaturalWidth;
+        for (int i = 0; i < 40; ++i) {
+            const double mid = (low + high) / 2;
+            (sum(capped(mid)) <= room ? low : high) = mid;
         }
-        for (double &w : m_widths)
-            w = qMin(w, cap);
-        total = room;
+        m_widths = capped(low);
+        total = sum(m_widths);
     } else if (m_settings.fitToWidth && total > 0) {
         for (double &w : m_widths)
             w = w * room / total;

@@ -51,9 +51,14 @@ public:
     // painted on.
     bool render(QPagedPaintDevice &device) const;
 
+    // The type the rows are printed in (smaller when the columns need it).
+    QFont font() const { return m_font; }
+
 private:
     void layout();
     void paintFooter(QPainter &painter, double y) const;
+    void measureColumns(QList<double> *whole, QList<double> *natural) const;
+    static double sum(const QList<double> &widths);
     QString substitute(const QString &text, int page) const;
 
     GridTable m_table;

@@ -5,6 +5,7 @@
 #include "BlockQueryModel.h"
 #include "ChildWindow.h"
 #include "DialogRunner.h"
+#include "FlowLayout.h"
 #include "GridActions.h"
 #include "Clock.h"
 #include "DataGrid.h"
@@ -122,6 +123,20 @@ BlockQueryModel::Source rowSource(const RowsOf &rows, const QList<KeysetOrder::T
 
 } // namespace
 
+QWidget *QueryWindow::labelled(const QString &label, const QList<QWidget *> &widgets)
+{
+    // One item of the filter row: a line never ends between a label and its box.
+    auto *item = new QWidget(this);
+    auto *row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *caption = new QLabel(label, item);
+    caption->setBuddy(widgets.value(0));
+    row->addWidget(caption);
+    for (QWidget *w : widgets)
+        row->addWidget(w);
+    return item;
+}
+
 QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QWidget *parent)
     : QWidget(parent), m_kind(kind), m_context(context)
 {
@@ -129,7 +144,10 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
     setWindowTitle(kind.caption);
     resize(kind.size);
 
-    auto *filters = new QHBoxLayout;
+    // The boxes and buttons go on in a new line where the window is too
+    // narrow for one: a label is never laid over its box, nor a date cut.
+    auto *filters = new FlowLayout;
+    filters->setContentsMargins(0, 0, 0, 0);
     for (const QueryKind::Filter &f : kind.filters) {
         auto *box = new QLineEdit(this);
         box->setObjectName(f.name);
@@ -138,8 +156,7 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         // However many buttons share the row, a box shows a code typed into
         // it (the row squeezed the stock warning report's three to 50 px).
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(kBoxDigits, QLatin1Char('0'))) + 12);
-        filters->addWidget(new QLabel(f.label, this));
-        filters->addWidget(box);
+        filters->addWidget(labelled(f.label, {box}));
         m_boxes << box;
     }
     if (kind.period != QueryKind::Period::None) {
@@ -160,14 +177,12 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         const QString label = !kind.periodLabel.isEmpty() ? kind.periodLabel
                               : today || oneDay          ? QStringLiteral("日期：")
                                                          : QStringLiteral("时间段：");
-        filters->addWidget(new QLabel(label, this));
-        filters->addWidget(m_start);
         if (oneDay) {
             m_end = m_start; // the whole of the one day chosen
+            filters->addWidget(labelled(label, {m_start}));
         } else {
             m_end = makePicker("DateTimePicker2", to);
-            filters->addWidget(new QLabel(QStringLiteral("至"), this));
-            filters->addWidget(m_end);
+            filters->addWidget(labelled(label, {m_start, new QLabel(QStringLiteral("至"), this), m_end}));
         }
     }
     if (kind.hasQuery) {
@@ -218,7 +233,6 @@ QueryWindow::QueryWindow(const QueryKind &kind, const WindowContext &context, QW
         connect(close, &QPushButton::clicked, this, &QueryWindow::closeWindow);
         filters->addWidget(close);
     }
-    filters->addStretch();
 
     m_model = new BlockQueryModel(modelColumns(kind.columns), this);
     // The first rows are shown at once; a large result's count and footer

@@ -75,6 +75,8 @@ private:
     // they cannot be.
     bool everyRowCounted();
     void closeWindow();
+    // A label with the boxes it names, kept together on one line.
+    QWidget *labelled(const QString &label, const QList<QWidget *> &widgets);
     void run(const QString &condition, const QVariantList &params);
     void loadCategories();
     DataGrid *makeGrid(const QString &name, BlockQueryModel *model);

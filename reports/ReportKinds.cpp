@@ -50,7 +50,10 @@ QueryKind base(const char *window, const char *caption, const char *printTitle, 
     q.caption = QString::fromUtf8(caption);
     q.printTitle = QString::fromUtf8(printTitle);
     q.from = QLatin1String(from);
-    q.size = QSize(900, 480);
+    // Wide enough on a screen of 1366 × 768 for the captions of a stock
+    // report and goods names beside them; a smaller main window holds it
+    // at its own size.
+    q.size = QSize(1200, 560);
     return q;
 }
 

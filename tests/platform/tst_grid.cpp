@@ -529,7 +529,7 @@ void TestGrid::footerFigureOfAPartlyShownColumn()
 // screen, also those scrolled into sight later; words may still be elided.
 void TestGrid::shownCodesFiguresAndCaptionsAreWhole()
 {
-    const QString name = QString(30, QChar(0x540D));
+    const QString name = QString(60, QChar(0x540D)); // wider than the grid leaves it
     QStandardItemModel model(200, 3);
     model.setHorizontalHeaderLabels({QStringLiteral("条形码"), QStringLiteral("含税进价金额"), QStringLiteral("名称")});
     for (int r = 0; r < 200; ++r) {
