@@ -17,6 +17,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace tevaro {
@@ -442,9 +443,14 @@ void DataGrid::widenToShownValues()
     }
     // Words share what the window leaves: each up to its longest text in
     // sight, the longest shortened first (every column capped at one width,
-    // the largest that fits), none under what it needs whole.
+    // the largest that fits), none under what it needs whole nor, where the
+    // window has no room left, under a few characters of its words (the
+    // grid scrolls sideways then anyway).
     const int room = shown->viewport()->width() - taken;
-    const auto widthAt = [&](int c, int cap) { return std::max(need.value(c), std::min(words.value(c), cap)); };
+    const int few = m_widths.advance(font, QString(kWordFloor, QChar(0x540D))) + padding;
+    const auto widthAt = [&](int c, int cap) {
+        return std::max({need.value(c), std::min(words.value(c), few), std::min(words.value(c), cap)});
+    };
     const auto total = [&](int cap) {
         int sum = 0;
         for (int c : wordColumns)

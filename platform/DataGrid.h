@@ -40,6 +40,9 @@ class DataGrid : public QWidget
     Q_OBJECT
 public:
     explicit DataGrid(QWidget *parent = nullptr);
+    // Characters of a name or remark a column shows at least, however
+    // narrow the window (the longer ones are cut, shown whole as tooltips).
+    static constexpr int kWordFloor = 10;
 
     void setSourceModel(QAbstractItemModel *model);
     QAbstractItemModel *sourceModel() const;

@@ -236,11 +236,15 @@ void TestQueryLayout::columnsFitWhatTheyShow()
     QVERIFY(text == kFitting || text == kLong);
     if (!cut)
         QVERIFY(grid->columnWidth(name) > view->fontMetrics().horizontalAdvance(text));
-    // A name widens its column only as far as the window has room.
+    // A name widens its column past a few characters only as far as the
+    // window has room; those few it shows however narrow the window.
+    const int few = view->fontMetrics().horizontalAdvance(QString(DataGrid::kWordFloor, QChar(0x540D)))
+                    + CellWidthMeasurer::cellPadding(view);
+    QVERIFY(grid->columnWidth(name) >= few);
     int total = 0;
     for (int c : grid->visibleColumns())
         total += grid->columnWidth(c);
-    if (grid->columnWidth(name) > grid->header()->captionWidth(name))
+    if (grid->columnWidth(name) > few)
         QVERIFY(total <= view->viewport()->width());
 
     const QPoint at = view->visualRect(cell).center();
