@@ -181,9 +181,10 @@ bool StocktakeService::embeddedBatches(Uncounted uncounted, qint64 total, const 
 
     // The approved counts, once, keyed for the list rows to look up.
     if (!run(m_db,
-             QStringLiteral("CREATE TEMP TABLE stocktake_counts (ckcode TEXT COLLATE NOCASE, spcode TEXT COLLATE NOCASE, "
-                            "kcsl REAL, PRIMARY KEY (ckcode, spcode)) WITHOUT ROWID"),
+             QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS stocktake_counts (ckcode TEXT COLLATE NOCASE, "
+                            "spcode TEXT COLLATE NOCASE, kcsl REAL, PRIMARY KEY (ckcode, spcode)) WITHOUT ROWID"),
              error, kind)
+        || !run(m_db, QStringLiteral("DELETE FROM stocktake_counts"), error, kind)
         || !run(m_db,
                 QStringLiteral("INSERT INTO stocktake_counts (ckcode, spcode, kcsl) "
                                "SELECT ckcode, spcode, kcsl FROM PDGX_V WHERE kcsl IS NOT NULL"),
@@ -226,7 +227,10 @@ bool StocktakeService::embeddedBatches(Uncounted uncounted, qint64 total, const 
         if (progress)
             progress(int(std::min(done, total)), int(total));
     }
-    if (!run(m_db, QStringLiteral("DROP TABLE stocktake_counts"), error, kind))
+    // Emptied, not dropped: a drop is refused while any statement of this
+    // connection is still reading (a window's open query), and the empty
+    // table is made again by the next update anyway.
+    if (!run(m_db, QStringLiteral("DELETE FROM stocktake_counts"), error, kind))
         return false;
     for (const auto &[name, sql] : std::as_const(guards))
         if (!run(m_db, sql, error, kind))
