@@ -198,7 +198,7 @@ void TestWindowFaults::enterAfterACountAddsNoEmptyLine()
     QCOMPARE(grid->model()->rowCount(), lines);
     const QString table = f->controller().kind().lineTable;
     QCOMPARE(o.ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 1);
-    QCOMPARE(o.ws.account.scalar(QStringLiteral("SELECT sl FROM %1").arg(table)).toInt(), 30);
+    QCOMPARE(o.ws.account.scalar(QStringLiteral("SELECT sl FROM %1").arg(table)).toDouble(), 30.0);
     if (lines == 1) {
         QCOMPARE(grid->currentIndex().row(), 0);
         QTest::keyClick(grid, Qt::Key_Down); // on to the next goods
