@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSqlQuery>
 #include <QRegularExpression>
 #include <QTest>
@@ -84,8 +83,7 @@ private Q_SLOTS:
 
 void TestTillSetup::newCashierGetsTheDefaultPasswordUnseen()
 {
-    QSettings settings;
-    settings.setValue(QStringLiteral("till/cashierDefaultPassword"), QStringLiteral("Neu9pw"));
+    const test::ScopedSetting cashierDefault(QStringLiteral("till/cashierDefaultPassword"), QStringLiteral("Neu9pw"));
     Workstation ws({QStringLiteral("INSERT INTO skyda (skyid, skyname, skypass) VALUES ('01', '王芳', 'geheim')")});
     QVERIFY(ws.account.ok());
     SetupTableWindow w(TillSetupKinds::cashiers(), ws.context());
@@ -120,7 +118,6 @@ void TestTillSetup::newCashierGetsTheDefaultPasswordUnseen()
     QVERIFY(e.records().isEditing());
     click(e.navigator(), B::Cancel);
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM skyda")).toInt(), 2);
-    settings.remove(QStringLiteral("till/cashierDefaultPassword"));
 }
 
 void TestTillSetup::paymentMethodsPickTheirOverpayFlag()

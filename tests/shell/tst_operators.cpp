@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSettings>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
@@ -212,8 +211,7 @@ void TestOperators::rightsFollowTheirOperator()
 
 void TestOperators::newOperatorAndClearedPassword()
 {
-    QSettings settings;
-    settings.setValue(QStringLiteral("operators/initialPassword"), QStringLiteral("Start7"));
+    const test::ScopedSetting initial(QStringLiteral("operators/initialPassword"), QStringLiteral("Start7"));
     Workstation ws(operators());
     QVERIFY(ws.account.ok());
     OperatorsWindow w(ws.context());
@@ -232,7 +230,6 @@ void TestOperators::newOperatorAndClearedPassword()
     QVERIFY(!e.grid()->model()->index(row, 2).data(Qt::EditRole).isValid());
     w.clearPassword();
     QVERIFY(LoginService::authenticate(ws.account.db(), QStringLiteral("005"), QString()));
-    settings.remove(QStringLiteral("operators/initialPassword"));
 }
 
 void TestOperators::emptyIdOrNameIsRefusedInWords_data()

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -93,6 +94,41 @@ int strayStatements(const QSqlDatabase &db)
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")) || !q.next())
         return -1;
     return q.value(0).toInt() - CachedStatement::keptCount(db);
+}
+
+namespace {
+
+// Points the user settings of this process at a folder of its own, once and
+// before the first setting is written.
+void ownSettingsFolder()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QLatin1String("/tevaro-test-settings-XXXXXX"));
+    static const bool pointed = [] {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, dir.path());
+        return true;
+    }();
+    Q_UNUSED(pointed);
+}
+
+} // namespace
+
+ScopedSetting::ScopedSetting(const QString &key, const QVariant &value) : m_key(key)
+{
+    ownSettingsFolder();
+    QSettings settings;
+    if (settings.contains(key))
+        m_before = settings.value(key);
+    settings.setValue(key, value);
+}
+
+ScopedSetting::~ScopedSetting()
+{
+    QSettings settings;
+    if (m_before)
+        settings.setValue(m_key, *m_before);
+    else
+        settings.remove(m_key);
 }
 
 namespace {

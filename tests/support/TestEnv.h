@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace tevaro::test {
 
 // The backend a suite runs on: TEVARO_TEST_BACKEND=sqlite|postgresql (CTest
@@ -38,6 +40,24 @@ QString uniqueName(const QString &prefix = QStringLiteral("T"));
 // statement holds (0 on the embedded engine): a statement left behind by a
 // failed transaction stays here for the rest of the session.
 int strayStatements(const QSqlDatabase &db);
+
+// A user setting, as the program reads it through a plain QSettings, holding
+// `value` for the guard's life and put back as it was when the guard ends,
+// whatever way the test function leaves. The settings of a test process live
+// in a folder of its own: the runs of one suite on both engines go side by
+// side and would otherwise share one file named after the executable.
+class ScopedSetting
+{
+public:
+    ScopedSetting(const QString &key, const QVariant &value);
+    ~ScopedSetting();
+    ScopedSetting(const ScopedSetting &) = delete;
+    ScopedSetting &operator=(const ScopedSetting &) = delete;
+
+private:
+    QString m_key;
+    std::optional<QVariant> m_before;
+};
 
 // A new account set, dropped again at the end: a copy of a template account set
 // made through the real store once per schema and seed list (per process on
