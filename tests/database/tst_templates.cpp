@@ -144,6 +144,7 @@ class TestTemplates : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void init() { TEVARO_REQUIRE_BACKEND(); }
     void cleanupTestCase();
     void rowCounts_data();
     void rowCounts();
@@ -174,9 +175,7 @@ private:
 
 void TestTemplates::initTestCase()
 {
-    QString why;
-    if (!test::available(&why))
-        QSKIP(qPrintable(why));
+    TEVARO_REQUIRE_BACKEND();
     const SchemaParams params = test::serverConfig().schema;
     m_demo = std::make_unique<TestAccountSet>(seeds(Kind::Demonstration, test::backend(), params), QStringLiteral("TD"));
     m_config = std::make_unique<TestAccountSet>(seeds(Kind::Configuration, test::backend(), params), QStringLiteral("TC"));

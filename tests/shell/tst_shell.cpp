@@ -711,7 +711,7 @@ void deleteOfAnAccountSetInUseIsRefused(const ShellCase &c)
 void refreshWithABareFolderName(const ShellCase &c)
 {
     if (test::backend() != Backend::Sqlite)
-        return; // a server name is a host there
+        QSKIP("a bare server name is a host name on the server, not a folder");
     QSettings s(c.settingsFile("bare.ini"), QSettings::IniFormat);
     writeServerSettings(s);
     FakePrompt p;

@@ -401,10 +401,15 @@ void TestTill::figuresBeyondTheColumns()
 
 void TestTill::toolAnswersOverflowWithOneLine()
 {
-    if (test::backend() != Backend::Sqlite)
-        QSKIP("the tool is reached through its data folder here");
     TestAccountSet &a = *shop();
     const Trace before = trace(a);
+    // The tool finds the account set as a till would: the engine and server
+    // on its command line, the server's user and catalog in the settings.
+    const ServerConfig c = test::serverConfig();
+    const test::ScopedSetting user(QStringLiteral("pg/user"), c.pgUser);
+    const test::ScopedSetting catalog(QStringLiteral("pg/masterDb"), c.pgMasterDb);
+    const QStringList where{"--backend", backendKey(c.backend), "--server",
+                            c.backend == Backend::Sqlite ? c.sqliteDataDir : c.server};
     const QString nines(39, QLatin1Char('9'));
     for (const QString &item : {QStringLiteral("B2:") + nines.left(38), QStringLiteral("B2:1")}) {
         QString out, err;
@@ -412,9 +417,10 @@ void TestTill::toolAnswersOverflowWithOneLine()
         TillCommandLine cli(o, e, [] { return QStringLiteral("s3cret"); });
         const QStringList pay = item.endsWith(QLatin1String(":1")) ? QStringList{"--pay", "01:" + nines.left(38)}
                                                                     : QStringList{"--pay", "01:20"};
-        const int status = cli.run(QStringList{"tevaro-till", "--backend", "sqlite", "--server",
-                                               test::serverConfig().sqliteDataDir, "--account-set", a.name(), "sale",
-                                               "--till", "001", "--cashier", "S2", "--item", item} + pay);
+        const int status = cli.run(QStringList{"tevaro-till"} + where
+                                   + QStringList{"--account-set", a.name(), "sale", "--till", "001", "--cashier", "S2",
+                                                 "--item", item}
+                                   + pay);
         QCOMPARE(status, 1);
         QCOMPARE(err, QStringLiteral("tevaro-till: 数值超出了允许的范围.\n"));
     }

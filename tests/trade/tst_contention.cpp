@@ -78,10 +78,15 @@ struct Fixture : Workstation
                              {code, settled, amount, amount}));
     }
 
+    // How each driver of the last race ended: its exit code, or -1 when it
+    // crashed or did not finish in time.
+    QList<int> exits;
+
     // Starts one driver per argument list on a shared start time and returns
     // each one's lines.
     QList<QStringList> race(const QList<QStringList> &acts)
     {
+        exits.clear();
         // Far enough ahead for every process to have opened the account set.
         const qint64 start = QDateTime::currentMSecsSinceEpoch() + 800;
         const QString dataDir = test::serverConfig().sqliteDataDir;
@@ -97,7 +102,8 @@ struct Fixture : Workstation
         }
         QList<QStringList> out;
         for (QProcess *p : procs) {
-            p->waitForFinished(30000);
+            const bool finished = p->waitForFinished(30000);
+            exits << (finished && p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1);
             out << QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             delete p;
         }
@@ -206,11 +212,13 @@ void TestContention::crashBetweenPostingAndPaymentLeavesNeither()
     f.document("CGSH001", "CGSH002", "ghs", "G01", "R1", {{"A1", 10, 10}});
     const auto out = f.race({{"crash-after-post", "R1:100"}});
     QCOMPARE(out.value(0), QStringList()); // ended before it could say anything
+    QCOMPARE(f.exits, QList<int>{9});       // and at the fault point, not on an error of its own
     QCOMPARE(f.q("SELECT zt FROM CGSH001 WHERE code = 'R1'").toString(), QStringLiteral("未审核"));
     QCOMPARE(f.q("SELECT COUNT(*) FROM CGFK001").toInt(), 0);
     QCOMPARE(dec(f.q("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1'")), Decimal(0));
     // Approved again, both happen.
     QCOMPARE(f.race({{"post-pay", "R1:100"}}).value(0), QStringList{"ok"});
+    QCOMPARE(f.exits, QList<int>{0});
     QCOMPARE(f.q("SELECT COUNT(*) FROM CGFK001 WHERE zt = '审核入账'").toInt(), 1);
 }
 
