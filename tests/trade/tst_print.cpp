@@ -73,6 +73,12 @@ ReportTemplate customerTemplate()
     return t;
 }
 
+template<class T>
+T *as(QDialog &d)
+{
+    return qobject_cast<T *>(&d);
+}
+
 struct Fixture : test::Workstation
 {
     explicit Fixture(const QString &operatorId = QStringLiteral("SYSTEM")) : Workstation(kRows, operatorId)
@@ -95,13 +101,19 @@ struct Fixture : test::Workstation
     {
         return account.scalar(QStringLiteral("SELECT rpdata FROM REPORT WHERE ") + where).toByteArray();
     }
+    // The next preview is answered with 存为PDF, its file dialog with `pdf`.
+    void saveNextPreviewAs(const QString &pdf)
+    {
+        dialogs.scripts << [](QDialog &dlg) {
+            QTest::mouseClick(as<ReportPreview>(dlg)->button(QStringLiteral("pdf")), Qt::LeftButton);
+            return int(QDialog::Rejected);
+        };
+        dialogs.scripts << [pdf](QDialog &dlg) {
+            as<QFileDialog>(dlg)->selectFile(pdf);
+            return int(QDialog::Accepted);
+        };
+    }
 };
-
-template<class T>
-T *as(QDialog &d)
-{
-    return qobject_cast<T *>(&d);
-}
 
 } // namespace
 
@@ -425,14 +437,7 @@ void TestPrint::newStockTemplateDesignedAndPrinted()
     // Preview, then 存为PDF through the file dialog.
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("对调单.pdf"));
-    f.dialogs.scripts << [](QDialog &dlg) {
-        QTest::mouseClick(as<ReportPreview>(dlg)->button(QStringLiteral("pdf")), Qt::LeftButton);
-        return int(QDialog::Rejected);
-    };
-    f.dialogs.scripts << [&pdf](QDialog &dlg) {
-        as<QFileDialog>(dlg)->selectFile(pdf);
-        return int(QDialog::Accepted);
-    };
+    f.saveNextPreviewAs(pdf);
     QTest::mouseClick(d.button(QStringLiteral("BitBtn4")), Qt::LeftButton);
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -453,14 +458,7 @@ void TestPrint::printedPdfReadsAsPrinted()
     QCOMPARE(texts.mid(0, 2), (QStringList{QStringLiteral("日日鲜小超市 20261212001"), QStringLiteral("人工核对第1页")}));
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("收货单.pdf"));
-    f.dialogs.scripts << [](QDialog &dlg) {
-        QTest::mouseClick(as<ReportPreview>(dlg)->button(QStringLiteral("pdf")), Qt::LeftButton);
-        return int(QDialog::Rejected);
-    };
-    f.dialogs.scripts << [&pdf](QDialog &dlg) {
-        as<QFileDialog>(dlg)->selectFile(pdf);
-        return int(QDialog::Accepted);
-    };
+    f.saveNextPreviewAs(pdf);
     QTest::mouseClick(d->button(QStringLiteral("BitBtn4")), Qt::LeftButton);
     // The page header's three texts stand on one line, each line below on its own.
     QCOMPARE(test::pdfTextLines(pdf), (QStringList{texts.mid(0, 3).join(QLatin1Char(' '))} + texts.mid(3)));
