@@ -209,6 +209,24 @@ void TestOperators::rightsFollowTheirOperator()
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM CZYDA WHERE czyid = 'SYSTEM'")).toInt(), 1);
 }
 
+namespace {
+
+// Inserts a row, types the id and name given (an empty one is left
+// untouched) and posts it; returns the row.
+int postNewOperator(TableEditor &e, const QString &id, const QString &name)
+{
+    QTest::mouseClick(e.navigator()->button(B::Insert), Qt::LeftButton);
+    const int row = e.records().currentIndex();
+    if (!id.isEmpty())
+        typeInto(*e.grid(), row, 0, id);
+    if (!name.isEmpty())
+        typeInto(*e.grid(), row, 1, name);
+    QTest::mouseClick(e.navigator()->button(B::Post), Qt::LeftButton);
+    return row;
+}
+
+} // namespace
+
 void TestOperators::newOperatorAndClearedPassword()
 {
     const test::ScopedSetting initial(QStringLiteral("operators/initialPassword"), QStringLiteral("Start7"));
@@ -217,11 +235,7 @@ void TestOperators::newOperatorAndClearedPassword()
     OperatorsWindow w(ws.context());
     QVERIFY(test::showActive(w));
     TableEditor &e = *w.editor();
-    QTest::mouseClick(e.navigator()->button(B::Insert), Qt::LeftButton);
-    const int row = e.records().currentIndex();
-    typeInto(*e.grid(), row, 0, QStringLiteral("005"));
-    typeInto(*e.grid(), row, 1, QStringLiteral("新操作员"));
-    QTest::mouseClick(e.navigator()->button(B::Post), Qt::LeftButton);
+    const int row = postNewOperator(e, QStringLiteral("005"), QStringLiteral("新操作员"));
     QVERIFY2(ws.prompt.shown.isEmpty(), qPrintable(ws.prompt.last()));
     const QString stored = ws.account.scalar(QStringLiteral("SELECT pass FROM CZYDA WHERE czyid = '005'")).toString();
     QVERIFY(PasswordHash::verify(stored, QStringLiteral("Start7")));
@@ -252,13 +266,7 @@ void TestOperators::emptyIdOrNameIsRefusedInWords()
     OperatorsWindow w(ws.context());
     QVERIFY(test::showActive(w));
     TableEditor &e = *w.editor();
-    QTest::mouseClick(e.navigator()->button(B::Insert), Qt::LeftButton);
-    const int row = e.records().currentIndex();
-    if (!id.isEmpty())
-        typeInto(*e.grid(), row, 0, id);
-    if (!name.isEmpty())
-        typeInto(*e.grid(), row, 1, name);
-    QTest::mouseClick(e.navigator()->button(B::Post), Qt::LeftButton);
+    postNewOperator(e, id, name);
     QCOMPARE(ws.prompt.texts(), QStringList{QStringLiteral("操作员编码不能重复。")});
     QCOMPARE(ws.prompt.shown.last().icon, Prompt::Icon::Warning);
     QCOMPARE(ws.account.scalar(QStringLiteral("SELECT COUNT(*) FROM CZYDA")).toInt(), 3);
