@@ -463,14 +463,11 @@ Status AccountSetStore::checkOpened(const QString &name, const QString &path) co
     return Status::failure(Status::Code::Io, QStringLiteral("无法读取账套文件 %1.").arg(name));
 }
 
-Status AccountSetStore::openFailure(const QString &name, const QString &error)
+Status AccountSetStore::openFailure(const QString &name, DbErrorKind kind)
 {
     // The file passed its check: a connection refused now meets a lock
     // (the change to the log mode waits for every reader), not damage.
-    // The connection layer words the engine's answer: a busy file comes back
-    // as the busy message, whatever the engine said.
-    if (error == BusyRetry::message()
-        || classifyError(QSqlError(QString(), error, QSqlError::ConnectionError), Backend::Sqlite) == DbErrorKind::Busy)
+    if (kind == DbErrorKind::Busy)
         return Status::failure(Status::Code::Database, BusyRetry::message(), DbErrorKind::Busy);
     return Status::failure(Status::Code::Io, QStringLiteral("无法打开账套文件 %1.").arg(name));
 }
@@ -618,13 +615,14 @@ QSqlDatabase AccountSetStore::open(const QString &typed, const QString &tag, Sta
                 return st.kind();
         }
         QString error;
-        db = Connections::open(m_config, target, connectionPrefix(*name) + tag, &error);
+        DbErrorKind failure = DbErrorKind::Other;
+        db = Connections::open(m_config, target, connectionPrefix(*name) + tag, &error, &failure);
         if (db.isOpen()) {
             st = Status::success();
             return DbErrorKind::None;
         }
         // A server without the database says so as a missing file does.
-        st = m_config.backend == Backend::Sqlite ? openFailure(*name, error)
+        st = m_config.backend == Backend::Sqlite ? openFailure(*name, failure)
              : error == missingDatabaseText()
                  ? Status::failure(Status::Code::NotFound, QStringLiteral("账套 %1 不存在.").arg(*name))
                  : Status::failure(Status::Code::Database, QStringLiteral("账套 %1 无法打开: %2").arg(*name, error));

@@ -79,7 +79,7 @@ private:
     // where affordable, is whole. Nothing is written into or beside it.
     Status checkOpened(const QString &name, const QString &path) const;
     // A failed connection to a file that passed its check, in words.
-    static Status openFailure(const QString &name, const QString &error);
+    static Status openFailure(const QString &name, DbErrorKind kind);
     static constexpr qint64 kQuickCheckLimit = 64 * 1024 * 1024;
     // The user version of a file being built, until its catalog row exists.
     static constexpr int kUnfinishedVersion = 0x74766e31;

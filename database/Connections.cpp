@@ -47,7 +47,7 @@ bool reopen(const QString &connectionName)
 } // namespace
 
 QSqlDatabase Connections::open(const ServerConfig &config, const QString &database, const QString &connectionName,
-                               QString *error)
+                               QString *error, DbErrorKind *kind)
 {
     const Dialect &dialect = Dialect::of(config.backend);
     if (QSqlDatabase::contains(connectionName)) {
@@ -73,12 +73,14 @@ QSqlDatabase Connections::open(const ServerConfig &config, const QString &databa
     if (!db.open()) {
         if (error)
             *error = openFailureText(db.lastError(), config.backend);
+        if (kind)
+            *kind = classifyError(db.lastError(), config.backend);
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         return QSqlDatabase();
     }
     QString configureError;
-    if (!dialect.configure(db, &configureError)) {
+    if (!dialect.configure(db, &configureError, kind)) {
         if (error)
             *error = configureError;
         db.close();

@@ -13,9 +13,10 @@ class Connections
 {
 public:
     // `database` is a server database name or, for the embedded engine, a file
-    // path inside the data folder.
+    // path inside the data folder. On failure `error` gets the worded reason
+    // and `kind`, when given, what kind of failure it was.
     static QSqlDatabase open(const ServerConfig &config, const QString &database, const QString &connectionName,
-                             QString *error);
+                             QString *error, DbErrorKind *kind = nullptr);
     static void close(const QString &connectionName);
     // Closes every connection whose name starts with `prefix`.
     static void closeAll(const QString &prefix);

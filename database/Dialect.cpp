@@ -39,7 +39,7 @@ QString Dialect::defaultExpression(const ColumnDef &c, const SchemaParams &param
     return d;
 }
 
-bool execOne(QSqlDatabase &db, const QString &statement, QString *error)
+bool execOne(QSqlDatabase &db, const QString &statement, QString *error, DbErrorKind *kind)
 {
     QSqlQuery q(db);
     if (q.exec(statement))
@@ -47,13 +47,15 @@ bool execOne(QSqlDatabase &db, const QString &statement, QString *error)
     // The statement itself is not repeated: seed rows may carry passwords.
     if (error)
         *error = errorText(q.lastError());
+    if (kind)
+        *kind = classifyError(q.lastError());
     return false;
 }
 
-bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
+bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error, DbErrorKind *kind)
 {
     for (const QString &s : statements)
-        if (!execOne(db, s, error))
+        if (!execOne(db, s, error, kind))
             return false;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Backend.h"
+#include "DbError.h"
 #include "TableDef.h"
 
 #include <QSqlDatabase>
@@ -31,7 +32,8 @@ public:
     // Statements run once in a new account set before its tables.
     virtual QStringList prepareDatabase() const = 0;
     // Per-connection set-up, run right after open.
-    virtual bool configure(QSqlDatabase &db, QString *error) const = 0;
+    // `kind`, when given, receives what kind of failure stopped it.
+    virtual bool configure(QSqlDatabase &db, QString *error, DbErrorKind *kind = nullptr) const = 0;
     // Starts a transaction that will write ("BEGIN IMMEDIATE" on the embedded
     // engine, so two writers queue instead of failing half way).
     virtual QString beginWrite() const = 0;
@@ -85,7 +87,7 @@ protected:
 };
 
 // Runs statements in order; stops at the first failure and says which one.
-bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error);
-bool execOne(QSqlDatabase &db, const QString &statement, QString *error);
+bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error, DbErrorKind *kind = nullptr);
+bool execOne(QSqlDatabase &db, const QString &statement, QString *error, DbErrorKind *kind = nullptr);
 
 } // namespace tevaro

@@ -183,7 +183,7 @@ QStringList PostgresDialect::continueIdentity(const QString &table, const QStrin
                 .arg(next)};
 }
 
-bool PostgresDialect::configure(QSqlDatabase &db, QString *error) const
+bool PostgresDialect::configure(QSqlDatabase &db, QString *error, DbErrorKind *kind) const
 {
     // Timestamps are local wall-clock times; the session speaks the workstation's zone.
     QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
@@ -202,7 +202,7 @@ bool PostgresDialect::configure(QSqlDatabase &db, QString *error) const
     return execAll(db,
                    {QStringLiteral("SET client_min_messages = warning"),
                     QStringLiteral("SET lock_timeout = %1").arg(BusyRetry::StatementWaitMs)},
-                   error);
+                   error, kind);
 }
 
 QStringList PostgresDialect::tableNames(const QSqlDatabase &db) const

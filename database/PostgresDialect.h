@@ -17,7 +17,7 @@ public:
     // so lists order and codes compare as on the embedded engine (letter case
     // folded for A-Z only, then code-point order).
     static QString accountSetDatabaseOptions();
-    bool configure(QSqlDatabase &db, QString *error) const override;
+    bool configure(QSqlDatabase &db, QString *error, DbErrorKind *kind = nullptr) const override;
     QString beginWrite() const override { return QStringLiteral("BEGIN"); }
     bool transactionFailed(const QSqlDatabase &db) const override;
     QString lockSuffix() const override { return QStringLiteral(" FOR UPDATE"); }

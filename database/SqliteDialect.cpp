@@ -161,7 +161,7 @@ QStringList SqliteDialect::continueIdentity(const QString &table, const QString 
                 .arg(name)};
 }
 
-bool SqliteDialect::configure(QSqlDatabase &db, QString *error) const
+bool SqliteDialect::configure(QSqlDatabase &db, QString *error, DbErrorKind *kind) const
 {
     // Foreign keys are off by default in the engine and the cascades are part of
     // the schema's contract; WAL lets readers go on while one writer posts.
@@ -171,7 +171,7 @@ bool SqliteDialect::configure(QSqlDatabase &db, QString *error) const
                    {QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("PRAGMA journal_mode = WAL"),
                     QStringLiteral("PRAGMA busy_timeout = %1").arg(BusyRetry::StatementWaitMs),
                     QStringLiteral("PRAGMA synchronous = NORMAL"), QStringLiteral("PRAGMA recursive_triggers = OFF")},
-                   error);
+                   error, kind);
 }
 
 QStringList SqliteDialect::tableNames(const QSqlDatabase &db) const

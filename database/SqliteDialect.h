@@ -11,7 +11,7 @@ public:
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
     QStringList createTables(const SchemaSource &source, const SchemaParams &params) const override;
     QStringList prepareDatabase() const override { return {}; }
-    bool configure(QSqlDatabase &db, QString *error) const override;
+    bool configure(QSqlDatabase &db, QString *error, DbErrorKind *kind = nullptr) const override;
     QString beginWrite() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     bool transactionFailed(const QSqlDatabase &) const override { return false; }
     QString lockSuffix() const override { return QString(); }
