@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTableWidget>
@@ -72,6 +73,75 @@ ReportTemplate customerTemplate()
                 {text(0, 80, QStringLiteral("[khda.Table1.code] [khda.Table1.name]"))}}};
     return t;
 }
+
+// What a reader finds in a report's printed line rows under the given column
+// captions, a row at a time through the pages: "10101 2160.00".
+QStringList printedLines(const ReportDocument &doc, int lineBand, const QStringList &captions)
+{
+    QStringList out;
+    for (const ReportPage &page : doc.pages) {
+        QList<QRectF> columns;
+        for (const QString &caption : captions) {
+            QRectF column;
+            for (const ReportItem &i : page.items)
+                if (i.kind == ReportObject::Kind::Text && i.band != lineBand && i.text == caption)
+                    column = i.rect;
+            columns << column;
+        }
+        QMap<double, QStringList> rows;
+        for (const ReportItem &i : page.items) {
+            if (i.kind != ReportObject::Kind::Text || i.band != lineBand)
+                continue;
+            QStringList &cells = rows[i.rect.top()];
+            cells.resize(captions.size());
+            for (int c = 0; c < columns.size(); ++c)
+                if (columns[c].isValid() && i.rect.center().x() > columns[c].left()
+                    && i.rect.center().x() < columns[c].right())
+                    cells[c] = i.text;
+        }
+        for (const QStringList &cells : std::as_const(rows))
+            out << cells.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+QStringList codeRange(int first, int last)
+{
+    QStringList out;
+    for (int c = first; c <= last; ++c)
+        out << QString::number(c);
+    return out;
+}
+
+// Documents beside the demonstration business, so that every kind prints
+// lines of its own: two lines each, not in code order.
+const QStringList kDemoDocuments = {
+    "INSERT INTO XSDD001 (code, kdrq, kdr, kh, ywy, zt) VALUES "
+    "('20261212101', '2026-12-12 00:00:00.000', '001', '10003', '孙丽华', '正在执行')",
+    "INSERT INTO XSDD002 (code, spcode, spname, jldw, bzgg, js, ss, sl, dj, sui, je) VALUES "
+    "('20261212101', '10205', '牛奶巧克力', '盒', 24, 0, 10, 10, 12.50, 0, 125.00), "
+    "('20261212101', '10104', '可乐330ml罐装', '罐', 24, 1, 0, 24, 2.50, 0, 60.00)",
+    "INSERT INTO XSTH001 (code, kdrq, kdr, KH, ck, ywy) VALUES "
+    "('20261212102', '2026-12-12 00:00:00.000', '001', '10001', '001', '1020')",
+    "INSERT INTO XSTH002 (code, spcode, spname, jldw, bzgg, js, ss, sl, dj, sui, je) VALUES "
+    "('20261212102', '10301', '红烧牛肉面', '袋', 24, 0, 5, 5, 2.40, 0, 12.00), "
+    "('20261212102', '10101', '矿泉水550ml', '瓶', 24, 1, 0, 24, 1.10, 0, 26.40)",
+    "INSERT INTO CGTH001 (code, kdrq, kdr, ghs, ck, ywy) VALUES "
+    "('20261212103', '2026-12-12 00:00:00.000', '001', '10002', '001', '1013')",
+    "INSERT INTO CGTH002 (code, spcode, spname, jldw, bzgg, js, ss, sl, dj, sui, je) VALUES "
+    "('20261212103', '10302', '酸菜牛肉面', '袋', 24, 0, 10, 10, 2.10, 0, 21.00), "
+    "('20261212103', '10101', '矿泉水550ml', '瓶', 24, 2, 0, 48, 0.90, 0, 43.20)",
+    "INSERT INTO XSSK001 (code, kh, fkfs, fkje, ywy, kdrq, kdr) VALUES "
+    "('20261212104', '10000', '现金', 200.50, '1020', '2026-12-12 00:00:00.000', '001')",
+    "INSERT INTO XSSK002 (code, cgdh, djje, fkje) VALUES "
+    "('20261212104', '20261202001', 3048.00, 148.00), ('20261212104', '20261102001', 860.00, 52.50)",
+    "INSERT INTO CGFK001 (code, ghs, fkfs, fkje, ywy, kdrq, kdr) VALUES "
+    "('20261212105', '10000', '现金', 500.50, '1013', '2026-12-12 00:00:00.000', '001')",
+    "INSERT INTO CGFK002 (code, cgdh, djje, fkje) VALUES "
+    "('20261212105', '20261128001', 4680.00, 380.00), ('20261212105', '20261122001', 5184.00, 120.50)",
+    // A member whose code sorts before the one the account set starts with.
+    "INSERT INTO HYDA (code, name) VALUES ('000', '陈晓')",
+};
 
 template<class T>
 T *as(QDialog &d)
@@ -472,7 +542,7 @@ test::Workstation &TestPrint::demo()
                                                           SchemaParams{}, QDate(2026, 12, 12), &error);
         if (!seeds)
             qWarning("template: %s", qPrintable(error));
-        m_demo = std::make_unique<test::Workstation>(seeds.value_or(QStringList()));
+        m_demo = std::make_unique<test::Workstation>(seeds ? *seeds + kDemoDocuments : QStringList());
     }
     return *m_demo;
 }
@@ -494,50 +564,62 @@ void TestPrint::seededTemplatesPrint_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("heading");
-    QTest::addColumn<int>("rows");
-    const struct
-    {
-        int id;
-        const char *window, *heading;
-        int rows;
-    } cases[] = {{20, "dyckda", "仓库档案表", 2},           {21, "dykhda", "客户档案表", 13},
-                 {22, "dyghsda", "供货商档案表", 25},        {23, "dyryda", "人员档案表", 54},
-                 {24, "dyspda", "货品资料档案表", 57},       {25, "dyhyda", "会员档案表", 1},
-                 {26, "dyxsdd", "〖销 售 订 货 单〗", 0},    {27, "dycgdd", "〖采 购 订 货 单〗", 2},
-                 {28, "dyxschd", "〖销 售 出 货 单〗", 3},   {30, "dycgshd", "〖采 购 收 货 单〗", 2},
-                 {32, "dyxsthd", "〖销 售 退 货 单〗", 0},   {33, "dycgthd", "〖采 购 退 货 单〗", 0},
-                 {34, "dyxsskd", "〖销 售 收 款 单〗", -1},  {35, "dycgfkd", "〖采 购 付 款 单〗", -1}};
-    for (const auto &c : cases)
-        QTest::newRow(c.window) << c.id << QString::fromUtf8(c.window) << QString::fromUtf8(c.heading) << c.rows;
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList goods = QStringList{"货品编码", "金额"};
+    const QStringList paid = QStringList{"销售单号", "本次结算"};
+    QTest::newRow("dyckda") << 20 << "dyckda" << "仓库档案表" << QString() << QStringList{"仓库编码"}
+                            << QStringList{"001", "005"};
+    QTest::newRow("dykhda") << 21 << "dykhda" << "客户档案表" << QString() << QStringList{"客户编码"}
+                            << codeRange(10000, 10012);
+    QTest::newRow("dyghsda") << 22 << "dyghsda" << "供货商档案表" << QString() << QStringList{"编码"}
+                             << codeRange(10000, 10024);
+    QTest::newRow("dyryda") << 23 << "dyryda" << "人员档案表" << QString() << QStringList{"编码"}
+                            << codeRange(1001, 1054);
+    QTest::newRow("dyspda") << 24 << "dyspda" << "货品资料档案表" << QString() << QStringList{"货品编码"}
+                            << codeRange(10101, 10115) + codeRange(10201, 10213) + codeRange(10301, 10313)
+                                   + QStringList{"10901"} + codeRange(20101, 20106) + codeRange(20201, 20205)
+                                   + codeRange(20301, 20303) + QStringList{"20401"};
+    QTest::newRow("dyhyda") << 25 << "dyhyda" << "会员档案表" << QString() << QStringList{"编码"}
+                            << QStringList{"000", "001"};
+    QTest::newRow("dyxsdd") << 26 << "dyxsdd" << "〖销 售 订 货 单〗" << "20261212101" << goods
+                            << QStringList{"10205 125.00", "10104 60.00"};
+    QTest::newRow("dycgdd") << 27 << "dycgdd" << "〖采 购 订 货 单〗" << "20261122001" << goods
+                            << QStringList{"10101 2160.00", "10301 3024.00"};
+    QTest::newRow("dyxschd") << 28 << "dyxschd" << "〖销 售 出 货 单〗" << "20261202001" << goods
+                             << QStringList{"10101 1320.00", "10301 1728.00", "10101 0.00"};
+    QTest::newRow("dycgshd") << 30 << "dycgshd" << "〖采 购 收 货 单〗" << "20261128001" << goods
+                             << QStringList{"10101 2160.00", "10301 2520.00"};
+    QTest::newRow("dyxsthd") << 32 << "dyxsthd" << "〖销 售 退 货 单〗" << "20261212102" << goods
+                             << QStringList{"10301 12.00", "10101 26.40"};
+    QTest::newRow("dycgthd") << 33 << "dycgthd" << "〖采 购 退 货 单〗" << "20261212103" << goods
+                             << QStringList{"10302 21.00", "10101 43.20"};
+    QTest::newRow("dyxsskd") << 34 << "dyxsskd" << "〖销 售 收 款 单〗" << "20261212104" << paid
+                             << QStringList{"20261202001 148.00", "20261102001 52.50"};
+    QTest::newRow("dycgfkd") << 35 << "dycgfkd" << "〖采 购 付 款 单〗" << "20261212105" << paid
+                             << QStringList{"20261128001 380.00", "20261122001 120.50"};
 }
 
 // Every seeded "默认报表" of the demonstration account set prints its
 // dialog's data: no name it uses is unknown, the heading and page numbers are
-// there, and a document prints one row a line (-1: as many as its lines).
+// there, and its line rows read, under their column captions, the document's
+// lines or the list's rows in order.
 void TestPrint::seededTemplatesPrint()
 {
     QFETCH(int, id);
     QFETCH(QString, window);
     QFETCH(QString, heading);
-    QFETCH(int, rows);
+    QFETCH(QString, number);
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, lines);
     test::Workstation &w = demo();
     QVERIFY(w.account.ok());
     const PrintDialogDef *def = TradePrintKinds::find(window);
     if (!def)
         def = ArchivePrintKinds::find(window);
     QVERIFY(def);
-    const PrintDataSetDef *header = def->dataset(QStringLiteral("ADOQuery1"));
-    // The document with the most lines, or none of the kind.
-    QString number;
-    if (header) {
-        const PrintDataSetDef *lines = def->dataset(QStringLiteral("ADOQuery2"));
-        number = w.account.scalar(QStringLiteral("SELECT h.code FROM %1 h ORDER BY (SELECT COUNT(*) FROM %2 l "
-                                                 "WHERE l.code = h.code) DESC, h.code")
-                                      .arg(header->table, lines->table)).toString();
-        if (rows < 0)
-            rows = w.account.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE code = ?").arg(lines->table),
-                                    {number}).toInt();
-    }
+    const bool document = def->dataset(QStringLiteral("ADOQuery1")) != nullptr;
     PrintDialog dialog(*def, w.context(), number);
     QCOMPARE(dialog.rows().size(), 1);
     QCOMPARE(dialog.rows().first().id, id);
@@ -553,19 +635,23 @@ void TestPrint::seededTemplatesPrint()
         all += texts;
     }
     QVERIFY2(all.filter(heading).size() == doc->pages.size(), qPrintable(all.join(QLatin1Char('|'))));
-    if (header) {
+
+    const auto tmpl = ReportTemplate::fromStream(
+        ReportHex::decode(w.account.scalar(QStringLiteral("SELECT rpdata FROM REPORT WHERE id = ?"), {id}).toByteArray()),
+        nullptr);
+    QVERIFY(tmpl);
+    const ReportBand *lineBand = tmpl->band(ReportBand::Kind::MasterData);
+    QVERIFY(lineBand);
+    QCOMPARE(printedLines(*doc, int(lineBand - tmpl->bands.constData()), captions), lines);
+
+    if (document) {
         QCOMPARE(all.filter(QStringLiteral("页计")).size(), int(doc->pages.size()));
         QCOMPARE(all.filter(QStringLiteral("总计")).size(), 1);
         QVERIFY(all.contains(QStringLiteral("【Tevaro软件】")));
-        if (!number.isEmpty())
-            QVERIFY(all.contains(QStringLiteral("单号：") + number));
-        // One cell a column for each line: count the line rows by the last
-        // page's summary being below them rather than by guessing texts.
-        const PrintDataSetDef *lines = def->dataset(QStringLiteral("ADOQuery2"));
-        QCOMPARE(dialog.data().find(QStringLiteral("ADOQuery2"))->rows.size(), rows);
-        Q_UNUSED(lines);
+        QVERIFY(all.contains(QStringLiteral("单号：") + number));
     } else {
         // Rows numbered 1 to the list's count, and no further.
+        const int rows = int(lines.size());
         for (int k = 1; k <= rows; ++k)
             QVERIFY2(all.contains(QString::number(k)), qPrintable(QString::number(k)));
         QVERIFY(!all.contains(QString::number(rows + 1)));
