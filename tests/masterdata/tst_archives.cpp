@@ -104,6 +104,7 @@ private Q_SLOTS:
     void netCostPrice_data();
     void netCostPrice();
     void kitRecipes();
+    void componentPickerByClicksAndKeys();
     void listPreviewPdfReadsAsPrinted();
 };
 
@@ -648,6 +649,60 @@ void TestArchives::kitRecipes()
     QVERIFY(f.prompt.shown.isEmpty());
     QCOMPARE(f.count("SELECT COUNT(*) FROM ZHSPDA"), 1);
     QCOMPARE(kit.rows()->rowCount(), 1);
+}
+
+// From the kit's 组合货品… the recipe's 增加 opens 选择商品: it offers the
+// goods in use that are no kits, a click on a row and 选择 add that one with
+// quantity 1 while it stays open, and Esc closes it.
+void TestArchives::componentPickerByClicksAndKeys()
+{
+    Fixture f({QStringLiteral("INSERT INTO SPDA (code, name, lb, zhsp, sybz) VALUES ('K8', '旧礼盒', '饮料', 1, 0)")});
+    auto list = f.open(ArchiveKinds::goods());
+    ArchiveEditWindow edit(ArchiveKinds::goods().edit, list->table(), f.context(), list.get());
+    QVERIFY(list->table().locate(QStringLiteral("code"), QStringLiteral("K9")));
+    const auto rowsOf = [](QTableView *grid, int columns) {
+        QStringList out;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < columns; ++c)
+                cells << grid->model()->index(r, c).data().toString();
+            out << cells.join(QLatin1Char(' '));
+        }
+        return out;
+    };
+    QTableView *recipe = nullptr;
+    QString title;
+    QStringList offered, recipeAfterChoice;
+    bool openAfterChoice = false, closedByEsc = false;
+    f.dialogs.scripts << [&](QDialog &dlg) {
+        recipe = dlg.findChild<QTableView *>(QStringLiteral("dxDBGrid1"));
+        QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        return int(QDialog::Rejected);
+    };
+    f.dialogs.scripts << [&](QDialog &dlg) {
+        [&] { QVERIFY(test::showActive(dlg)); }();
+        title = dlg.windowTitle();
+        auto *grid = dlg.findChild<QTableView *>(QStringLiteral("dxDBGrid1"));
+        offered = rowsOf(grid, 2);
+        const QModelIndex second = grid->model()->index(1, 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
+        QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        openAfterChoice = dlg.isVisible();
+        recipeAfterChoice = rowsOf(recipe, 3);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        closedByEsc = !dlg.isVisible() && dlg.result() == QDialog::Rejected;
+        return dlg.result();
+    };
+    QTest::mouseClick(edit.findChild<QPushButton *>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+    QCOMPARE(f.dialogs.ran, (QStringList{QStringLiteral("zhspda"), QStringLiteral("xzzhsp")}));
+    QCOMPARE(title, QStringLiteral("选择商品"));
+    QCOMPARE(offered, (QStringList{QStringLiteral("A1 可乐"), QStringLiteral("A2 雪碧")}));
+    QVERIFY(openAfterChoice);
+    QCOMPARE(recipeAfterChoice, QStringList{QStringLiteral("A2 雪碧 1.000")});
+    QVERIFY(closedByEsc);
+    QCOMPARE(f.text("SELECT code || '/' || spcode FROM ZHSPDA"), QStringLiteral("K9/A2"));
+    QCOMPARE(f.count("SELECT COUNT(*) FROM ZHSPDA WHERE sl = 1"), 1);
+    QCOMPARE(f.count("SELECT COUNT(*) FROM ZHSPDA"), 1);
 }
 
 // 打印预览 written to PDF reads as printed: title, names and page numbers,
