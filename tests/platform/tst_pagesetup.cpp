@@ -1,4 +1,3 @@
-#include "DialogButtons.h"
 #include "FakePrompt.h"
 #include "GridExport.h"
 #include "GridPreviewDialog.h"
@@ -217,8 +216,9 @@ void TestPageSetup::setUpReachesThePrintedPages()
                  : QStringLiteral("missing");
     };
 
-    // The header texts at the margins, on every page; the title between
-    // them, below the top margin, on the first page only.
+    // The header texts stand at the margins (the second page's shows its
+    // number and the count); the title between them, below the top margin,
+    // on the first page only.
     const PdfPage &second = pages.at(1);
     const Word *headerLeft = second.find(printedTexts[0]);
     const Word *headerRight = second.find(printedTexts[1].arg(pages.size()));
@@ -251,7 +251,7 @@ void TestPageSetup::setUpReachesThePrintedPages()
     const double gapLeft = firstCode->box.left() - left;
     const double gapRight = right - firstQuantity->box.right();
     if (fitted) {
-        QVERIFY2(gapLeft < 2 && gapRight < 2, qPrintable(QStringLiteral("%1 %2").arg(gapLeft).arg(gapRight)));
+        QVERIFY2(gapLeft > 0 && gapLeft < 2 && gapRight > 0 && gapRight < 2, qPrintable(QStringLiteral("%1 %2").arg(gapLeft).arg(gapRight)));
     } else {
         QVERIFY2(gapLeft > 10 && near(gapLeft, gapRight), qPrintable(QStringLiteral("%1 %2").arg(gapLeft).arg(gapRight)));
     }
