@@ -115,6 +115,25 @@ QMap<QString, QStringList> dump(const QSqlDatabase &db, const QString &operatorP
     return out;
 }
 
+// The rows each template holds, per table: (second, first). Tables not named
+// here are empty in both templates.
+QMap<QString, std::pair<int, int>> tableRows()
+{
+    return {
+        // configuration rows, in both
+        {"CZYDA", {2, 2}}, {"menu", {125, 125}}, {"FKFS", {3, 3}}, {"FPLX", {3, 3}}, {"syfkfs", {2, 2}},
+        {"qx001", {1, 1}}, {"HYDA", {1, 1}}, {"syjkb", {3, 3}}, {"REPORT", {14, 14}},
+        // the demonstration business
+        {"BMDA", {0, 11}}, {"CKDA", {0, 2}}, {"DQDA", {0, 27}}, {"LBDA", {0, 31}}, {"GHSDA", {0, 25}},
+        {"KHDA", {0, 13}}, {"RYDA", {0, 54}}, {"SPDA", {0, 57}}, {"ZHSPDA", {0, 7}}, {"SPKCDA", {0, 114}},
+        {"PDZCB", {0, 114}}, {"QYDA", {0, 1}}, {"POSCK", {0, 1}}, {"posprntx", {0, 1}}, {"skyda", {0, 2}},
+        {"spxs_m", {0, 10}}, {"spxs_s", {0, 19}}, {"syfk", {0, 18}}, {"HYXF", {0, 3}}, {"xscx_t", {0, 2}},
+        {"CGDD001", {0, 1}}, {"CGDD002", {0, 2}}, {"CGSH001", {0, 1}}, {"CGSH002", {0, 2}},
+        {"XSCH001", {0, 1}}, {"XSCH002", {0, 3}}, {"XSSK001", {0, 5}}, {"XSSK002", {0, 4}},
+        {"CGFK001", {0, 4}}, {"CGFK002", {0, 3}}, {"SYD001", {0, 1}},
+    };
+}
+
 // Stock movements of every posted document and till sale line, as
 // (warehouse, goods, quantity): what the stock rows must add up to.
 const char *kMovements = R"(
@@ -194,20 +213,7 @@ void TestTemplates::rowCounts_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("second");
     QTest::addColumn<int>("first");
-    // Tables not named here are empty in both templates.
-    const QMap<QString, std::pair<int, int>> counts = {
-        // configuration rows, in both
-        {"CZYDA", {2, 2}}, {"menu", {125, 125}}, {"FKFS", {3, 3}}, {"FPLX", {3, 3}}, {"syfkfs", {2, 2}},
-        {"qx001", {1, 1}}, {"HYDA", {1, 1}}, {"syjkb", {3, 3}}, {"REPORT", {14, 14}},
-        // the demonstration business
-        {"BMDA", {0, 11}}, {"CKDA", {0, 2}}, {"DQDA", {0, 27}}, {"LBDA", {0, 31}}, {"GHSDA", {0, 25}},
-        {"KHDA", {0, 13}}, {"RYDA", {0, 54}}, {"SPDA", {0, 57}}, {"ZHSPDA", {0, 7}}, {"SPKCDA", {0, 114}},
-        {"PDZCB", {0, 114}}, {"QYDA", {0, 1}}, {"POSCK", {0, 1}}, {"posprntx", {0, 1}}, {"skyda", {0, 2}},
-        {"spxs_m", {0, 10}}, {"spxs_s", {0, 19}}, {"syfk", {0, 18}}, {"HYXF", {0, 3}}, {"xscx_t", {0, 2}},
-        {"CGDD001", {0, 1}}, {"CGDD002", {0, 2}}, {"CGSH001", {0, 1}}, {"CGSH002", {0, 2}},
-        {"XSCH001", {0, 1}}, {"XSCH002", {0, 3}}, {"XSSK001", {0, 5}}, {"XSSK002", {0, 4}},
-        {"CGFK001", {0, 4}}, {"CGFK002", {0, 3}}, {"SYD001", {0, 1}},
-    };
+    const QMap<QString, std::pair<int, int>> counts = tableRows();
     for (const TableDef &t : SchemaSource::accountSet().tables()) {
         const auto c = counts.value(t.name, {0, 0});
         QTest::newRow(qPrintable(t.name)) << t.name << c.first << c.second;
@@ -296,15 +302,21 @@ void TestTemplates::oneStockRowPerWarehouseAndGoods()
 void TestTemplates::figuresAgree_data()
 {
     QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("subject"); // the table whose rows the rule looks at
     QTest::addColumn<QString>("violations");
 
-    auto rule = [&](const QString &name, const QString &sql) {
+    // A rule runs on each template that holds rows of its subject (rowCounts
+    // says which do): on empty tables it could find nothing to count.
+    const QMap<QString, std::pair<int, int>> rows = tableRows();
+    auto rule = [&](const QString &name, const QString &subject, const QString &sql) {
+        const auto held = rows.value(subject, {0, 0});
         for (Kind k : {Kind::Demonstration, Kind::Configuration})
-            QTest::newRow(qPrintable(kindName(k) + QLatin1String(": ") + name)) << int(k) << sql;
+            if ((k == Kind::Demonstration ? held.second : held.first) > 0)
+                QTest::newRow(qPrintable(kindName(k) + QLatin1String(": ") + name)) << int(k) << subject << sql;
     };
-    auto demoRule = [&](const QString &name, const QString &sql) {
+    auto demoRule = [&](const QString &name, const QString &subject, const QString &sql) {
         QTest::newRow(qPrintable(kindName(Kind::Demonstration) + QLatin1String(": ") + name))
-            << int(Kind::Demonstration) << sql;
+            << int(Kind::Demonstration) << subject << sql;
     };
     // {D} and {P} stand for a document prefix, {posted} for the posted state.
     auto fill = [](QString text, const QString &d, const QString &p = QString()) {
@@ -314,95 +326,95 @@ void TestTemplates::figuresAgree_data()
     };
 
     for (const QString doc : {"CGDD", "XSDD", "CGSH", "CGTH", "XSCH", "XSTH"}) {
-        rule(fill("{D} header total is the sum of its lines", doc),
+        rule(fill("{D} header total is the sum of its lines", doc), doc + "001",
              fill("SELECT COUNT(*) FROM {D}001 h WHERE ABS(COALESCE(h.zje, 0) - "
                   "COALESCE((SELECT SUM(l.je) FROM {D}002 l WHERE l.code = h.code), 0)) > 0.0005", doc));
-        rule(fill("{D} lines: quantity from packs, amount from quantity, price and tax", doc),
+        rule(fill("{D} lines: quantity from packs, amount from quantity, price and tax", doc), doc + "002",
              fill("SELECT COUNT(*) FROM {D}002 WHERE "
                   "ABS(sl - CASE WHEN bzgg > 0 THEN js * bzgg + ss ELSE js + ss END) > 0.0005 "
                   "OR ABS(je - sl * dj * (1 + sui / 100.0)) > 0.005", doc));
     }
-    rule("supplier balance is receipts less returns and payments",
+    rule("supplier balance is receipts less returns and payments", "GHSDA",
          fill("SELECT COUNT(*) FROM GHSDA g WHERE ABS(COALESCE(g.ye, 0) - ("
               "COALESCE((SELECT SUM(zje) FROM CGSH001 WHERE ghs = g.code AND zt = {posted}), 0)"
               " - COALESCE((SELECT SUM(zje) FROM CGTH001 WHERE ghs = g.code AND zt = {posted}), 0)"
               " - COALESCE((SELECT SUM(fkje) FROM CGFK001 WHERE ghs = g.code AND zt = {posted}), 0))) > 0.00005", {}));
-    rule("customer balance is shipments less returns and collections",
+    rule("customer balance is shipments less returns and collections", "KHDA",
          fill("SELECT COUNT(*) FROM KHDA k WHERE ABS(COALESCE(k.ye, 0) - ("
               "COALESCE((SELECT SUM(zje) FROM XSCH001 WHERE KH = k.code AND zt = {posted}), 0)"
               " - COALESCE((SELECT SUM(zje) FROM XSTH001 WHERE KH = k.code AND zt = {posted}), 0)"
               " - COALESCE((SELECT SUM(fkje) FROM XSSK001 WHERE kh = k.code AND zt = {posted}), 0))) > 0.00005", {}));
     for (const auto &[pay, doc] : {std::pair{QStringLiteral("CGFK"), QStringLiteral("CGSH")},
                                    std::pair{QStringLiteral("XSSK"), QStringLiteral("XSCH")}}) {
-        rule(fill("{D} paid amount is what posted {P} lines settled", doc, pay),
+        rule(fill("{D} paid amount is what posted {P} lines settled", doc, pay), doc + "001",
              fill("SELECT COUNT(*) FROM {D}001 d WHERE ABS(COALESCE(d.yfje, 0) - COALESCE((SELECT SUM(l.fkje) "
                   "FROM {P}002 l JOIN {P}001 h ON h.code = l.code WHERE h.zt = {posted} AND l.cgdh = d.code), 0)) > 0.005 "
                   "OR d.yfje > d.zje", doc, pay));
-        rule(fill("{P} lines record what was settled before them", doc, pay),
+        rule(fill("{P} lines record what was settled before them", doc, pay), pay + "002",
              fill("SELECT COUNT(*) FROM {P}002 l JOIN {P}001 h ON h.code = l.code WHERE h.zt = {posted} AND "
                   "ABS(COALESCE(l.yfje, 0) - COALESCE((SELECT SUM(e.fkje) FROM {P}002 e JOIN {P}001 eh "
                   "ON eh.code = e.code WHERE eh.zt = {posted} AND e.cgdh = l.cgdh AND e.id < l.id), 0)) > 0.005", doc, pay));
-        rule(fill("{P} with lines: the amount is the lines' sum", doc, pay),
+        rule(fill("{P} with lines: the amount is the lines' sum", doc, pay), pay + "001",
              fill("SELECT COUNT(*) FROM {P}001 h WHERE EXISTS (SELECT 1 FROM {P}002 l WHERE l.code = h.code) "
                   "AND ABS(h.fkje - (SELECT SUM(l.fkje) FROM {P}002 l WHERE l.code = h.code)) > 0.005", doc, pay));
-        rule(fill("{P}: every payment is posted", doc, pay),
+        rule(fill("{P}: every payment is posted", doc, pay), pay + "001",
              fill("SELECT COUNT(*) FROM {P}001 WHERE zt <> {posted}", doc, pay));
     }
-    rule("purchase order lines received: the posted receipts' quantity, capped",
+    rule("purchase order lines received: the posted receipts' quantity, capped", "CGDD002",
          fill("SELECT COUNT(*) FROM CGDD002 o WHERE ABS(o.shsl - (SELECT CASE WHEN SUM(r.sl) IS NULL THEN 0 "
               "WHEN SUM(r.sl) > o.sl THEN o.sl ELSE SUM(r.sl) END FROM CGSH002 r JOIN CGSH001 h ON h.code = r.code "
               "WHERE h.zt = {posted} AND r.ddcode = o.code AND r.spcode = o.spcode)) > 0.0005", {}));
-    rule("sales order lines shipped: the posted shipments' quantity",
+    rule("sales order lines shipped: the posted shipments' quantity", "XSDD002",
          fill("SELECT COUNT(*) FROM XSDD002 o WHERE ABS(o.shsl - COALESCE((SELECT SUM(r.sl) FROM XSCH002 r "
               "JOIN XSCH001 h ON h.code = r.code WHERE h.zt = {posted} AND r.ddcode = o.code AND r.spcode = o.spcode), 0)) "
               "> 0.0005", {}));
-    rule("a purchase order is closed exactly when no line is short",
+    rule("a purchase order is closed exactly when no line is short", "CGDD001",
          QStringLiteral("SELECT COUNT(*) FROM CGDD001 h WHERE CASE WHEN h.zt = '执行完毕' THEN 1 ELSE 0 END <> "
                         "CASE WHEN EXISTS (SELECT 1 FROM CGDD002 l WHERE l.code = h.code AND l.sl > l.shsl) THEN 0 ELSE 1 END "
                         "OR h.zt NOT IN ('正在执行', '执行完毕')"));
-    rule("a sales order is closed exactly when every line is shipped",
+    rule("a sales order is closed exactly when every line is shipped", "XSDD001",
          QStringLiteral("SELECT COUNT(*) FROM XSDD001 h WHERE CASE WHEN h.zt = '执行完毕' THEN 1 ELSE 0 END <> "
                         "CASE WHEN EXISTS (SELECT 1 FROM XSDD002 l WHERE l.code = h.code AND l.sl <> l.shsl) THEN 0 ELSE 1 END "
                         "OR h.zt NOT IN ('正在执行', '执行完毕')"));
     for (const QString doc : {"CGSH", "CGTH", "XSCH", "XSTH", "CKDD", "CKLL", "CKTL", "SPRK", "SPZZ", "SPCX", "SYD"})
-        rule(fill("{D}: no document with lines waits for approval", doc),
+        rule(fill("{D}: no document with lines waits for approval", doc), doc + "001",
              fill("SELECT COUNT(*) FROM {D}001 h WHERE h.zt <> {posted} AND "
                   "EXISTS (SELECT 1 FROM {D}002 l WHERE l.code = h.code)", doc));
-    rule("stock is what posted documents and till sales leave",
+    rule("stock is what posted documents and till sales leave", "SPKCDA",
          QStringLiteral("SELECT COUNT(*) FROM SPKCDA k WHERE ABS(COALESCE(k.kcsl, 0) - COALESCE((SELECT SUM(m.qty) "
                         "FROM (") + QString::fromUtf8(kMovements)
              + QStringLiteral(") m WHERE m.ck = k.ckcode AND m.sp = k.spcode), 0)) > 0.005"));
-    rule("every till sale line moved stock",
+    rule("every till sale line moved stock", "spxs_s",
          QStringLiteral("SELECT COUNT(*) FROM spxs_s s WHERE NOT EXISTS (SELECT 1 FROM SPKCDA k "
                         "WHERE k.ckcode = (SELECT MIN(code) FROM POSCK) AND k.spcode = s.spcode)"));
-    rule("the stocktake list is the book stock",
+    rule("the stocktake list is the book stock", "SPKCDA",
          QStringLiteral("SELECT COUNT(*) FROM SPKCDA k WHERE NOT EXISTS (SELECT 1 FROM PDZCB p WHERE p.ckcode = k.ckcode "
                         "AND p.spcode = k.spcode AND ABS(p.sl - k.kcsl) < 0.005)"));
-    rule("till sale total is the sum of its lines and of its payments",
+    rule("till sale total is the sum of its lines and of its payments", "spxs_m",
          QStringLiteral("SELECT COUNT(*) FROM spxs_m m WHERE "
                         "ABS(m.xsje - COALESCE((SELECT SUM(s.je) FROM spxs_s s WHERE s.xsid = m.xsid), 0)) > 0.00005 "
                         "OR ABS(m.xsje - COALESCE((SELECT SUM(f.fkje) FROM syfk f WHERE f.xsid = m.xsid), 0)) > 0.00005"));
-    rule("till sale line amount is price times quantity",
+    rule("till sale line amount is price times quantity", "spxs_s",
          QStringLiteral("SELECT COUNT(*) FROM spxs_s WHERE ABS(je - dj * sl) > 0.005"));
-    rule("till lines at the promotion price are the promoted goods in their days",
+    rule("till lines at the promotion price are the promoted goods in their days", "spxs_s",
          QStringLiteral("SELECT COUNT(*) FROM spxs_s s WHERE "
                         "CASE WHEN s.sfcx = '是' THEN 1 ELSE 0 END <> CASE WHEN EXISTS (SELECT 1 FROM xscx_t p "
                         "WHERE p.spcode = s.spcode AND s.xsrq BETWEEN p.rq_s AND p.rq_e AND ABS(p.cxj - s.dj) < 0.005) "
                         "THEN 1 ELSE 0 END"));
-    rule("a settlement receives what is due",
+    rule("a settlement receives what is due", "syjkb",
          QStringLiteral("SELECT COUNT(*) FROM syjkb WHERE ABS(ssje - ysje) > 0.00005"));
-    demoRule("settled till payments are those the settlements counted",
+    demoRule("settled till payments are those the settlements counted", "syjkb",
              QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT syy, fkfs FROM syjkb) j WHERE "
                             "ABS((SELECT SUM(x.ysje) FROM syjkb x WHERE x.syy = j.syy AND x.fkfs = j.fkfs) - "
                             "COALESCE((SELECT SUM(v.fkje) FROM syjk_v v WHERE v.skyid = j.syy AND v.name = j.fkfs "
                             "AND v.zt = '已结款'), 0)) > 0.00005"));
-    demoRule("no settled till payment outside a settlement",
+    demoRule("no settled till payment outside a settlement", "syfk",
              QStringLiteral("SELECT COUNT(*) FROM syjk_v v WHERE v.zt = '已结款' AND NOT EXISTS "
                             "(SELECT 1 FROM syjkb j WHERE j.syy = v.skyid AND j.fkfs = v.name)"));
-    demoRule("no stock below zero", QStringLiteral("SELECT COUNT(*) FROM SPKCDA WHERE kcsl < 0"));
-    demoRule("the till warehouse exists",
+    demoRule("no stock below zero", "SPKCDA", QStringLiteral("SELECT COUNT(*) FROM SPKCDA WHERE kcsl < 0"));
+    demoRule("the till warehouse exists", "POSCK",
              QStringLiteral("SELECT COUNT(*) FROM POSCK p WHERE NOT EXISTS (SELECT 1 FROM CKDA c WHERE c.code = p.code)"));
-    demoRule("members and kits named by the demonstration exist",
+    demoRule("members and kits named by the demonstration exist", "HYXF",
              QStringLiteral("SELECT (SELECT COUNT(*) FROM HYXF x WHERE NOT EXISTS (SELECT 1 FROM HYDA h WHERE h.code = x.hyid) "
                             "OR NOT EXISTS (SELECT 1 FROM spxs_m m WHERE m.xsid = x.xsid)) + "
                             "(SELECT COUNT(*) FROM ZHSPDA z WHERE NOT EXISTS (SELECT 1 FROM SPDA s WHERE s.code = z.code "
@@ -412,7 +424,9 @@ void TestTemplates::figuresAgree_data()
 void TestTemplates::figuresAgree()
 {
     QFETCH(int, kind);
+    QFETCH(QString, subject);
     QFETCH(QString, violations);
+    QVERIFY2(count(db(Kind(kind)), QStringLiteral("SELECT COUNT(*) FROM %1").arg(subject)) > 0, "nothing to look at");
     QCOMPARE(count(db(Kind(kind)), violations), 0);
 }
 

@@ -590,7 +590,9 @@ void TestViews::sumsViewsKeepTheRows_data()
 // same rows with the same values in every column it has, under each kind of
 // condition; also with the rows the left-out joins could drop: a stock row of
 // goods that were deleted, of goods not in use, without a warehouse, naming
-// its goods in another case, and goods without a main supplier.
+// its goods in another case, and goods without a main supplier. Every
+// condition finds rows in every view (D4, with a main supplier, is below
+// zero and has B2 for its barcode), so the two are compared on rows.
 void TestViews::sumsViewsKeepTheRows()
 {
     QFETCH(QString, view);
@@ -598,12 +600,16 @@ void TestViews::sumsViewsKeepTheRows()
     QFETCH(QVariantList, params);
     const QStringList edges = {"INSERT INTO SPKCDA (ckcode, spcode, kcsl, kkdl) VALUES ('01', 'ZZ', 3, 0)",
                                "INSERT INTO SPKCDA (ckcode, spcode, kcsl, kkdl) VALUES (NULL, 'A1', 4, 0)",
-                               "INSERT INTO SPKCDA (ckcode, spcode, kcsl, kkdl) VALUES ('02', 'b2', -0.5, 0)"};
+                               "INSERT INTO SPKCDA (ckcode, spcode, kcsl, kkdl) VALUES ('02', 'b2', -0.5, 0)",
+                               "INSERT INTO SPDA (code, name, lb, barcode, mainghs, jhj, wsjj, lsj) "
+                               "VALUES ('D4', '汽水', 'A饮料', 'B2', 'G01', 1.20, 1.00, 2.00)",
+                               "UPDATE SPKCDA SET kcsl = -1.25 WHERE ckcode = '02' AND spcode = 'D4'"};
+    const auto undo = qScopeGuard([&] {
+        m_set->exec("DELETE FROM SPKCDA WHERE spcode IN ('ZZ', 'D4') OR ckcode IS NULL OR (ckcode = '02' AND spcode = 'b2')");
+        m_set->exec("DELETE FROM SPDA WHERE code = 'D4'");
+    });
     for (const QString &e : edges)
         QVERIFY2(m_set->exec(e), qPrintable(e));
-    const auto undo = qScopeGuard([&] {
-        m_set->exec("DELETE FROM SPKCDA WHERE spcode = 'ZZ' OR ckcode IS NULL OR (ckcode = '02' AND spcode = 'b2')");
-    });
     const QString twin = view + QLatin1String("_SUMS");
     QSqlQuery q(m_set->db());
     QVERIFY2(q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(twin)), qPrintable(q.lastError().text()));
@@ -630,7 +636,7 @@ void TestViews::sumsViewsKeepTheRows()
     };
     const QStringList expected = rows(view);
     QVERIFY2(!expected.value(0).startsWith(QLatin1String("error: ")), qPrintable(expected.value(0)));
-    QVERIFY(!expected.isEmpty() || !condition.isEmpty());
+    QVERIFY(!expected.isEmpty());
     QCOMPARE(rows(twin), expected);
 }
 

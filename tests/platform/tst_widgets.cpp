@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -712,7 +713,15 @@ void TestWidgets::doubleClick()
     QCOMPARE(clicks.count(), 2);
     QCOMPARE(clicks.last().at(0).toInt(), -1);
     QCOMPARE(clicks.last().at(1).toInt(), -1);
-    QTest::qWait(QApplication::doubleClickInterval() + 50); // a delayed editor would open by now
+    // An editor delayed by the double-click interval (a click on the current
+    // cell) is due before this timer, which runs a little longer than that
+    // interval's coarse timer can be late, and timers fire in order.
+    QTimer after;
+    after.setTimerType(Qt::PreciseTimer);
+    after.setSingleShot(true);
+    QSignalSpy done(&after, &QTimer::timeout);
+    after.start(QApplication::doubleClickInterval() * 21 / 20 + 10);
+    QVERIFY(done.wait(10 * QApplication::doubleClickInterval()));
     QVERIFY(!grid.isEditing());
 }
 

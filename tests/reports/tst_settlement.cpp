@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 using namespace tevaro;
 using test::Workstation;
@@ -305,7 +306,12 @@ void TestSettlement::goingToAnotherWindowKeepsTheRows()
     w->cashierBox()->setFocus();
     QTest::keyClicks(w->cashierBox(), QStringLiteral("X"));
     other->setFocus();
-    QTest::qWait(10);
+    // A count set off by leaving the box would give the focus back by a
+    // posted call; this marker, posted after it, comes after it.
+    bool delivered = false;
+    QObject marker;
+    QTimer::singleShot(0, &marker, [&delivered] { delivered = true; });
+    QTRY_VERIFY(delivered);
     QVERIFY(other->hasFocus());
     QCOMPARE(w->grid()->model()->rowCount(), 2);
 }

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -175,6 +176,7 @@ void TestStocktake::update()
     const Outcome outcome = service.update(toZero ? Uncounted::ToZero : Uncounted::Keep,
                                            [&](int done, int total) { progress.append({done, total}); }, &error);
     QVERIFY2(outcome == Outcome::Done, qPrintable(error));
+    QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last(), qMakePair(6, 6));
 
     const QSqlDatabase db = a.db();
@@ -353,10 +355,17 @@ void TestStocktake::windowsBuildAndUpdate()
     for (const QString &sql : count("P1", "W1", {"A=4"}))
         QVERIFY(ws.account.exec(sql));
 
+    ws.prompt.clear();
     QPointer<StocktakeUpdateWindow> update = new StocktakeUpdateWindow(ws.context());
     QVERIFY(test::showActive(*update));
-    QTest::qWait(10);
+    // The window looks for the list once it is up; by this marker, posted
+    // after it, it has looked, found the list and stays.
+    bool looked = false;
+    QObject marker;
+    QTimer::singleShot(0, &marker, [&looked] { looked = true; });
+    QTRY_VERIFY(looked);
     QVERIFY(!update.isNull());
+    QCOMPARE(ws.prompt.texts(), QStringList());
     QVERIFY(update->keepChoice()->isChecked());
     // Answering No changes nothing.
     ws.prompt.clear();
@@ -366,8 +375,13 @@ void TestStocktake::windowsBuildAndUpdate()
     QCOMPARE(ws.account.scalar("SELECT COUNT(*) FROM PDZCB").toInt(), 6);
 
     update->toZeroChoice()->setChecked(true);
+    // What the bar showed, as "value/maximum", also once the window is gone.
+    QStringList shown;
+    QProgressBar *bar = update->progressBar();
+    connect(bar, &QProgressBar::valueChanged, bar,
+            [&shown, bar](int value) { shown << QStringLiteral("%1/%2").arg(value).arg(bar->maximum()); });
     update->updateButton()->click();
-    QCOMPARE(update.isNull() ? 6 : update->progressBar()->value(), 6);
+    QCOMPARE(shown.value(shown.size() - 1), QStringLiteral("6/6"));
     QCOMPARE(ws.prompt.last(), QStringLiteral("盘点更新成功"));
     QTRY_VERIFY(update.isNull());
     QCOMPARE(rows(ws.account.db(), "SELECT ckcode, spcode, kcsl FROM SPKCDA ORDER BY ckcode, spcode", {2}),
