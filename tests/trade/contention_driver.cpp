@@ -1,8 +1,12 @@
 // One workstation or till of a contention test: opens the account set, waits
 // for the shared start time, then does its acts one round after another and
 // prints one line per act ("ok" or what the user would have been told).
+// With "step" for the start time each round begins when a line comes on
+// standard input instead, so the test decides when the workstations go.
+// On the embedded engine it also prints "waiting" whenever a statement finds
+// the database locked by another connection and begins to wait.
 //
-//   contention_driver ACCOUNT_SET DATA_DIR START_MS ACT ARG...
+//   contention_driver ACCOUNT_SET DATA_DIR START_MS|step ACT ARG...
 //
 // Acts: pay CODE... (approve payments: CGFK CODE or XSSK CODE pairs),
 // post CODE... (approve receipts), post-pay CODE:AMOUNT... (approve a receipt
@@ -15,6 +19,7 @@
 #include "DocumentController.h"
 #include "FakePrompt.h"
 #include "FaultPoint.h"
+#include "LockWaits.h"
 #include "Session.h"
 #include "StocktakeService.h"
 #include "SettlementService.h"
@@ -27,6 +32,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 using namespace tevaro;
@@ -89,6 +95,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() < 5)
         return 2;
+    const bool stepped = args.at(3) == QLatin1String("step");
     const qint64 start = args.at(3).toLongLong();
     const QString act = args.at(4);
     const QStringList rest = args.mid(5);
@@ -100,6 +107,7 @@ int main(int argc, char **argv)
         say(QStringLiteral("fail: ") + st.message());
         return 1;
     }
+    const test::BusyWatch watch(db, [] { say(QStringLiteral("waiting")); });
     Desk desk;
     desk.session.setConnection(args.at(1), db.connectionName());
     desk.session.setOperatorId(QStringLiteral("SYSTEM"));
@@ -114,7 +122,15 @@ int main(int argc, char **argv)
     }
 
     int round = 0;
-    auto next = [&] { test::waitUntil(start + kRoundMs * round++); };
+    auto next = [&] {
+        if (!stepped) {
+            test::waitUntil(start + kRoundMs * round++);
+            return;
+        }
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            std::exit(3); // the test is gone
+    };
     if (act == QLatin1String("pay")) {
         for (int i = 0; i + 1 < rest.size(); i += 2) {
             const DocumentKind &kind = rest.at(i) == QLatin1String("XSSK") ? salesCollection() : purchasePayment();

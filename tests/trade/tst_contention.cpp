@@ -3,6 +3,7 @@
 #include "Decimal.h"
 #include "DocumentController.h"
 #include "FaultPoint.h"
+#include "LockWaits.h"
 #include "TradeKinds.h"
 #include "Workstation.h"
 
@@ -12,6 +13,10 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace tevaro;
 using namespace tevaro::TradeKinds;
@@ -40,6 +45,98 @@ Decimal dec(const QVariant &v)
 {
     return Decimal::fromVariant(v).value_or(Decimal(-999));
 }
+
+// The driver processes of one race, and what each has said so far.
+class Drivers
+{
+public:
+    // `start`: the shared start time (ms since the epoch), or "step" for
+    // rounds that begin on go().
+    Drivers(const QString &accountSet, const QString &start, const QList<QStringList> &acts)
+    {
+        const QString dataDir = test::serverConfig().sqliteDataDir;
+        for (const QStringList &a : acts) {
+            Driver &d = m_drivers.emplace_back();
+            d.process = std::make_unique<QProcess>();
+            // What a driver says on stderr lands in the test log, so a failed
+            // race shows why.
+            d.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            d.process->start(QStringLiteral(TEVARO_DRIVER), QStringList{accountSet, dataDir, start} + a);
+        }
+    }
+    ~Drivers()
+    {
+        for (Driver &d : m_drivers) {
+            d.process->closeWriteChannel();
+            if (!d.process->waitForFinished(5000))
+                d.process->kill();
+            d.process->waitForFinished(5000);
+        }
+    }
+
+    // Begins the next round at every driver.
+    void go()
+    {
+        for (Driver &d : m_drivers) {
+            d.process->write("go\n");
+            d.process->waitForBytesWritten(5000);
+        }
+    }
+    // Takes in what the drivers said since the last call (the event loop
+    // must have run).
+    void read()
+    {
+        for (Driver &d : m_drivers) {
+            d.pending += d.process->readAllStandardOutput();
+            for (qsizetype end; (end = d.pending.indexOf('\n')) >= 0;) {
+                const QString line = QString::fromUtf8(d.pending.left(end));
+                d.pending.remove(0, end + 1);
+                if (line == QLatin1String("waiting")) {
+                    d.waiting = true;
+                } else {
+                    d.lines << line;
+                    d.waiting = false;
+                }
+            }
+        }
+    }
+    // Whether every driver met a locked database in the act it is doing.
+    bool allWaiting() const
+    {
+        return std::all_of(m_drivers.begin(), m_drivers.end(), [](const Driver &d) { return d.waiting; });
+    }
+    // Whether every driver has told the outcome of `acts` acts.
+    bool allSaid(int acts) const
+    {
+        return std::all_of(m_drivers.begin(), m_drivers.end(), [acts](const Driver &d) { return d.lines.size() >= acts; });
+    }
+    // Waits for every driver to end; returns each one's outcome lines, and
+    // how each ended in *exits: its exit code, or -1 when it crashed or did
+    // not finish in time.
+    QList<QStringList> finish(QList<int> *exits)
+    {
+        exits->clear();
+        for (Driver &d : m_drivers) {
+            const bool finished = d.process->waitForFinished(30000);
+            *exits << (finished && d.process->exitStatus() == QProcess::NormalExit ? d.process->exitCode() : -1);
+        }
+        read();
+        QList<QStringList> out;
+        for (const Driver &d : m_drivers)
+            out << d.lines;
+        return out;
+    }
+
+private:
+    struct Driver
+    {
+        std::unique_ptr<QProcess> process;
+        QByteArray pending;
+        QStringList lines;
+        bool waiting = false;
+    };
+    std::vector<Driver> m_drivers;
+};
 
 struct Fixture : Workstation
 {
@@ -86,28 +183,42 @@ struct Fixture : Workstation
     // each one's lines.
     QList<QStringList> race(const QList<QStringList> &acts)
     {
-        exits.clear();
         // Far enough ahead for every process to have opened the account set.
-        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 800;
-        const QString dataDir = test::serverConfig().sqliteDataDir;
-        QList<QProcess *> procs;
-        for (const QStringList &a : acts) {
-            auto *p = new QProcess;
-            // What a driver says on stderr lands in the test log, so a failed
-            // race shows why.
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QStringLiteral(TEVARO_DRIVER),
-                     QStringList{account.name(), dataDir, QString::number(start)} + a);
-            procs << p;
+        Drivers drivers(account.name(), QString::number(QDateTime::currentMSecsSinceEpoch() + 800), acts);
+        return drivers.finish(&exits);
+    }
+
+    // Runs the acts of each driver round by round, each round against a
+    // hold of another workstation: on the embedded engine a write
+    // transaction, on the server what `held(round)` takes. The hold is let
+    // go only once every driver waits for it, so they all go at it together
+    // and each waits for the others, never one after the other however the
+    // machine schedules them. Fails the running test when they do not all
+    // come to wait.
+    void heldRace(const QList<QStringList> &acts, int rounds, const std::function<QString(int round)> &held,
+                  QList<QStringList> *out)
+    {
+        Drivers drivers(account.name(), QStringLiteral("step"), acts);
+        QSqlDatabase holder = account.openAnother(QStringLiteral("holder"));
+        const bool sqlite = test::backend() == Backend::Sqlite;
+        for (int round = 0; round < rounds; ++round) {
+            QSqlQuery hold(holder);
+            QVERIFY(hold.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")));
+            if (!sqlite)
+                QVERIFY(hold.exec(held(round)));
+            drivers.go();
+            const bool allWait = QTest::qWaitFor(
+                [&] {
+                    drivers.read();
+                    return sqlite ? drivers.allWaiting()
+                                  : test::sessionsWaitingForLocks(account.db()) == int(acts.size());
+                },
+                10000);
+            QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY2(allWait, qPrintable(QStringLiteral("round %1: not every workstation waited").arg(round + 1)));
+            QVERIFY(QTest::qWaitFor([&] { drivers.read(); return drivers.allSaid(round + 1); }, 30000));
         }
-        QList<QStringList> out;
-        for (QProcess *p : procs) {
-            const bool finished = p->waitForFinished(30000);
-            exits << (finished && p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1);
-            out << QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            delete p;
-        }
-        return out;
+        *out = drivers.finish(&exits);
     }
 };
 
@@ -162,7 +273,8 @@ void TestContention::noDoubleSettlement()
     QFETCH(QString, partner);
     Fixture f;
     // Three rounds: each a posted document of 4000 and two payments of 4000
-    // for it, approved at the same moment at two workstations.
+    // for it, approved together at two workstations: both wait for the
+    // document another workstation holds, and go at it when it lets go.
     QStringList first{"pay"}, second{"pay"};
     for (int i = 1; i <= 3; ++i) {
         const QString doc = QStringLiteral("D%1").arg(i);
@@ -172,7 +284,14 @@ void TestContention::noDoubleSettlement()
         first << kind << doc + "P1";
         second << kind << doc + "P2";
     }
-    const auto out = f.race({first, second});
+    QList<QStringList> out;
+    f.heldRace({first, second}, 3,
+               [&](int round) {
+                   return QStringLiteral("SELECT code FROM %1 WHERE code = 'D%2' FOR UPDATE").arg(settledHeader).arg(round + 1);
+               },
+               &out);
+    if (QTest::currentTestFailed())
+        return;
     for (int i = 1; i <= 3; ++i) {
         const QString doc = QStringLiteral("D%1").arg(i);
         QCOMPARE(dec(f.q(QStringLiteral("SELECT yfje FROM %1 WHERE code = ?").arg(settledHeader), {doc})), Decimal(4000));
@@ -186,7 +305,9 @@ void TestContention::approvalWithPaymentUnderContention()
 {
     Fixture f;
     // Three workstations, three rounds: every receipt posted with its own
-    // payment, each payment under a number of its own.
+    // payment, each payment under a number of its own. In each round all
+    // three wait for the stock row another workstation holds, and then for
+    // each other.
     QList<QStringList> acts;
     for (int w = 0; w < 3; ++w) {
         QStringList a{"post-pay"};
@@ -197,7 +318,11 @@ void TestContention::approvalWithPaymentUnderContention()
         }
         acts << a;
     }
-    const auto out = f.race(acts);
+    QList<QStringList> out;
+    f.heldRace(acts, 3, [](int) { return QStringLiteral("SELECT kcsl FROM SPKCDA WHERE ckcode = '01' AND spcode = 'A1' FOR UPDATE"); },
+               &out);
+    if (QTest::currentTestFailed())
+        return;
     for (const QStringList &lines : out)
         QCOMPARE(lines, QStringList({"ok", "ok", "ok"}));
     QCOMPARE(f.q("SELECT COUNT(*) FROM CGSH001 WHERE zt = '审核入账' AND yfje = 100").toInt(), 9);
@@ -504,9 +629,7 @@ void TestContention::postingTakesItsStockRowsInOrder()
     poster.start(QStringLiteral(TEVARO_DRIVER),
                  {f.account.name(), test::serverConfig().sqliteDataDir,
                   QString::number(QDateTime::currentMSecsSinceEpoch()), "post", "R1"});
-    const QString waiting = "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                            "AND wait_event_type = 'Lock'";
-    QTRY_VERIFY_WITH_TIMEOUT(f.q(waiting).toInt() == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(test::sessionsWaitingForLocks(f.account.db()) == 1, 10000);
     QSqlDatabase third = f.account.openAnother("third");
     QSqlQuery probe(third);
     QVERIFY(probe.exec("BEGIN"));
