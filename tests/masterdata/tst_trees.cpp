@@ -4,6 +4,7 @@
 #include "ChooserDialog.h"
 #include "CompanyWindow.h"
 #include "Dialect.h"
+#include "LockWaits.h"
 #include "DepartmentWindow.h"
 #include "QueryRowsModel.h"
 #include "RecordSet.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
+#include <atomic>
 #include <thread>
 
 using namespace tevaro;
@@ -128,35 +130,44 @@ void TestTrees::addSiblingsAndChildren()
 
 // Another workstation adds a node in the same moment (its key taken, not
 // yet committed): this one waits for it and takes the next key, instead of
-// being refused the same key.
+// being refused the same key. The other workstation commits only once this
+// one is known to wait for it.
 void TestTrees::nodesAddedAtOnceTakeKeysOfTheirOwn()
 {
     Fixture f;
     TreeArchiveWindow w(TreeKinds::categories(), f.context());
+    const bool sqlite = f.account.dialect().backend() == Backend::Sqlite;
+    std::atomic<bool> windowWaits{false}; // the embedded engine made the window's act wait
+    const BusyWatch watch(f.account.db(), [&windowWaits] { windowWaits = true; });
     const QString source = f.account.db().connectionName();
     QSemaphore added;
     QString otherError;
     std::thread other([&] {
         const QString name = QStringLiteral("tree-other");
+        const QString probeName = QStringLiteral("tree-probe");
         {
             QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+            QSqlDatabase probe = QSqlDatabase::cloneDatabase(source, probeName);
             QString why;
-            if (db.open() && Dialect::of(db).configure(db, &why)) {
+            if (db.open() && Dialect::of(db).configure(db, &why) && (sqlite || probe.open())) {
                 QSqlQuery q(db);
                 if (!q.exec(Dialect::of(db).beginWrite())
                     || !q.exec(QStringLiteral("INSERT INTO LBDA (lbid, lbname) VALUES (5, '糖果')")))
                     otherError = q.lastError().text();
                 added.release();
-                QThread::msleep(500);
+                if (!pollUntil([&] { return sqlite ? windowWaits.load() : sessionsWaitingForLocks(probe) == 1; }))
+                    otherError = QStringLiteral("the window's act never waited for this one");
                 if (!q.exec(QStringLiteral("COMMIT")))
                     otherError = q.lastError().text();
             } else {
-                otherError = db.lastError().text() + why;
+                otherError = db.lastError().text() + why + probe.lastError().text();
                 added.release();
             }
             db.close();
+            probe.close();
         }
         QSqlDatabase::removeDatabase(name);
+        QSqlDatabase::removeDatabase(probeName);
     });
     added.acquire();
     w.tree()->setCurrentItem(item(w.tree(), QStringLiteral("食品")));

@@ -6,6 +6,7 @@
 #include "Dialect.h"
 #include "FaultPoint.h"
 #include "GridPreviewDialog.h"
+#include "LockWaits.h"
 #include "PdfTextReader.h"
 #include "StocktakeService.h"
 #include "StocktakeListWindow.h"
@@ -26,7 +27,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+#include <atomic>
 #include <thread>
 
 using namespace tevaro;
@@ -241,7 +242,12 @@ void TestStocktake::secondWorkstationFindsTheListGone()
     QVERIFY(a.exec("INSERT INTO SPSJ002 (code, spcode, sl) VALUES ('P1', 'A', 7)"));
 
     // The second workstation starts its update while the first holds the
-    // list in its open transaction, and waits for it.
+    // list in its open transaction; the first goes on only once the second
+    // is known to wait for it.
+    const bool sqlite = a.dialect().backend() == Backend::Sqlite;
+    QSqlDatabase probe = sqlite ? QSqlDatabase() : a.openAnother(QStringLiteral("probe"));
+    std::atomic<bool> secondWaits{false}; // the embedded engine made the second wait
+    bool waited = false;
     const QString source = a.db().connectionName();
     Outcome second = Outcome::Failed;
     QString secondError;
@@ -256,18 +262,22 @@ void TestStocktake::secondWorkstationFindsTheListGone()
                 {
                     QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
                     QString why;
-                    if (db.open() && Dialect::of(db).configure(db, &why))
+                    if (db.open() && Dialect::of(db).configure(db, &why)) {
+                        const test::BusyWatch watch(db, [&secondWaits] { secondWaits = true; });
                         second = StocktakeService(db).update(Uncounted::ToZero, {}, &secondError);
-                    else
+                    } else {
                         secondError = db.lastError().text() + why;
+                    }
                     db.close();
                 }
                 QSqlDatabase::removeDatabase(name);
             });
-            QThread::msleep(300);
+            waited = test::pollUntil(
+                [&] { return sqlite ? secondWaits.load() : test::sessionsWaitingForLocks(probe) == 1; });
         },
         &error);
     other.join();
+    QVERIFY2(waited, "the second update never waited for the first");
     QVERIFY2(outcome == Outcome::Done, qPrintable(error));
     QVERIFY2(second == Outcome::NoList, qPrintable(secondError));
     // Corrected once: A counted 7, everything else kept.
