@@ -17,6 +17,11 @@ namespace {
 // server's typed columns refuse, so the books read the same on both engines
 // whichever program wrote them. Rounding and the canonical datetime form are
 // applied afterwards by the guard triggers (SqliteGuards).
+//
+// A number column refuses text and blobs. Written as NOT IN over two
+// values: the engine tests a list of up to two values in place, while for
+// three or more it builds a small lookup table each time the check runs,
+// that is for every row written (several times slower on bulk writes).
 QString valueCheck(const ColumnDef &c)
 {
     const QString &n = c.name;
@@ -25,12 +30,12 @@ QString valueCheck(const ColumnDef &c)
     case ColumnDef::Type::Money: {
         // numeric(p,s) holds less than 10^(p-s) in magnitude; money is numeric(19,4).
         const int digits = c.type == ColumnDef::Type::Money ? 15 : c.precision - c.scale;
-        return QStringLiteral("typeof(%1) IN ('integer', 'real', 'null') AND abs(%1) < 1e%2").arg(n).arg(digits);
+        return QStringLiteral("typeof(%1) NOT IN ('text', 'blob') AND abs(%1) < 1e%2").arg(n).arg(digits);
     }
     case ColumnDef::Type::Int:
-        return QStringLiteral("typeof(%1) IN ('integer', 'real', 'null') AND %1 BETWEEN -2147483648 AND 2147483647").arg(n);
+        return QStringLiteral("typeof(%1) NOT IN ('text', 'blob') AND %1 BETWEEN -2147483648 AND 2147483647").arg(n);
     case ColumnDef::Type::Float:
-        return QStringLiteral("typeof(%1) IN ('integer', 'real', 'null')").arg(n);
+        return QStringLiteral("typeof(%1) NOT IN ('text', 'blob')").arg(n);
     case ColumnDef::Type::Bit:
         return QStringLiteral("%1 IN (0, 1)").arg(n);
     case ColumnDef::Type::DateTime:
