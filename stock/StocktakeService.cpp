@@ -5,11 +5,9 @@
 #include "Connections.h"
 #include "Dialect.h"
 #include "FaultPoint.h"
-#include "SqliteGuards.h"
+#include "StocktakeSetAside.h"
 
 #include <QSqlError>
-#include <QList>
-#include <QPair>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -113,13 +111,13 @@ std::optional<bool> StocktakeService::hasList(QString *error) const
 
 namespace {
 
-// A list row's book and counted quantity. The counts view sums every count
-// document, so it is read once for the whole list, never per row. A counted
+// A list row's book and counted quantity (the approved counts summed as the
+// counts view sums them, read once for the whole list). A counted
 // 0 is a count; a row nobody counted is taken as 0 or left as it is,
 // recorded without a difference. The list keeps four places, the counts two.
 QString countedOf(StocktakeService::Uncounted uncounted, const QString &counts)
 {
-    return QStringLiteral("COALESCE(%1.kcsl, %2)")
+    return QStringLiteral("COALESCE(ROUND(%1.kcsl, 2), %2)")
         .arg(counts, uncounted == StocktakeService::Uncounted::ToZero ? QStringLiteral("0")
                                                                      : QStringLiteral("COALESCE(z.sl, 0)"));
 }
@@ -153,42 +151,65 @@ qint64 scalar(const QSqlDatabase &db, const QString &sql, QString *error, DbErro
 // text: a statement run as plain text leaves nothing prepared behind on the
 // server, whatever becomes of the transaction.
 
+bool StocktakeService::readCounts(const Progress &progress, QString *error, DbErrorKind *kind) const
+{
+    // The lines of the approved count documents summed per warehouse and
+    // goods record, as the counts view sums them, into a table of this
+    // connection keyed for the list rows to look up; rounded to two places
+    // where they are read. A document at a time, so the window hears from
+    // the update between documents (a million count lines summed in one
+    // statement left it without a word for seconds). The documents are
+    // taken first: one approved meanwhile on another workstation is left
+    // out whole, never read in part. Lines without a goods record or a
+    // quantity count nothing.
+    const bool server = Dialect::of(m_db).backend() == Backend::Postgres;
+    const QStringList prepare =
+        server ? QStringList{QStringLiteral("CREATE TEMP TABLE stocktake_counts (ckcode citext, spcode citext, "
+                                            "kcsl numeric, PRIMARY KEY (ckcode, spcode)) ON COMMIT DROP"),
+                             QStringLiteral("CREATE TEMP TABLE stocktake_docs ON COMMIT DROP AS "
+                                            "SELECT row_number() OVER (ORDER BY code) AS n, code, ck FROM SPSJ001 "
+                                            "WHERE zt = '审核入账' AND ck IS NOT NULL")}
+               // Emptied, not dropped, at the end: a drop is refused while any
+               // statement of this connection is still reading (a window's
+               // open query); a failed update leaves them as they were.
+               : QStringList{QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS stocktake_counts (ckcode TEXT COLLATE "
+                                            "NOCASE, spcode TEXT COLLATE NOCASE, kcsl REAL, "
+                                            "PRIMARY KEY (ckcode, spcode)) WITHOUT ROWID"),
+                             QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS stocktake_docs (n INTEGER PRIMARY KEY, "
+                                            "code TEXT COLLATE NOCASE, ck TEXT COLLATE NOCASE)"),
+                             QStringLiteral("DELETE FROM stocktake_counts"), QStringLiteral("DELETE FROM stocktake_docs"),
+                             QStringLiteral("INSERT INTO stocktake_docs (n, code, ck) "
+                                            "SELECT row_number() OVER (ORDER BY code), code, ck FROM SPSJ001 "
+                                            "WHERE zt = '审核入账' AND ck IS NOT NULL")};
+    for (const QString &sql : prepare)
+        if (!run(m_db, sql, error, kind))
+            return false;
+    bool ok = true;
+    const qint64 documents = scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM stocktake_docs"), error, kind, &ok);
+    if (!ok)
+        return false;
+    for (qint64 n = 1; n <= documents; ++n) {
+        if (!run(m_db,
+                 QStringLiteral("INSERT INTO stocktake_counts (ckcode, spcode, kcsl) "
+                                "SELECT d.ck, l.spcode, SUM(l.sl) FROM stocktake_docs d "
+                                "JOIN SPSJ002 l ON l.code = d.code "
+                                "WHERE d.n = %1 AND l.spcode IS NOT NULL AND l.sl IS NOT NULL "
+                                "GROUP BY d.ck, l.spcode "
+                                "ON CONFLICT (ckcode, spcode) DO UPDATE SET kcsl = stocktake_counts.kcsl + excluded.kcsl")
+                     .arg(n),
+                 error, kind))
+            return false;
+        if (progress)
+            progress(0, 0);
+    }
+    return true;
+}
+
 bool StocktakeService::embeddedBatches(Uncounted uncounted, qint64 total, const Progress &progress, QString *error,
                                        DbErrorKind *kind) const
 {
-    // The guards that round the result's and the stock's numbers stand in
-    // for the server's column types. Every number these statements write is
-    // rounded already, so the guards could never act, yet each costs a
-    // trigger call per row: most of the update's time on a large list. They
-    // are set aside inside the transaction and put back exactly as stored
-    // before it commits (a failed update rolls back with them in place); no
-    // other connection sees them gone.
-    QList<QPair<QString, QString>> guards;
-    {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name IN (?, ?) "
-                                 "ORDER BY name"));
-        q.addBindValue(SqliteGuards::roundingGuard(QStringLiteral("pdykb"), true));
-        q.addBindValue(SqliteGuards::roundingGuard(QStringLiteral("SPKCDA"), false));
-        if (!q.exec())
-            return fail(q, m_db, error, kind);
-        while (q.next())
-            guards.append({q.value(0).toString(), q.value(1).toString()});
-    }
-    for (const auto &[name, sql] : std::as_const(guards))
-        if (!run(m_db, QStringLiteral("DROP TRIGGER %1").arg(name), error, kind))
-            return false;
-
-    // The approved counts, once, keyed for the list rows to look up.
-    if (!run(m_db,
-             QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS stocktake_counts (ckcode TEXT COLLATE NOCASE, "
-                            "spcode TEXT COLLATE NOCASE, kcsl REAL, PRIMARY KEY (ckcode, spcode)) WITHOUT ROWID"),
-             error, kind)
-        || !run(m_db, QStringLiteral("DELETE FROM stocktake_counts"), error, kind)
-        || !run(m_db,
-                QStringLiteral("INSERT INTO stocktake_counts (ckcode, spcode, kcsl) "
-                               "SELECT ckcode, spcode, kcsl FROM PDGX_V WHERE kcsl IS NOT NULL"),
-                error, kind))
+    StocktakeSetAside aside(m_db);
+    if (!aside.setAside(error, kind))
         return false;
     bool ok = true;
     const qint64 first = scalar(m_db, QStringLiteral("SELECT MIN(rowid) FROM PDZCB"), error, kind, &ok);
@@ -227,15 +248,7 @@ bool StocktakeService::embeddedBatches(Uncounted uncounted, qint64 total, const 
         if (progress)
             progress(int(std::min(done, total)), int(total));
     }
-    // Emptied, not dropped: a drop is refused while any statement of this
-    // connection is still reading (a window's open query), and the empty
-    // table is made again by the next update anyway.
-    if (!run(m_db, QStringLiteral("DELETE FROM stocktake_counts"), error, kind))
-        return false;
-    for (const auto &[name, sql] : std::as_const(guards))
-        if (!run(m_db, sql, error, kind))
-            return false;
-    return true;
+    return aside.putBack(error, kind);
 }
 
 bool StocktakeService::serverBatches(Uncounted uncounted, qint64 total, const Progress &progress, QString *error,
@@ -243,14 +256,18 @@ bool StocktakeService::serverBatches(Uncounted uncounted, qint64 total, const Pr
 {
     // Every list row with its quantities and difference, numbered in the
     // order stock rows are locked in (warehouse, then goods), so the batches
-    // take them in that order too. Dropped with the transaction.
+    // take them in that order too. Dropped with the transaction. The codes
+    // compare as their lower-case text under the database's collation, which
+    // is how the case-blind text type compares them, lowered once per row
+    // instead of at every comparison of the sort (half its time).
     if (!run(m_db,
              QStringLiteral("CREATE TEMP TABLE stocktake_rows ON COMMIT DROP AS "
-                            "SELECT row_number() OVER (ORDER BY ckcode, spcode) AS n, ckcode, spcode, book, counted, "
+                            "SELECT row_number() OVER (ORDER BY lower(ckcode::text), lower(spcode::text)) AS n, "
+                            "ckcode, spcode, book, counted, "
                             "counted - book AS diff FROM "
                             "(SELECT z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, %1 AS counted "
-                            "FROM PDZCB z LEFT JOIN PDGX_V g ON g.ckcode = z.ckcode AND g.spcode = z.spcode) s")
-                 .arg(countedOf(uncounted, QStringLiteral("g"))),
+                            "FROM PDZCB z LEFT JOIN stocktake_counts c ON c.ckcode = z.ckcode AND c.spcode = z.spcode) s")
+                 .arg(countedOf(uncounted, QStringLiteral("c"))),
              error, kind)
         || !run(m_db, QStringLiteral("CREATE UNIQUE INDEX ON stocktake_rows (n)"), error, kind)
         || !run(m_db, QStringLiteral("ANALYZE stocktake_rows"), error, kind))
@@ -304,10 +321,15 @@ StocktakeService::Outcome StocktakeService::updateAttempt(Uncounted uncounted, c
         return Outcome::NoList;
 
     const bool server = Dialect::of(m_db).backend() == Backend::Postgres;
-    if (!run(m_db, QStringLiteral("DELETE FROM pdykb"), error, kind)
+    if (progress)
+        progress(0, 0);
+    if (!readCounts(progress, error, kind) || !run(m_db, QStringLiteral("DELETE FROM pdykb"), error, kind)
         || !(server ? serverBatches(uncounted, total, progress, error, kind)
                     : embeddedBatches(uncounted, total, progress, error, kind))
         || !run(m_db, QStringLiteral("DELETE FROM PDZCB"), error, kind)
+        || (!server
+            && (!run(m_db, QStringLiteral("DELETE FROM stocktake_counts"), error, kind)
+                || !run(m_db, QStringLiteral("DELETE FROM stocktake_docs"), error, kind)))
         || faultAt("stocktake.beforeCommit", error, kind))
         return Outcome::Failed;
     if (!tx.commit()) {

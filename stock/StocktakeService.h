@@ -20,10 +20,10 @@ namespace tevaro {
 // second finds the list gone.
 //
 // Both acts work on whole sets of rows, not row by row: a list holds a row
-// per warehouse and goods record, millions in a large shop. The update reads
-// the approved counts once for the whole list, then records and corrects the
-// list a batch of rows at a time (a few statements each), telling its
-// progress between batches.
+// per warehouse and goods record, millions in a large shop. The update sums
+// the approved counts once for the whole list (a document at a time), then
+// records and corrects the list a batch of rows at a time (a few statements
+// each), telling its progress between documents and batches.
 class StocktakeService
 {
 public:
@@ -34,7 +34,9 @@ public:
     };
     enum class Outcome { Done, NoList, Failed };
 
-    // Told after each batch of list rows: rows handled so far, rows in the list.
+    // Told as the update goes: rows handled so far and rows in the list,
+    // after each batch of list rows; 0 of 0 while the approved counts are
+    // still being read (the list's rows wait for them).
     using Progress = std::function<void(int done, int total)>;
 
     // List rows recorded and corrected by one statement, between two
@@ -61,6 +63,7 @@ private:
     bool lockList(QString *error, DbErrorKind *kind) const;
     bool buildAttempt(QString *error, DbErrorKind *kind) const;
     Outcome updateAttempt(Uncounted uncounted, const Progress &progress, QString *error, DbErrorKind *kind) const;
+    bool readCounts(const Progress &progress, QString *error, DbErrorKind *kind) const;
     // Records and corrects the list a batch at a time, each engine its way.
     bool embeddedBatches(Uncounted uncounted, qint64 total, const Progress &progress, QString *error,
                          DbErrorKind *kind) const;
