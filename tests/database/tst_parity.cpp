@@ -178,7 +178,7 @@ void TestParity::sameFigures_data()
     QTest::newRow("text in numeric, money and integer columns is refused")
         << QStringList{}
         << QStringList{"UPDATE SPDA SET jhj = 'abc' WHERE code = 'A'", "UPDATE GHSDA SET qc = '1,5'",
-                       "UPDATE SPKCDA SET kcsl = 'x' WHERE spcode = 'A'",
+                       "UPDATE SPKCDA SET kcsl = 'x' WHERE spcode = 'A'", "UPDATE SPKCDA SET kcsl = X'01' WHERE spcode = 'A'",
                        "INSERT INTO spxs_s (xsid, spcode, dj, sl) VALUES ('X1', 'A', 1, '1,5')",
                        "INSERT INTO LBDA (lbid, lbname) VALUES ('abc', '文具')"}
         << Checks{{stockW1, untouched}, {"SELECT jhj FROM SPDA WHERE code = 'A'", "0"}};
