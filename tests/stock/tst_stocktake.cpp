@@ -118,6 +118,8 @@ private slots:
     void faultLeavesEverythingAsItWas();
     void windowsBuildAndUpdate();
     void countSheetAndGainLossQuery();
+    void updateLeavesTheSchemaAsItWas_data();
+    void updateLeavesTheSchemaAsItWas();
 };
 
 void TestStocktake::update_data()
@@ -477,6 +479,54 @@ void TestStocktake::countSheetAndGainLossQuery()
     const qsizetype last = lines.indexOf(QRegularExpression(QStringLiteral("^\\S+ 二仓 A 甲 .*")));
     QVERIFY2(last > 0 && last + 1 < lines.size(), qPrintable(lines.join(QLatin1Char('\n'))));
     QCOMPARE(lines[last + 1], sums.join(QLatin1Char(' ')));
+}
+
+void TestStocktake::updateLeavesTheSchemaAsItWas_data()
+{
+    QTest::addColumn<bool>("reading");
+    QTest::newRow("alone") << false;
+    // A window's query still reading the stock on the same connection.
+    QTest::newRow("beside an open query") << true;
+}
+
+void TestStocktake::updateLeavesTheSchemaAsItWas()
+{
+    TEVARO_REQUIRE_BACKEND();
+    QFETCH(bool, reading);
+    test::TestAccountSet a(shop());
+    QVERIFY(a.ok());
+    const bool embedded = Dialect::of(a.db()).backend() == Backend::Sqlite;
+    QVERIFY(!embedded || a.exec("ANALYZE"));
+    // Indexes and triggers of the tables the update rewrites, and on the
+    // embedded engine the planner's statistics.
+    const auto schema = [&] {
+        return embedded ? rows(a.db(), "SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('SPKCDA', 'pdykb') "
+                                       "ORDER BY type, name")
+                              + rows(a.db(), "SELECT tbl, idx, stat FROM sqlite_stat1 WHERE tbl IN ('SPKCDA', 'pdykb') "
+                                             "ORDER BY tbl, idx")
+                        : rows(a.db(), "SELECT indexname, indexdef FROM pg_indexes WHERE tablename IN ('spkcda', 'pdykb') "
+                                       "ORDER BY indexname");
+    };
+    const QStringList before = schema();
+    QVERIFY(before.size() > 1);
+    StocktakeService service(a.db());
+    QString error;
+    QVERIFY2(service.buildList(&error), qPrintable(error));
+    for (const QString &sql : count("P1", "W1", {"A=8"}))
+        QVERIFY(a.exec(sql));
+    QSqlQuery open(a.db());
+    if (reading) {
+        QVERIFY(open.exec("SELECT spcode FROM SPKCDA ORDER BY spcode, ckcode"));
+        QVERIFY(open.next());
+    }
+    QCOMPARE(service.update(Uncounted::Keep, {}, &error), Outcome::Done);
+    open.finish();
+    QCOMPARE(schema(), before);
+    QCOMPARE(rows(a.db(), "SELECT kcsl FROM SPKCDA WHERE ckcode = 'W1' AND spcode = 'A'", {0}), QStringList{"8"});
+    // The guards act again for whoever writes next.
+    QVERIFY(a.exec("UPDATE SPKCDA SET kcsl = 1.23456 WHERE ckcode = 'W1' AND spcode = 'A'"));
+    QCOMPARE(rows(a.db(), "SELECT kcsl FROM SPKCDA WHERE ckcode = 'W1' AND spcode = 'A'", {0}), QStringList{"1.2346"});
+    QCOMPARE(rows(a.db(), "SELECT spcode FROM SPKCDA WHERE spcode = 'a' AND ckcode = 'W2'"), QStringList{"A"});
 }
 
 QTEST_MAIN(TestStocktake)
