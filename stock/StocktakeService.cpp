@@ -75,7 +75,13 @@ bool StocktakeService::buildAttempt(QString *error, DbErrorKind *kind) const
     }
     if (faultAt("stocktake.build", error, kind))
         return false;
-    if (!run(m_db, QStringLiteral("INSERT INTO PDZCB (ckcode, spcode, sl) SELECT ckcode, spcode, kcsl FROM SPKCDA"),
+    // On the embedded engine each list row takes its stock row's rowid, in
+    // that order, so that the update finds the stock row by it.
+    if (!run(m_db,
+             Dialect::of(m_db).backend() == Backend::Postgres
+                 ? QStringLiteral("INSERT INTO PDZCB (ckcode, spcode, sl) SELECT ckcode, spcode, kcsl FROM SPKCDA")
+                 : QStringLiteral("INSERT INTO PDZCB (rowid, ckcode, spcode, sl) "
+                                  "SELECT rowid, ckcode, spcode, kcsl FROM SPKCDA NOT INDEXED ORDER BY rowid"),
              error, kind))
         return false;
     if (!tx.commit()) {
@@ -218,31 +224,37 @@ bool StocktakeService::embeddedBatches(Uncounted uncounted, qint64 total, const 
         return false;
     // The list a stretch of its rows at a time, in the order it was stored
     // (the stock rows' own order, so each batch rewrites stock rows that lie
-    // together): recorded first, then the stock corrected from the rows just
-    // recorded.
+    // together): recorded first, each result row under its list row's rowid,
+    // then the stock corrected from the rows just recorded. A list row finds
+    // its stock row by the rowid it took when the list was built; one whose
+    // stock row is no longer there (removed, or a list built otherwise) is
+    // looked up by its codes, summed should a stock row be listed twice.
     const QString counted = countedOf(uncounted, QStringLiteral("c"));
     qint64 done = 0;
     for (qint64 from = first; from <= last; from += Batch) {
-        const qint64 recorded = scalar(m_db, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM pdykb"), error, kind, &ok);
-        if (!ok)
-            return false;
+        const QString batch = QStringLiteral("BETWEEN %1 AND %2").arg(from).arg(from + Batch - 1);
         QSqlQuery record(m_db);
-        if (!record.exec(QStringLiteral("INSERT INTO pdykb (spcode, zcsl, spsl, yksl, ckcode) "
-                                        "SELECT spcode, book, counted, ROUND(counted - book, 4), ckcode FROM "
-                                        "(SELECT z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, %1 AS counted "
-                                        "FROM PDZCB z LEFT JOIN stocktake_counts c "
+        if (!record.exec(QStringLiteral("INSERT INTO pdykb (rowid, spcode, zcsl, spsl, yksl, ckcode) "
+                                        "SELECT n, spcode, book, counted, ROUND(counted - book, 4), ckcode FROM "
+                                        "(SELECT z.rowid AS n, z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, "
+                                        "%1 AS counted FROM PDZCB z LEFT JOIN stocktake_counts c "
                                         "ON c.ckcode = z.ckcode AND c.spcode = z.spcode "
-                                        "WHERE z.rowid BETWEEN %2 AND %3) s")
-                             .arg(counted)
-                             .arg(from)
-                             .arg(from + Batch - 1)))
+                                        "WHERE z.rowid %2) s")
+                             .arg(counted, batch)))
             return fail(record, m_db, error, kind);
         done += record.numRowsAffected();
+        const QString sameRow = QStringLiteral("k.rowid = p.rowid AND k.ckcode = p.ckcode AND k.spcode = p.spcode");
         if (!run(m_db,
-                 correction(QStringLiteral("SELECT ckcode, spcode, yksl AS diff FROM pdykb "
-                                           "WHERE rowid > %1 AND yksl <> 0")
-                                .arg(recorded)),
+                 QStringLiteral("UPDATE SPKCDA AS k NOT INDEXED SET kcsl = ROUND(COALESCE(k.kcsl, 0) + p.yksl, 4) "
+                                "FROM pdykb p WHERE p.rowid %1 AND p.yksl <> 0 AND %2")
+                     .arg(batch, sameRow),
                  error, kind)
+            || !run(m_db,
+                    correction(QStringLiteral("SELECT p.ckcode, p.spcode, p.yksl AS diff FROM pdykb p "
+                                              "WHERE p.rowid %1 AND p.yksl <> 0 "
+                                              "AND NOT EXISTS (SELECT 1 FROM SPKCDA k WHERE %2)")
+                                   .arg(batch, sameRow)),
+                    error, kind)
             || faultAt("stocktake.rows", error, kind))
             return false;
         if (progress)
