@@ -120,6 +120,7 @@ private slots:
     void countSheetAndGainLossQuery();
     void updateLeavesTheSchemaAsItWas_data();
     void updateLeavesTheSchemaAsItWas();
+    void listRowsFindTheirStockRows();
 };
 
 void TestStocktake::update_data()
@@ -527,6 +528,30 @@ void TestStocktake::updateLeavesTheSchemaAsItWas()
     QVERIFY(a.exec("UPDATE SPKCDA SET kcsl = 1.23456 WHERE ckcode = 'W1' AND spcode = 'A'"));
     QCOMPARE(rows(a.db(), "SELECT kcsl FROM SPKCDA WHERE ckcode = 'W1' AND spcode = 'A'", {0}), QStringList{"1.2346"});
     QCOMPARE(rows(a.db(), "SELECT spcode FROM SPKCDA WHERE spcode = 'a' AND ckcode = 'W2'"), QStringList{"A"});
+}
+
+void TestStocktake::listRowsFindTheirStockRows()
+{
+    TEVARO_REQUIRE_BACKEND();
+    test::TestAccountSet a(shop());
+    QVERIFY(a.ok());
+    StocktakeService service(a.db());
+    QString error;
+    QVERIFY2(service.buildList(&error), qPrintable(error));
+    // After the list was built: W1/A's stock row made anew (a row of its
+    // own now), W2/B listed a second time.
+    for (const QString &sql :
+         QStringList{"DELETE FROM SPKCDA WHERE ckcode = 'W1' AND spcode = 'A'",
+                     "INSERT INTO SPKCDA (ckcode, spcode, kcsl) SELECT 'W1', 'A', 10 WHERE NOT EXISTS "
+                     "(SELECT 1 FROM SPKCDA WHERE ckcode = 'W1' AND spcode = 'A')",
+                     "INSERT INTO PDZCB (ckcode, spcode, sl) VALUES ('W2', 'B', 10)"}
+             + count("P1", "W1", {"A=8"}) + count("P2", "W2", {"B=7", "C=12"}))
+        QVERIFY2(a.exec(sql), qPrintable(sql));
+    QCOMPARE(service.update(Uncounted::Keep, {}, &error), Outcome::Done);
+    // Each list row corrects by its own difference.
+    QCOMPARE(rows(a.db(), "SELECT ckcode, spcode, kcsl FROM SPKCDA ORDER BY ckcode, spcode", {2}),
+             (QStringList{"W1|A|8", "W1|B|10", "W1|C|10", "W2|A|10", "W2|B|4", "W2|C|12"}));
+    QCOMPARE(a.scalar("SELECT COUNT(*) FROM pdykb").toInt(), 7);
 }
 
 QTEST_MAIN(TestStocktake)
