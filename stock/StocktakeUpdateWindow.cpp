@@ -3,9 +3,14 @@
 #include "ChildWindow.h"
 #include "Prompt.h"
 #include "Session.h"
+#include "DbError.h"
+#include "Dialect.h"
 #include "StocktakeService.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QThread>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -83,23 +88,71 @@ void StocktakeUpdateWindow::checkList()
     }
 }
 
+void StocktakeUpdateWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+StocktakeService::Outcome StocktakeUpdateWindow::updateBeside(StocktakeService::Uncounted uncounted, QString *error)
+{
+    // The update's statements run for a while each on a large list (the
+    // counts of a document, a batch of rows, the indexes built anew); on
+    // the window's own thread it stood still for as long.
+    const QString source = m_context.session.db().connectionName();
+    const QString name = QStringLiteral("%1-stocktake").arg(source);
+    StocktakeService::Outcome outcome = StocktakeService::Outcome::Failed;
+    // The window outlives the thread (it refuses to close until the update ends).
+    QProgressBar *bar = m_progress;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+            QString why;
+            if (!db.open())
+                *error = errorText(db.lastError());
+            else if (!Dialect::of(db).configure(db, &why))
+                *error = why;
+            else
+                outcome = StocktakeService(db).update(
+                    uncounted,
+                    [bar](int done, int total) {
+                        QMetaObject::invokeMethod(
+                            bar,
+                            [bar, done, total] {
+                                bar->setMaximum(total);
+                                bar->setValue(done);
+                            },
+                            Qt::QueuedConnection);
+                    },
+                    error);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }));
+    QEventLoop wait;
+    connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
+    m_running = true;
+    worker->start();
+    // User input waits, so nothing starts a second act meanwhile.
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    m_running = false;
+    // The last progress told before the worker ended.
+    QCoreApplication::sendPostedEvents(m_progress);
+    return outcome;
+}
+
 void StocktakeUpdateWindow::runUpdate()
 {
     if (!m_context.prompt.ask(this, QStringLiteral("现在就进行盘点更新吗？")))
         return;
     m_update->setEnabled(false);
-    StocktakeService service(m_context.session.db());
     QString error;
-    const auto outcome = service.update(
-        m_toZero->isChecked() ? StocktakeService::Uncounted::ToZero : StocktakeService::Uncounted::Keep,
-        [this](int done, int total) {
-            m_progress->setMaximum(total);
-            m_progress->setValue(done);
-            // Keeps the window painted while the update runs; user input
-            // waits, so nothing starts a second act meanwhile.
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        },
-        &error);
+    const auto outcome = updateBeside(
+        m_toZero->isChecked() ? StocktakeService::Uncounted::ToZero : StocktakeService::Uncounted::Keep, &error);
     m_update->setEnabled(true);
     switch (outcome) {
     case StocktakeService::Outcome::Done:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StocktakeService.h"
 #include "WindowContext.h"
 
 #include <QWidget>
@@ -24,17 +25,24 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Refused while the update runs.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Closes the window with a warning when there is no list to update.
     void checkList();
     void runUpdate();
+    // Runs the update on a connection of its own in a thread of its own,
+    // telling the progress bar as it goes, and returns when it is done; the
+    // window keeps painting meanwhile.
+    StocktakeService::Outcome updateBeside(StocktakeService::Uncounted uncounted, QString *error);
 
     WindowContext m_context;
     QRadioButton *m_toZero = nullptr;
     QRadioButton *m_keep = nullptr;
     QPushButton *m_update = nullptr;
     QProgressBar *m_progress = nullptr;
+    bool m_running = false;
 };
 
 } // namespace tevaro
