@@ -27,6 +27,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -121,6 +123,7 @@ private slots:
     void updateLeavesTheSchemaAsItWas_data();
     void updateLeavesTheSchemaAsItWas();
     void listRowsFindTheirStockRows();
+    void windowHandlesEventsWhileTheUpdateRuns();
 };
 
 void TestStocktake::update_data()
@@ -552,6 +555,34 @@ void TestStocktake::listRowsFindTheirStockRows()
     QCOMPARE(rows(a.db(), "SELECT ckcode, spcode, kcsl FROM SPKCDA ORDER BY ckcode, spcode", {2}),
              (QStringList{"W1|A|8", "W1|B|10", "W1|C|10", "W2|A|10", "W2|B|4", "W2|C|12"}));
     QCOMPARE(a.scalar("SELECT COUNT(*) FROM pdykb").toInt(), 7);
+}
+
+void TestStocktake::windowHandlesEventsWhileTheUpdateRuns()
+{
+    TEVARO_REQUIRE_BACKEND();
+    test::Workstation ws(shop());
+    QVERIFY(ws.account.ok());
+    QString error;
+    QVERIFY2(StocktakeService(ws.account.db()).buildList(&error), qPrintable(error));
+    QPointer<StocktakeUpdateWindow> update = new StocktakeUpdateWindow(ws.context());
+    QVERIFY(test::showActive(*update));
+    // After its first batch the update posts an event to the window and
+    // holds still until the window's thread has handled it (or five seconds
+    // have passed).
+    std::atomic<bool> handled{false};
+    bool handledMeanwhile = false;
+    FaultPoint::setHandler([&](const char *at) {
+        if (QLatin1String(at) == QLatin1String("stocktake.rows") && !handledMeanwhile) {
+            QMetaObject::invokeMethod(update, [&] { handled = true; }, Qt::QueuedConnection);
+            for (int i = 0; i < 1000 && !handled; ++i)
+                QThread::msleep(5);
+            handledMeanwhile = handled;
+        }
+        return true;
+    });
+    update->updateButton()->click();
+    QVERIFY(handledMeanwhile);
+    QCOMPARE(ws.prompt.last(), QStringLiteral("盘点更新成功"));
 }
 
 QTEST_MAIN(TestStocktake)
