@@ -12,7 +12,7 @@ namespace tevaro {
 BlockQueryModel::BlockQueryModel(QList<Column> columns, QObject *parent)
     : QAbstractTableModel(parent),
       m_columns(std::move(columns)),
-      m_reader(m_sql, DefaultBlockSize, [this] { return m_rowCount; }, &m_error),
+      m_reader(m_sql, DefaultBlockSize, [this] { return m_rowCount; }, [this] { return m_countKnown; }, &m_error),
       m_positions(m_sql, &m_error),
       m_counter(m_sql, &m_error)
 {

@@ -133,6 +133,15 @@ QString BlockQuerySql::rows(QVariantList *params, const QString &extra, const QV
     return sql;
 }
 
+QString BlockQuerySql::rowsFromEnd(QVariantList *params, int limit, qint64 fromEnd) const
+{
+    QString sql = QLatin1String("SELECT ") + select() + fromWhere(params) + QLatin1String(" ORDER BY ")
+                  + m_order.reversed().orderBy() + QStringLiteral(" LIMIT %1").arg(limit);
+    if (fromEnd > 0)
+        sql += QStringLiteral(" OFFSET %1").arg(fromEnd);
+    return sql;
+}
+
 QString BlockQuerySql::count(const QStringList &sums, QVariantList *params) const
 {
     const bool unfiltered = m_source.where.isEmpty() && m_filter.isEmpty() && m_headerFilter.isEmpty();

@@ -54,6 +54,9 @@ public:
     // when `limit` is positive, LIMIT and OFFSET (an offset of 0 left out).
     QString rows(QVariantList *params, const QString &extra = {}, const QVariantList &extraParams = {},
                  int limit = 0, qint64 offset = 0) const;
+    // The same rows read from the end of the order: the `limit` rows that
+    // precede the last `fromEnd` rows, last first.
+    QString rowsFromEnd(QVariantList *params, int limit, qint64 fromEnd) const;
     // COUNT(*) and the SUM of each of `sums`, in that order.
     QString count(const QStringList &sums, QVariantList *params) const;
     QString sum(const QString &field, QVariantList *params) const;

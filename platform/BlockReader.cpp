@@ -29,8 +29,9 @@ void readRows(QSqlQuery &q, int fields, int most, BlockCache::Rows *out)
 
 } // namespace
 
-BlockReader::BlockReader(const BlockQuerySql &sql, int blockSize, std::function<int()> rowCount, QString *error)
-    : m_sql(sql), m_rowCount(std::move(rowCount)), m_error(error), m_blockSize(std::max(1, blockSize))
+BlockReader::BlockReader(const BlockQuerySql &sql, int blockSize, std::function<int()> rowCount,
+                         std::function<bool()> countKnown, QString *error)
+    : m_sql(sql), m_rowCount(std::move(rowCount)), m_countKnown(std::move(countKnown)), m_error(error), m_blockSize(std::max(1, blockSize))
 {
 }
 
@@ -199,6 +200,17 @@ bool BlockReader::load(int index)
     } else if (previous && continueAfter(*previous, &after, &afterParams, &skip)) {
         sql = m_sql.rows(&params, after, afterParams, m_blockSize, skip);
         keyset = skip == 0; // the same text from block to block
+    } else if (const qint64 fromEnd = rowsAfterBlock(index); fromEnd >= 0) {
+        // In the latter half of a counted result the block is counted off
+        // from the end, in the order turned round: a jump to the last rows
+        // of millions passes over a block, not over every row before it.
+        const qint64 first = qint64(index) * m_blockSize;
+        const int rowsInBlock = int(std::min<qint64>(m_blockSize, m_rowCount() - first));
+        if (!read(m_sql.rowsFromEnd(&params, rowsInBlock, fromEnd), params, &rows))
+            return false;
+        std::reverse(rows.begin(), rows.end());
+        m_cache.put(index, std::move(rows));
+        return true;
     } else {
         sql = m_sql.rows(&params, {}, {}, m_blockSize, qint64(index) * m_blockSize);
     }
@@ -206,6 +218,18 @@ bool BlockReader::load(int index)
         return false;
     m_cache.put(index, std::move(rows));
     return true;
+}
+
+qint64 BlockReader::rowsAfterBlock(int index) const
+{
+    if (!m_countKnown || !m_countKnown())
+        return -1;
+    const qint64 total = m_rowCount();
+    const qint64 first = qint64(index) * m_blockSize;
+    const qint64 end = std::min<qint64>(first + m_blockSize, total);
+    if (first >= total || first <= total - end)
+        return -1; // nearer the start, or past the end
+    return total - end;
 }
 
 const BlockCache::Rows *BlockReader::groupBlock(int group, int index)

@@ -23,8 +23,10 @@ class BlockQuerySql;
 class BlockReader
 {
 public:
-    // `rowCount` tells how many rows the model shows now; failures are told in *error.
-    BlockReader(const BlockQuerySql &sql, int blockSize, std::function<int()> rowCount, QString *error);
+    // `rowCount` tells how many rows the model shows now, `countKnown`
+    // whether that is every row of the result; failures are told in *error.
+    BlockReader(const BlockQuerySql &sql, int blockSize, std::function<int()> rowCount,
+                std::function<bool()> countKnown, QString *error);
     ~BlockReader();
 
     void setBlockSize(int rows);
@@ -65,6 +67,9 @@ private:
         QVariantList values;
     };
     bool load(int index);
+    // The rows of the result after block `index` when it lies in the latter
+    // half of a result whose count is known (-1 otherwise).
+    qint64 rowsAfterBlock(int index) const;
     const BlockCache::Rows *groupBlock(int group, int index);
     // Runs one block's query and reads its rows. `kept`: the statement's
     // text is the same for the next block (keyset), so it is kept prepared.
@@ -80,6 +85,7 @@ private:
 
     const BlockQuerySql &m_sql;
     std::function<int()> m_rowCount;
+    std::function<bool()> m_countKnown;
     QString *m_error;
     BlockCache m_cache;
     int m_blockSize;

@@ -88,6 +88,14 @@ QString KeysetOrder::orderBy() const
     return parts.join(QLatin1String(", "));
 }
 
+KeysetOrder KeysetOrder::reversed() const
+{
+    KeysetOrder out = *this;
+    for (Term &t : out.m_terms)
+        t.descending = !t.descending;
+    return out;
+}
+
 QVariant KeysetOrder::bindable(const QVariant &v)
 {
     if (v.metaType().id() == QMetaType::QDateTime)

@@ -42,6 +42,9 @@ public:
     QStringList columns() const;
     // "a DESC, code" (without the words ORDER BY).
     QString orderBy() const;
+    // The same order read from its end: every term, the key's included,
+    // turned round (NULLs then come first descending, last ascending).
+    KeysetOrder reversed() const;
     // A condition true for rows strictly after (`after`) or before the row
     // whose order columns hold `values` (in columns() order); the values it
     // binds are appended to *params.
