@@ -42,6 +42,18 @@ struct BlockSource
     // name; `where` and the filter must name only its columns. Empty:
     // they read `from`.
     QString aggregateFrom;
+    // A source of grouped rows ("(SELECT … GROUP BY …) q") in its parts:
+    // the select list, what follows FROM up to GROUP BY (its values are
+    // `fromParams`) and the grouping columns. A result computed once is then
+    // grouped and ordered by one statement, its grouping put in the order's
+    // order, so the lines are sorted once. Empty: not grouped.
+    struct Grouped
+    {
+        QString select;
+        QString from;
+        QStringList by;
+    };
+    Grouped grouped;
     // A costly source (grouped rows, rows without a key): its rows are
     // computed once when it is set (see ComputedRows) and every read goes to
     // that result instead of `from`.

@@ -54,6 +54,31 @@ ComputedRows::~ComputedRows()
     drop();
 }
 
+namespace {
+
+// The order of grouped rows as a grouping: the order's terms (the key's
+// included), then the other grouping columns. Empty when a term is not a
+// grouping column.
+QList<KeysetOrder::Term> groupingInOrder(const KeysetOrder &order, const QStringList &by)
+{
+    QList<KeysetOrder::Term> terms;
+    QStringList named;
+    for (const KeysetOrder::Term &t : order.terms()) {
+        if (!by.contains(t.column, Qt::CaseInsensitive))
+            return {};
+        terms << t;
+        named << t.column.toLower();
+    }
+    for (const QString &g : by)
+        if (!named.contains(g.toLower())) {
+            terms << KeysetOrder::Term{g.toLower(), false};
+            named << g.toLower();
+        }
+    return terms;
+}
+
+} // namespace
+
 std::optional<BlockSource> ComputedRows::compute(const QSqlDatabase &db, const BlockSource &source, QString *error)
 {
     drop();
@@ -61,23 +86,49 @@ std::optional<BlockSource> ComputedRows::compute(const QSqlDatabase &db, const B
     QStringList keys;
     for (const QString &k : source.keyColumns)
         keys << k.toLower();
-    // What a block reads of the source: its fields, the key and the order.
-    QStringList fields;
-    for (const QString &f : source.fields)
-        appendOnce(&fields, f);
-    if (!fields.isEmpty()) {
-        for (const QString &k : keys)
-            appendOnce(&fields, k);
-        for (const KeysetOrder::Term &t : source.order)
-            appendOnce(&fields, t.column);
+    const bool pg = isPostgres(db);
+    const Backend backend = Dialect::of(db).backend();
+    const KeysetOrder order(backend, source.order, keys, source.keyMayBeNull);
+
+    // Grouped rows whose order is made of grouping columns are grouped and
+    // numbered by one statement: grouped by the order's columns first and
+    // ordered by the same list, the lines are sorted once (the embedded
+    // engine sorts a grouping apart from a following ORDER BY otherwise).
+    // The rows are the same: the order's terms tell the groups apart, so
+    // the grouping columns after them change no row's place.
+    const QList<KeysetOrder::Term> grouping =
+        source.grouped.by.isEmpty() ? QList<KeysetOrder::Term>() : groupingInOrder(order, source.grouped.by);
+    QString probe, groupTail, orderBy = order.orderBy();
+    QVariantList probeParams;
+    if (!grouping.isEmpty()) {
+        const KeysetOrder groupOrder(backend, grouping, keys, source.keyMayBeNull);
+        QStringList by;
+        for (const KeysetOrder::Term &t : grouping)
+            by << t.column;
+        groupTail = QLatin1String(" FROM ") + source.grouped.from + QLatin1String(" GROUP BY ") + by.join(QLatin1String(", "));
+        orderBy = groupOrder.orderBy();
+        probe = QLatin1String("SELECT ") + source.grouped.select + groupTail + QLatin1String(" LIMIT 0");
+        probeParams = source.fromParams;
+    } else {
+        // What a block reads of the source: its fields, the key and the order.
+        QStringList fields;
+        for (const QString &f : source.fields)
+            appendOnce(&fields, f);
+        if (!fields.isEmpty()) {
+            for (const QString &k : keys)
+                appendOnce(&fields, k);
+            for (const KeysetOrder::Term &t : source.order)
+                appendOnce(&fields, t.column);
+        }
+        probe = QLatin1String("SELECT ") + (fields.isEmpty() ? QStringLiteral("*") : fields.join(QLatin1String(", ")))
+                + fromWhere(source, &probeParams) + QLatin1String(" LIMIT 0");
     }
     QStringList names;
-    const QStringList types = columnTypes(db, source, fields, &names, error);
+    const QStringList types = columnTypes(db, probe, probeParams, &names, error);
     if (types.isEmpty())
         return std::nullopt;
 
     const QString table = nextTableName();
-    const bool pg = isPostgres(db);
     QStringList columns = {numberColumn() + (pg ? QLatin1String(" bigint NOT NULL") : QLatin1String(" INTEGER PRIMARY KEY"))};
     for (int i = 0; i < names.size(); ++i)
         columns << names[i] + QLatin1Char(' ') + types[i];
@@ -91,15 +142,23 @@ std::optional<BlockSource> ComputedRows::compute(const QSqlDatabase &db, const B
     // order they come (a new table's rowid counts up from 1): a window
     // function there would keep a grouped view from being merged into the
     // statement and sort its rows twice more.
-    const KeysetOrder order(Dialect::of(db).backend(), source.order, keys, source.keyMayBeNull);
     QVariantList params;
     const QString select = names.join(QLatin1String(", "));
-    const QString insert =
-        pg ? QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ROW_NUMBER() OVER (ORDER BY %4), %3")
-                     .arg(table, numberColumn(), select, order.orderBy())
-                 + fromWhere(source, &params)
-           : QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(table, select) + fromWhere(source, &params)
-                 + QLatin1String(" ORDER BY ") + order.orderBy();
+    QString insert;
+    if (!grouping.isEmpty()) {
+        params = source.fromParams;
+        insert = pg ? QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ROW_NUMBER() OVER (ORDER BY %4), %5")
+                          .arg(table, numberColumn(), select, orderBy, source.grouped.select)
+                          + groupTail
+                    : QStringLiteral("INSERT INTO %1 (%2) SELECT %3").arg(table, select, source.grouped.select) + groupTail
+                          + QLatin1String(" ORDER BY ") + orderBy;
+    } else {
+        insert = pg ? QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ROW_NUMBER() OVER (ORDER BY %4), %3")
+                              .arg(table, numberColumn(), select, orderBy)
+                          + fromWhere(source, &params)
+                    : QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(table, select) + fromWhere(source, &params)
+                          + QLatin1String(" ORDER BY ") + orderBy;
+    }
     QSqlQuery fill(db);
     bool ok = BlockQuerySql::run(fill, insert, params);
     if (ok) {
@@ -127,14 +186,10 @@ std::optional<BlockSource> ComputedRows::compute(const QSqlDatabase &db, const B
     return computed;
 }
 
-QStringList ComputedRows::columnTypes(const QSqlDatabase &db, const BlockSource &source, const QStringList &fields,
+QStringList ComputedRows::columnTypes(const QSqlDatabase &db, const QString &probe, const QVariantList &params,
                                       QStringList *names, QString *error) const
 {
-    // The source's columns as its statement describes them, without
-    // reading a row.
-    QVariantList params;
-    const QString probe = QLatin1String("SELECT ") + (fields.isEmpty() ? QStringLiteral("*") : fields.join(QLatin1String(", ")))
-                          + fromWhere(source, &params) + QLatin1String(" LIMIT 0");
+    // The columns as the statement describes them, without reading a row.
     QSqlQuery q(db);
     if (!BlockQuerySql::run(q, probe, params)) {
         *error = errorText(q.lastError());

@@ -41,8 +41,9 @@ public:
     qint64 rows() const { return m_rows; }
 
 private:
-    // The declared column types of the new table, one per field; empty on failure.
-    QStringList columnTypes(const QSqlDatabase &db, const BlockSource &source, const QStringList &fields,
+    // The declared column types of the new table, one per column of `probe`
+    // (a statement reading no row); empty on failure.
+    QStringList columnTypes(const QSqlDatabase &db, const QString &probe, const QVariantList &params,
                             QStringList *names, QString *error) const;
     void dropTable(const QString &name);
 

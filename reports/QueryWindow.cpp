@@ -87,12 +87,13 @@ BlockQueryModel::Source rowSource(const RowsOf &rows, const QList<KeysetOrder::T
         source.fields << c.field;
     source.order = order;
     if (!rows.groupBy.isEmpty()) {
-        QString inner = QStringLiteral("SELECT %1 FROM %2 v")
-                            .arg(rows.select.isEmpty() ? QStringLiteral("v.*") : rows.select, rows.from);
+        source.grouped.select = rows.select.isEmpty() ? QStringLiteral("v.*") : rows.select;
+        source.grouped.from = rows.from + QLatin1String(" v");
         if (!condition.isEmpty())
-            inner += QLatin1String(" WHERE ") + condition;
-        inner += QLatin1String(" GROUP BY ") + rows.groupBy.join(QLatin1String(", "));
-        source.from = QLatin1Char('(') + inner + QLatin1String(") q");
+            source.grouped.from += QLatin1String(" WHERE ") + condition;
+        source.grouped.by = rows.groupBy;
+        source.from = QStringLiteral("(SELECT %1 FROM %2 GROUP BY %3) q")
+                          .arg(source.grouped.select, source.grouped.from, rows.groupBy.join(QLatin1String(", ")));
         source.fromParams = params;
         source.keyColumns = rows.keyColumns.isEmpty() ? rows.groupBy : rows.keyColumns;
         source.keyMayBeNull = rows.keyColumns.isEmpty() || rows.keyMayBeNull;

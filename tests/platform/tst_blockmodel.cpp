@@ -201,6 +201,10 @@ void TestBlockModel::keylessRowsAcrossBlocks()
         s.fields << QStringLiteral("n");
         s.from = QStringLiteral("(SELECT name, cxj, COUNT(*) AS n FROM SPDA v WHERE sybz = ? GROUP BY name, cxj) q");
         s.fromParams = {1};
+        // In parts too, as a query window gives them: computed, the rows are
+        // grouped and numbered by one statement (grouped by cxj, name).
+        s.grouped = {QStringLiteral("name, cxj, COUNT(*) AS n"), QStringLiteral("SPDA v WHERE sybz = ?"),
+                     {QStringLiteral("cxj"), QStringLiteral("name")}};
         plain = QStringLiteral("SELECT name, cxj, n FROM (SELECT name, cxj, COUNT(*) AS n FROM SPDA WHERE sybz = 1 "
                                "GROUP BY name, cxj) q");
     } else {
