@@ -7,6 +7,7 @@
 #include "Generator.h"
 #include "ProcessHeap.h"
 #include "QueryBench.h"
+#include "QueryGrowth.h"
 #include "QueryWindowBench.h"
 #include "StocktakeBench.h"
 #include "TakingTurns.h"
@@ -66,6 +67,9 @@ QString BenchCommandLine::usage()
         "            the two taking turns run by run\n"
         "  windows   [--runs N] [--window NAME]   opening every document window (or the one named) and its\n"
         "            find dialog (default 21 rounds; reads only)\n"
+        "  querywindows [--runs N] [--windows A,B,...] [--account-sets S,M,L]   every query window (or those\n"
+        "            named) through the real window beside its plain query and its single-pass floor; with\n"
+        "            --account-sets, on each set (each ten times the one before) and how the costs grow\n"
         "  stocktake --account-sets A,B,... [--runs N]   the stocktake list and update on each set (default 3\n"
         "            runs); changes their stock: give it copies\n");
 }
@@ -106,7 +110,10 @@ int BenchCommandLine::run(const QStringList &arguments)
     config.pgUser = o.value(QStringLiteral("--user"));
     config.pgMasterDb = QStringLiteral("tevaro_bench_catalog");
     config.schema.cashierDefaultPassword = QStringLiteral("kelvimor");
-    const auto name = AccountSetName::normalize(o.value(QStringLiteral("--account-set"), QStringLiteral("BENCH")));
+    // Several account sets given: the last (the largest) stands for them where one is opened.
+    const QString lastOfSets = o.value(QStringLiteral("--account-sets")).section(QLatin1Char(','), -1);
+    const auto name = AccountSetName::normalize(
+        o.value(QStringLiteral("--account-set"), lastOfSets.isEmpty() ? QStringLiteral("BENCH") : lastOfSets));
     if (!name)
         return fail(AccountSetName::invalidMessage());
 
@@ -285,7 +292,10 @@ int BenchCommandLine::run(const QStringList &arguments)
         const QStringList windows = o.contains(QStringLiteral("--windows"))
                                         ? o.value(QStringLiteral("--windows")).split(QLatin1Char(','), Qt::SkipEmptyParts)
                                         : QueryWindowBench::windows();
-        return queryWindows(arguments, engineName(db), windows);
+        const QStringList sets = o.contains(QStringLiteral("--account-sets"))
+                                     ? o.value(QStringLiteral("--account-sets")).split(QLatin1Char(','), Qt::SkipEmptyParts)
+                                     : QStringList{*name};
+        return queryWindows(arguments, engineName(db), windows, sets);
     }
     if (command == QLatin1String("querywindows-one")) {
         bool ok = true;
@@ -427,29 +437,47 @@ int BenchCommandLine::stocktake(AccountSetStore &store, const QStringList &sets,
     return 0;
 }
 
-int BenchCommandLine::queryWindows(const QStringList &arguments, const QString &engine, const QStringList &windows)
+int BenchCommandLine::queryWindows(const QStringList &arguments, const QString &engine, const QStringList &windows,
+                                   const QStringList &sets)
 {
     // Each window in a process of its own: the memory one leaves behind
     // does not weigh on the next.
     QStringList common;
     const QStringList args = arguments.mid(2);
     for (int i = 0; i + 1 < args.size(); i += 2)
-        if (args[i] != QLatin1String("--windows"))
+        if (args[i] != QLatin1String("--windows") && args[i] != QLatin1String("--account-set")
+            && args[i] != QLatin1String("--account-sets"))
             common << args[i] << args[i + 1];
-    QList<QueryWindowResult> results;
+    QList<QList<QueryWindowResult>> bySet(sets.size());
+    QList<QueryGrowthRow> growth;
     for (const QString &w : windows) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(arguments.first(), QStringList{QStringLiteral("querywindows-one")} + common
-                                       + QStringList{QStringLiteral("--window"), w});
-        QueryWindowResult r;
-        if (!p.waitForFinished(-1) || p.exitCode() != 0
-            || !QueryWindowResult::fromLine(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), &r))
-            return fail(QStringLiteral("the query window %1 failed").arg(w));
-        m_err << "  " << r.toLine() << Qt::endl; // progress: a large account set takes minutes per window
-        results << r;
+        QueryGrowthRow row{w, {}};
+        for (int s = 0; s < sets.size(); ++s) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p.start(arguments.first(), QStringList{QStringLiteral("querywindows-one")} + common
+                                           + QStringList{QStringLiteral("--account-set"), sets[s],
+                                                         QStringLiteral("--window"), w});
+            QueryWindowResult r;
+            if (!p.waitForFinished(-1) || p.exitCode() != 0
+                || !QueryWindowResult::fromLine(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), &r))
+                return fail(QStringLiteral("the query window %1 failed on %2").arg(w, sets[s]));
+            // Progress: a large account set takes minutes per window.
+            m_err << "  " << (sets.size() > 1 ? sets[s] + QLatin1Char('\t') : QString()) << r.toLine() << Qt::endl;
+            bySet[s] << r;
+            row.bySize << r;
+        }
+        growth << row;
     }
-    printQueryWindows(m_out, engine, results);
+    for (int s = 0; s < sets.size(); ++s) {
+        if (sets.size() > 1)
+            m_out << Qt::endl << "Account set " << sets[s] << ":" << Qt::endl;
+        printQueryWindows(m_out, engine, bySet[s]);
+    }
+    if (sets.size() > 1) {
+        m_out << Qt::endl;
+        printQueryGrowth(m_out, engine, sets, growth);
+    }
     return 0;
 }
 

@@ -25,8 +25,10 @@ private:
     int userPath(const QStringList &arguments, Backend backend, const QString &name, const QString &against);
     // Runs the stocktake on each account set and prints the table.
     int stocktake(AccountSetStore &store, const QStringList &sets, int runs);
-    // Runs each query window in a child process and prints the table.
-    int queryWindows(const QStringList &arguments, const QString &engine, const QStringList &windows);
+    // Runs each query window in a child process on each account set and
+    // prints the tables, with the growth from set to set when there are several.
+    int queryWindows(const QStringList &arguments, const QString &engine, const QStringList &windows,
+                     const QStringList &sets);
 
     QTextStream &m_out;
     QTextStream &m_err;

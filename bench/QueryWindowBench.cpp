@@ -701,13 +701,30 @@ void printQueryWindows(QTextStream &out, const QString &engine, const QList<Quer
                        QStringLiteral("MB before"), QStringLiteral("MB open"),
                        QStringLiteral("export ms"), QStringLiteral("plain"), QStringLiteral("ratio"),
                        QStringLiteral("peak MB"), QStringLiteral("preview ms"), QStringLiteral("pages"),
-                       QStringLiteral("< 150 MB")});
-    largest.alignLeft(11);
-    for (const QueryWindowResult &r : results)
+                       QStringLiteral("< 150 MB"), QStringLiteral("block, end <= 100 ms"), QStringLiteral("输出 <= 1.3 x plain")});
+    for (int c = 11; c <= 13; ++c)
+        largest.alignLeft(c);
+    // A later block is one block's read: its plain part is the plain first block.
+    auto block = [&](const QString &what, double v, const QueryWindowResult &r) {
+        return v < 0 ? Verdict::met()
+                     : Verdict::time(v, 100, Verdict::Bound::AtMost, {{what + QStringLiteral(" (plain first block)"), r.plainLargestBlockMs}});
+    };
+    for (const QueryWindowResult &r : results) {
+        const QString exported =
+            r.exportMs < 0 || r.plainExportMs <= 0 ? QStringLiteral("-")
+            : r.exportMs <= 1.3 * r.plainExportMs
+                ? judge(Verdict::met())
+                : judge(QStringLiteral("MISSED: 输出 %1 x plain (%2 ms, plain %3 ms)")
+                            .arg(QString::number(r.exportMs / r.plainExportMs, 'f', 2), Verdict::ms(r.exportMs),
+                                 Verdict::ms(r.plainExportMs)));
         largest.add({r.window, ms(r.nextBlockMs), ms(r.endMs), QString::number(r.beforeMb, 'f', 0), QString::number(r.openMb, 'f', 0), ms(r.exportMs),
                      ms(r.plainExportMs), ratio(r.exportMs, r.plainExportMs), QString::number(r.exportPeakMb, 'f', 0),
                      ms(r.previewMs), r.previewMs < 0 ? QStringLiteral("-") : QString::number(r.previewPages),
-                     judge(Verdict::memory(r.openMb, 150, Verdict::Bound::Below, QStringLiteral("before 查询"), r.beforeMb))});
+                     judge(Verdict::memory(r.openMb, 150, Verdict::Bound::Below, QStringLiteral("before 查询"), r.beforeMb)),
+                     judge(Verdict::all({block(QStringLiteral("next block"), r.nextBlockMs, r),
+                                         block(QStringLiteral("to end"), r.endMs, r)})),
+                     exported});
+    }
     largest.print(out);
     out << Qt::endl << "打印 of the working-range result: every page written to PDF (what printing paints)" << Qt::endl;
     TextTable printed({QStringLiteral("window"), QStringLiteral("rows"), QStringLiteral("pages"), QStringLiteral("ms")});
