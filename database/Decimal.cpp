@@ -1,6 +1,7 @@
 #include "Decimal.h"
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace tevaro {
@@ -216,20 +217,24 @@ Decimal Decimal::normalized() const
 
 QString Decimal::toString() const
 {
+    // Written from the last digit backwards into a buffer and made a text
+    // once: every figure a grid shows, prints or writes out comes here.
+    char16_t buffer[80];
+    char16_t *end = buffer + std::size(buffer);
+    char16_t *at = end;
     __int128 m = m_mantissa < 0 ? -m_mantissa : m_mantissa;
-    QString digits;
+    int written = 0;
     do {
-        digits.prepend(QChar(char('0' + int(m % 10))));
+        *--at = char16_t(u'0' + int(m % 10));
         m /= 10;
-    } while (m != 0);
-    if (m_scale > 0) {
-        while (digits.size() <= m_scale)
-            digits.prepend(QLatin1Char('0'));
-        digits.insert(digits.size() - m_scale, QLatin1Char('.'));
-    }
+        if (++written == m_scale)
+            *--at = u'.';
+    } while (m != 0 || written < m_scale);
+    if (m_scale > 0 && written == m_scale)
+        *--at = u'0'; // below one: "0.05"
     if (m_mantissa < 0)
-        digits.prepend(QLatin1Char('-'));
-    return digits;
+        *--at = u'-';
+    return QString(reinterpret_cast<const QChar *>(at), qsizetype(end - at));
 }
 
 QString Decimal::toString(int scale) const

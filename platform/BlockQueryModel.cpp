@@ -480,7 +480,19 @@ QVariant BlockQueryModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole && role != Qt::TextAlignmentRole)
         return QVariant();
     const Column &c = m_columns[index.column()];
-    return QueryRowsModel::display(c, value(index.row(), c.field), role);
+    const QVariantList *values = m_reader.row(index.row());
+    if (!values)
+        return QueryRowsModel::display(c, QVariant(), role);
+    // Asked for every cell shown, printed or written out: each column's
+    // place among the fields is looked up once per set of fields read.
+    if (m_columnFieldsOf != m_reader.fieldsGeneration() || m_columnFields.size() != m_columns.size()) {
+        m_columnFields.clear();
+        for (const Column &each : m_columns)
+            m_columnFields << m_reader.fieldIndex(each.field);
+        m_columnFieldsOf = m_reader.fieldsGeneration();
+    }
+    const int i = m_columnFields[index.column()];
+    return QueryRowsModel::display(c, i < 0 ? QVariant() : values->value(i), role);
 }
 
 QVariant BlockQueryModel::headerData(int section, Qt::Orientation o, int role) const

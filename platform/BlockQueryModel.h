@@ -191,6 +191,9 @@ private:
     ComputedRows m_computed;
     BlockQuerySql m_sql;
     mutable BlockReader m_reader;
+    // The field index of each column, for the fields of m_columnFieldsOf.
+    mutable QList<int> m_columnFields;
+    mutable quint64 m_columnFieldsOf = ~quint64(0);
     KeyPositions m_positions;
     BlockCounter m_counter;
     QList<KeysetOrder::Term> m_arrangedOrder; // from arrange(); empty: the source's

@@ -49,6 +49,7 @@ void BlockReader::clear()
     m_cache.clear();
     m_groups.clear();
     m_fields.clear();
+    ++m_fieldsGeneration;
     m_scan.reset();
 }
 
@@ -293,6 +294,7 @@ void BlockReader::noteFields(const QSqlRecord &record)
         return;
     for (int i = 0; i < record.count(); ++i)
         m_fields << record.fieldName(i).toLower();
+    ++m_fieldsGeneration;
     m_orderIndex.clear();
     for (const QString &c : m_sql.order().columns())
         m_orderIndex << int(m_fields.indexOf(c));

@@ -46,6 +46,9 @@ public:
     const QStringList &fields() const { return m_fields; }
     // Index of a field among those read (reads the first block when none is yet); -1 if absent.
     int fieldIndex(const QString &field);
+    // Changes whenever the fields read change (another source, cleared):
+    // an index found by fieldIndex() holds while it stays the same.
+    quint64 fieldsGeneration() const { return m_fieldsGeneration; }
     int cachedRows() const { return m_cache.rows(); }
 
     // The groups the rows are ordered by, each group's rows following those
@@ -90,6 +93,7 @@ private:
     BlockCache m_cache;
     int m_blockSize;
     QStringList m_fields;      // lower case, as read
+    quint64 m_fieldsGeneration = 0;
     QVector<int> m_orderIndex; // field index of each order column
     QList<Group> m_groups;
     QStringList m_groupFields;
