@@ -29,16 +29,23 @@ QString figures(const QList<double> &values)
     return shown.join(QLatin1String(" / ")) + (steps.isEmpty() ? QString() : QLatin1String(" (") + steps.join(QLatin1String(", ")) + QLatin1Char(')'));
 }
 
-// Every step from one size to the next within `limit` times.
-QString judged(const QString &what, const QList<double> &values, double limit, Verdict::Tally &judge)
+// Every step from one size to the next within `limit` times. A step over
+// it names how the same rows' single pass (`floor`, when measured) grew
+// alongside: grown as much, the engine's plain work is what grows.
+QString judged(const QString &what, const QList<double> &values, double limit, Verdict::Tally &judge,
+               const QList<double> &floor = {})
 {
     QStringList over;
     for (int i = 1; i < values.size(); ++i) {
         const double a = values[i - 1], b = values[i];
         if (a < 0 || b < 0 || (a < kGrainMs && b < kGrainMs) || b <= limit * std::max(a, kGrainMs))
             continue;
-        over << QStringLiteral("%1 %2 -> %3 ms (x%4)").arg(what, Verdict::ms(a), Verdict::ms(b),
-                                                           QString::number(b / std::max(a, kGrainMs), 'f', 1));
+        QString step = QStringLiteral("%1 %2 -> %3 ms (x%4)").arg(what, Verdict::ms(a), Verdict::ms(b),
+                                                                  QString::number(b / std::max(a, kGrainMs), 'f', 1));
+        if (i < floor.size() && floor[i - 1] > 0 && floor[i] > 0)
+            step += QStringLiteral(", its single pass %1 -> %2 ms (x%3)")
+                        .arg(Verdict::ms(floor[i - 1]), Verdict::ms(floor[i]), QString::number(floor[i] / floor[i - 1], 'f', 1));
+        over << step;
     }
     return judge(over.isEmpty() ? Verdict::met()
                                 : QStringLiteral("MISSED: ") + over.join(QLatin1String("; "))
@@ -56,23 +63,24 @@ void printQueryGrowth(QTextStream &out, const QString &engine, const QStringList
            "times are under "
         << kGrainMs << " ms are not judged (the event loop's grain)." << Qt::endl;
     TextTable t({QStringLiteral("window"), QStringLiteral("rows"), QStringLiteral("first screen ms"),
-                 QStringLiteral("next block ms"), QStringLiteral("to end ms"), QStringLiteral("first screen <= x10"),
-                 QStringLiteral("blocks <= x1.5")});
-    t.alignLeft(5);
+                 QStringLiteral("single pass ms"), QStringLiteral("next block ms"), QStringLiteral("to end ms"),
+                 QStringLiteral("first screen <= x10"), QStringLiteral("blocks <= x1.5")});
     t.alignLeft(6);
+    t.alignLeft(7);
     for (const QueryGrowthRow &r : rows) {
         QStringList counts;
-        QList<double> first, next, end;
+        QList<double> first, floor, next, end;
         for (const QueryWindowResult &s : r.bySize) {
             counts << QString::number(s.largestRows);
             first << s.largestSumsMs;
+            floor << s.floorMs;
             next << s.nextBlockMs;
             end << s.endMs;
         }
         const QString blocks = Verdict::all({judged(QStringLiteral("next block"), next, 1.5, judge),
                                              judged(QStringLiteral("to end"), end, 1.5, judge)});
-        t.add({r.window, counts.join(QLatin1String(" / ")), figures(first), figures(next), figures(end),
-               judged(QStringLiteral("first screen"), first, 10, judge), blocks});
+        t.add({r.window, counts.join(QLatin1String(" / ")), figures(first), figures(floor), figures(next), figures(end),
+               judged(QStringLiteral("first screen"), first, 10, judge, floor), blocks});
     }
     t.print(out);
     out << Qt::endl
