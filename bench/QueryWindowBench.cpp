@@ -706,8 +706,14 @@ void printQueryWindows(QTextStream &out, const QString &engine, const QList<Quer
         largest.alignLeft(c);
     // A later block is one block's read: its plain part is the plain first block.
     auto block = [&](const QString &what, double v, const QueryWindowResult &r) {
-        return v < 0 ? Verdict::met()
-                     : Verdict::time(v, 100, Verdict::Bound::AtMost, {{what + QStringLiteral(" (plain first block)"), r.plainLargestBlockMs}});
+        if (v < 0)
+            return Verdict::met();
+        const QString verdict =
+            Verdict::time(v, 100, Verdict::Bound::AtMost, {{QStringLiteral("first block"), r.plainLargestBlockMs}});
+        // Said of which read: "MISSED: to end 959 ms: window …".
+        return Verdict::isMet(verdict) ? verdict
+                                       : QStringLiteral("MISSED: %1 %2 ms: ").arg(what, Verdict::ms(v))
+                                             + verdict.mid(int(QStringLiteral("MISSED: ").size()));
     };
     for (const QueryWindowResult &r : results) {
         const QString exported =
