@@ -161,17 +161,18 @@ bool StocktakeService::readCounts(const Progress &progress, QString *error, DbEr
 {
     // The lines of the approved count documents summed per warehouse and
     // goods record, as the counts view sums them, into a table of this
-    // connection keyed for the list rows to look up; rounded to two places
-    // where they are read. A document at a time, so the window hears from
-    // the update between documents (a million count lines summed in one
-    // statement left it without a word for seconds). The documents are
-    // taken first: one approved meanwhile on another workstation is left
-    // out whole, never read in part. Lines without a goods record or a
-    // quantity count nothing.
+    // connection for the list rows to look up; rounded to two places where
+    // they are read. A document at a time, so the window hears from the
+    // update between documents. The documents are taken first: one approved
+    // meanwhile on another workstation is left out whole, never read in
+    // part. Lines without a goods record or a quantity count nothing. The
+    // embedded engine sums into a keyed table as it goes; the server copies
+    // the lines as they are and sums them where it sorts the list (keeping
+    // a case-blind key up to date per line cost it seconds).
     const bool server = Dialect::of(m_db).backend() == Backend::Postgres;
     const QStringList prepare =
         server ? QStringList{QStringLiteral("CREATE TEMP TABLE stocktake_counts (ckcode citext, spcode citext, "
-                                            "kcsl numeric, PRIMARY KEY (ckcode, spcode)) ON COMMIT DROP"),
+                                            "kcsl numeric) ON COMMIT DROP"),
                              QStringLiteral("CREATE TEMP TABLE stocktake_docs ON COMMIT DROP AS "
                                             "SELECT row_number() OVER (ORDER BY code) AS n, code, ck FROM SPSJ001 "
                                             "WHERE zt = '审核入账' AND ck IS NOT NULL")}
@@ -196,13 +197,19 @@ bool StocktakeService::readCounts(const Progress &progress, QString *error, DbEr
         return false;
     for (qint64 n = 1; n <= documents; ++n) {
         if (!run(m_db,
+                 // The document's code as a value of the statement, so its
+                 // lines are read by their index whatever the planner
+                 // believes of the tables (the server's figures of lines
+                 // entered just before said nothing of them).
                  QStringLiteral("INSERT INTO stocktake_counts (ckcode, spcode, kcsl) "
-                                "SELECT d.ck, l.spcode, SUM(l.sl) FROM stocktake_docs d "
-                                "JOIN SPSJ002 l ON l.code = d.code "
-                                "WHERE d.n = %1 AND l.spcode IS NOT NULL AND l.sl IS NOT NULL "
-                                "GROUP BY d.ck, l.spcode "
-                                "ON CONFLICT (ckcode, spcode) DO UPDATE SET kcsl = stocktake_counts.kcsl + excluded.kcsl")
-                     .arg(n),
+                                "SELECT (SELECT ck FROM stocktake_docs WHERE n = %1), l.spcode, %2 "
+                                "FROM SPSJ002 l WHERE l.code = (SELECT code FROM stocktake_docs WHERE n = %1) "
+                                "AND l.spcode IS NOT NULL AND l.sl IS NOT NULL %3")
+                     .arg(n)
+                     .arg(server ? QStringLiteral("l.sl") : QStringLiteral("SUM(l.sl)"),
+                          server ? QString()
+                                 : QStringLiteral("GROUP BY l.spcode ON CONFLICT (ckcode, spcode) "
+                                                  "DO UPDATE SET kcsl = stocktake_counts.kcsl + excluded.kcsl")),
                  error, kind))
             return false;
         if (progress)
@@ -267,18 +274,18 @@ bool StocktakeService::serverBatches(Uncounted uncounted, qint64 total, const Pr
                                      DbErrorKind *kind) const
 {
     // Every list row with its quantities and difference, numbered in the
-    // order stock rows are locked in (warehouse, then goods), so the batches
-    // take them in that order too. Dropped with the transaction. The codes
-    // compare as their lower-case text under the database's collation, which
-    // is how the case-blind text type compares them, lowered once per row
-    // instead of at every comparison of the sort (half its time).
+    // order stock rows are locked in (warehouse, then goods, as their index
+    // orders them), so the batches take them in that order too and each
+    // batch's rows lie between its first and its last row's codes. Dropped
+    // with the transaction.
     if (!run(m_db,
              QStringLiteral("CREATE TEMP TABLE stocktake_rows ON COMMIT DROP AS "
-                            "SELECT row_number() OVER (ORDER BY lower(ckcode::text), lower(spcode::text)) AS n, "
+                            "SELECT row_number() OVER (ORDER BY ckcode, spcode) AS n, "
                             "ckcode, spcode, book, counted, "
                             "counted - book AS diff FROM "
                             "(SELECT z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, %1 AS counted "
-                            "FROM PDZCB z LEFT JOIN stocktake_counts c ON c.ckcode = z.ckcode AND c.spcode = z.spcode) s")
+                            "FROM PDZCB z LEFT JOIN (SELECT ckcode, spcode, SUM(kcsl) AS kcsl FROM stocktake_counts "
+                            "GROUP BY ckcode, spcode) c ON c.ckcode = z.ckcode AND c.spcode = z.spcode) s")
                  .arg(countedOf(uncounted, QStringLiteral("c"))),
              error, kind)
         || !run(m_db, QStringLiteral("CREATE UNIQUE INDEX ON stocktake_rows (n)"), error, kind)
@@ -287,6 +294,15 @@ bool StocktakeService::serverBatches(Uncounted uncounted, qint64 total, const Pr
     for (qint64 from = 1; from <= total; from += Batch) {
         const qint64 to = std::min(total, from + Batch - 1);
         const QString batch = QStringLiteral("n BETWEEN %1 AND %2").arg(from).arg(to);
+        // The batch's stock rows read as one stretch of their index rather
+        // than looked up one by one.
+        const QString stretch =
+            QStringLiteral("(k.ckcode, k.spcode) >= ((SELECT ckcode FROM stocktake_rows WHERE n = %1), "
+                           "(SELECT spcode FROM stocktake_rows WHERE n = %1)) AND (k.ckcode, k.spcode) <= "
+                           "((SELECT ckcode FROM stocktake_rows WHERE n = %2), (SELECT spcode FROM stocktake_rows "
+                           "WHERE n = %2))")
+                .arg(from)
+                .arg(to);
         // Stock rows are taken in the fixed order every posting and till sale
         // takes them in, before any is changed, so none of those waits for
         // the update while holding a row the update waits for.
@@ -297,13 +313,16 @@ bool StocktakeService::serverBatches(Uncounted uncounted, qint64 total, const Pr
                  error, kind)
             || !run(m_db,
                     QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SPKCDA k JOIN stocktake_rows w "
-                                   "ON k.ckcode = w.ckcode AND k.spcode = w.spcode WHERE w.%1 AND w.diff <> 0 "
+                                   "ON k.ckcode = w.ckcode AND k.spcode = w.spcode WHERE w.%1 AND w.diff <> 0 AND %2 "
                                    "ORDER BY k.ckcode, k.spcode FOR UPDATE OF k) taken")
-                        .arg(batch),
+                        .arg(batch, stretch),
                     error, kind)
             || !run(m_db,
-                    correction(QStringLiteral("SELECT ckcode, spcode, diff FROM stocktake_rows WHERE %1 AND diff <> 0")
-                                   .arg(batch)),
+                    QStringLiteral("UPDATE SPKCDA k SET kcsl = ROUND(COALESCE(k.kcsl, 0) + d.diff, 4) "
+                                   "FROM (SELECT ckcode, spcode, SUM(diff) AS diff FROM stocktake_rows "
+                                   "WHERE %1 AND diff <> 0 GROUP BY ckcode, spcode) d "
+                                   "WHERE k.ckcode = d.ckcode AND k.spcode = d.spcode AND d.diff <> 0 AND %2")
+                        .arg(batch, stretch),
                     error, kind)
             || faultAt("stocktake.rows", error, kind))
             return false;
