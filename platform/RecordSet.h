@@ -1,24 +1,11 @@
 #pragma once
 
-#include "DbError.h"
-#include "KeysetOrder.h"
-#include "TableDef.h"
+#include "RecordEditBuffer.h"
+#include "RecordKeys.h"
+#include "RecordTable.h"
+#include "RecordWriter.h"
 
-#include <QHash>
 #include <QObject>
-#include <QSet>
-#include <QSqlDatabase>
-#include <QStringList>
-#include <QVariant>
-#include <QVector>
-
-class QSqlQuery;
-
-namespace tevaro {
-class CachedStatement;
-}
-#include <functional>
-#include <optional>
 
 namespace tevaro {
 
@@ -28,48 +15,27 @@ namespace tevaro {
 // the current key, locate. Writes can carry a guard condition (for example
 // "the document is not posted"): a write that meets no row is refused as stale.
 //
-// It keeps the ordered keys, not the rows, and of a large set only the keys
-// near the rows asked for: opening reads the keys (with the order columns)
-// from the first or the last row, a small set whole, and counts the rows of
-// a larger one (a refresh reads a page around the current row's place); more keys
-// are read by keyset from the nearest keys held as other rows are asked for
-// (by OFFSET only for a jump far from any), and rows by key when they are
-// asked for (in blocks, for a grid), only a bounded number of them kept.
-// Keys read later are fitted to those held, so rows added or removed
-// elsewhere meanwhile neither repeat nor leave holes. Moving to a row reads
-// it again, so the current row is what the database holds; a row found gone
-// is dropped from the keys. After an act on one row reread(key) reads just
-// that row and puts its key in place or drops it, so no act costs a pass
-// over the table. A detail set (setMaster) reads its few rows whole.
+// It keeps the ordered keys, not the rows (RecordKeys: key order and
+// reading), the pending row in a RecordEditBuffer, and writes and reads back
+// through a RecordWriter; this class moves among the rows and tells what
+// changed. Moving to a row reads it again, so the current row is what the
+// database holds; a row found gone is dropped from the keys. After an act on
+// one row reread(key) reads just that row and puts its key in place or drops
+// it, so no act costs a pass over the table. A detail set (setMaster) reads
+// its few rows whole.
 class RecordSet : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Inactive, Browse, Edit, Insert };
-
-    struct Config
-    {
-        QString table;               // documented name, from our own descriptors
-        QStringList keyColumns;      // how a row is written and found again
-        QString orderBy;             // e.g. "id"; empty: the key columns
-        QString where;               // fixed condition with '?' placeholders
-        QVariantList whereParams;
-        QStringList protectedColumns; // kept by the database (triggers): never written
-    };
-
-    // The guard of a write: an SQL condition (with '?' placeholders) on the row
-    // written, and its parameters.
-    struct Guard
-    {
-        QString condition;
-        QVariantList params;
-    };
+    using State = RecordState;
+    using Config = RecordSetConfig;
+    using Guard = RecordGuard;
 
     RecordSet(QSqlDatabase db, Config config, QObject *parent = nullptr);
 
-    const Config &config() const { return m_config; }
-    const TableDef &table() const { return *m_table; }
-    QSqlDatabase database() const { return m_db; }
+    const Config &config() const { return m_table.config(); }
+    const TableDef &table() const { return m_table.def(); }
+    QSqlDatabase database() const { return m_table.database(); }
 
     // Master-detail: only rows whose `field` equals `value` (NULL: none).
     void setMaster(const QString &field, const QVariant &value);
@@ -95,19 +61,19 @@ public:
     int indexOfKey(const QVariantList &key) const;
     void close();
 
-    int count() const { return int(m_keys.size()); }
-    int currentIndex() const { return m_current; }
+    int count() const { return m_keys.count(); }
+    int currentIndex() const { return m_keys.current(); }
     bool isEmpty() const { return m_keys.isEmpty(); }
-    bool atBeginning() const { return m_current <= 0; }
-    bool atEnd() const { return m_current < 0 || m_current >= m_keys.size() - 1; }
-    State state() const { return m_state; }
-    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    bool atBeginning() const { return m_keys.current() <= 0; }
+    bool atEnd() const { return m_keys.current() < 0 || m_keys.current() >= m_keys.count() - 1; }
+    State state() const { return m_edit.state(); }
+    bool isEditing() const { return m_edit.isEditing(); }
 
     void moveTo(int index);
     void first() { moveTo(0); }
-    void prior() { moveTo(m_current - 1); }
-    void next() { moveTo(m_current + 1); }
-    void last() { moveTo(int(m_keys.size()) - 1); }
+    void prior() { moveTo(m_keys.current() - 1); }
+    void next() { moveTo(m_keys.current() + 1); }
+    void last() { moveTo(m_keys.count() - 1); }
     // First row whose field equals (or, `prefix`, begins with) the text, without
     // regard to case; false and no move when none does.
     bool locate(const QString &field, const QString &text, bool prefix = false);
@@ -121,8 +87,8 @@ public:
     QString text(const QString &field) const { return value(field).toString(); }
     // Puts a browsed row into Edit first; the value is normalised to the column type.
     void setValue(const QString &field, const QVariant &value);
-    bool isModified() const { return !m_dirty.isEmpty(); }
-    bool isModified(const QString &field) const { return m_dirty.contains(field.toLower()); }
+    bool isModified() const { return m_edit.isModified(); }
+    bool isModified(const QString &field) const { return m_edit.isModified(field); }
 
     bool edit();
     // A new row after the last one, with the given values set (as if typed).
@@ -151,9 +117,9 @@ public:
     void cancel();
     bool removeCurrent(const Guard &guard = {});
 
-    QString lastError() const { return m_error; }
-    DbErrorKind lastErrorKind() const { return m_errorKind; }
-    bool lastWriteStale() const { return m_stale; }
+    QString lastError() const { return m_table.error(); }
+    DbErrorKind lastErrorKind() const { return m_table.errorKind(); }
+    bool lastWriteStale() const { return m_writer.lastWriteStale(); }
 
     // Reads one scalar through this set's connection (work queries of a window).
     QVariant scalar(const QString &sql, const QVariantList &params, bool *ok = nullptr) const;
@@ -168,114 +134,21 @@ Q_SIGNALS:
     void rowsReset();             // rows read, appended, removed
 
 private:
-    bool run(CachedStatement &st, const QVariantList &params) const;
-    using Row = QVector<QVariant>;
-    QVariant normalise(const ColumnDef *col, const QVariant &v) const;
-    // SELECT … FROM the table, with the set's own conditions (master, where).
-    QString selectFrom(const QString &columns, QVariantList *params) const;
-    bool readAll(const QList<QVariantList> *known = nullptr);
-    // The keys read anew: the rows counted and a page of keys around the
-    // current key's place (`order`, or the first or the last row).
-    bool readKeys(const QVariantList &order, bool exists, Start at);
-    // Order tuples of the set's rows meeting `condition`, in the set's order
-    // or its reverse, at most `limit` (-1: all). `typed`: the condition holds
-    // what a user typed (prepared afresh). False on error.
-    bool readOrders(const QString &condition, const QVariantList &conditionParams, bool reverse, int limit,
-                    QVector<QVariantList> *out, int offset = 0, bool typed = false) const;
-    // Rows of the set meeting `condition`; nullopt on error.
-    std::optional<int> countRows(const QString &condition, const QVariantList &conditionParams) const;
-    // The set's own query text with one more condition.
-    QString selectWhere(const QString &columns, const QString &condition, const QVariantList &conditionParams,
-                        QVariantList *params) const;
-    // An order tuple as bound values.
-    QVariantList bindableOrder(const QVariantList &order) const;
-    bool isRead(int index) const { return index >= 0 && index < m_keys.size() && !m_keys[index].isEmpty(); }
-    // Index past the last stored row (the row being inserted stands after it).
-    int rowsEnd() const { return m_insertAt >= 0 ? m_insertAt : int(m_keys.size()); }
-    // Reads the key at *index (and its neighbours) when it is not held yet;
-    // *index follows the row it named when keys come or go meanwhile.
-    void ensureRead(int *index) const;
-    void fill(int *index);
-    void fillForward(int from, int to, int upTo, int *tracked);
-    void fillBackward(int from, int to, int downTo, int *tracked);
-    bool fillAt(int gapFrom, int gapTo, int from, int to, int *tracked);
-    // Every key read again (the current row kept by its key).
-    void readWholeKeys(int *tracked);
+    using Row = RecordTable::Row;
     // `shownBefore`: the row current before the read (unchanged rows with the
     // same current row are not told again).
     bool refreshAt(Start at, int shownBefore, const QList<QVariantList> *known = nullptr);
-    void insertSlots(int at, int n, int *tracked);
-    void removeSlots(int at, int n, int *tracked);
-    // The keys held around an order tuple: the last held before it and the
-    // first held at or after it (-1 / rowsEnd() when none).
-    struct Bracket
-    {
-        int below = -1;
-        int above = 0;
-    };
-    Bracket bracket(const QVariantList &order) const;
-    // Puts this order tuple among the keys: where it is held, between
-    // neighbouring keys, or at its counted place among keys not read yet
-    // (`ownSlot`: the row may be counted there already; the rows between
-    // the held neighbours tell). Returns its index.
-    int placeOrder(const QVariantList &order, bool ownSlot);
     // Moves to the first row (in this set's order) meeting the condition.
     bool moveToFirstWhere(const QString &condition, const QVariantList &params);
-    // The row of this key (with the set's own conditions when asked); false
-    // when there is none or on error (*error set).
-    bool readRow(const QVariantList &keyValues, Row *row, bool ownConditions = false, bool *error = nullptr) const;
-    // The rows of these keys into the cache.
-    void readRows(const QList<QVariantList> &keys) const;
-    // The row at an index (the edit buffer excepted), read when not cached.
-    const Row &rowAt(int index) const;
-    QVariantList keyOf(const Row &row) const;
-    QVariantList keyAt(int index) const;
-    QVariantList orderOf(const Row &row) const;
-    static QString keyText(const QVariantList &key);
-    int compareOrder(const QVariantList &a, const QVariantList &b) const;
-    // Puts the row (not among the keys) in place and returns its index.
-    int place(const Row &row, bool ownSlot = false);
-    bool sameKey(int index, const QVariantList &key) const;
-    // Index of a key, looked for at `hint` and its neighbours first.
-    int findKey(const QVariantList &key, int hint) const;
-    void dropAt(int index);
     // The current row read again when it is no longer fresh; a row found gone
     // is dropped and the next one taken.
     void readCurrent();
-    void trimCache() const;
-    int columnIndex(const QString &field) const;
-    void fail(const QString &message, DbErrorKind kind = DbErrorKind::Other) const;
-    // Runs "UPDATE … SET …" or "DELETE FROM …" on the row with this key (and
-    // the guard); a write that meets no row is stale. With `returned`, the
-    // written row comes back from the same statement.
-    bool writeByKey(const QString &statement, const QVariantList &params, const QVariantList &key, const Guard &guard,
-                    Row *returned = nullptr, DetailRead *detail = nullptr);
 
-    QSqlDatabase m_db;
-    Config m_config;
-    const TableDef *m_table = nullptr;
-    QStringList m_columns;                 // lower-cased names, table order
-    KeysetOrder m_order;                   // the config's order, then the key
-    KeysetOrder m_reverse;                 // the same, every term turned
-    QVector<int> m_orderColumns;           // column index of each order column
-    QVector<int> m_keyInOrder;             // position of each key column in an order tuple
-    bool m_orderIsKey = false;             // ordered by the key alone: keys found by binary search
-    QString m_masterField;
-    QVariant m_masterValue;
-    bool m_hasMaster = false;
-    // Order tuples of the rows, in order; empty: not read yet, or the row
-    // being inserted (at m_insertAt, always the last).
-    QVector<QVariantList> m_keys;
-    int m_insertAt = -1;
+    RecordTable m_table;
+    RecordKeys m_keys;
+    RecordEditBuffer m_edit;
+    RecordWriter m_writer;
     bool m_resetPending = false;
-    mutable QHash<QString, Row> m_cache;   // rows read, by key text
-    int m_current = -1;
-    State m_state = State::Inactive;
-    Row m_buffer;
-    QSet<QString> m_dirty;
-    mutable QString m_error;
-    mutable DbErrorKind m_errorKind = DbErrorKind::None;
-    bool m_stale = false;
 };
 
 } // namespace tevaro
