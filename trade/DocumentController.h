@@ -1,10 +1,11 @@
 #pragma once
 
-#include "Decimal.h"
-#include "DocumentKind.h"
+#include "DocumentApproval.h"
+#include "DocumentHeaderActs.h"
+#include "DocumentLineActs.h"
+#include "DocumentRecords.h"
+#include "DocumentSourceActs.h"
 #include "NavigatorState.h"
-#include "RecordSet.h"
-#include "WindowContext.h"
 
 #include <QObject>
 #include <functional>
@@ -16,6 +17,9 @@ namespace tevaro {
 // document, its lines, the commands and their guards and messages. Every write
 // of a document is conditional on its state: a document posted meanwhile (at
 // another workstation) is refused with "单据已经入账,不能再做修改." and re-read.
+// The acts live in parts of their own (header and navigation, lines, sources
+// and payments, approval) over the document's records; this class is the one
+// face the form and its dialogs use.
 class DocumentController : public QObject
 {
     Q_OBJECT
@@ -23,23 +27,23 @@ public:
     DocumentController(const DocumentKind &kind, const WindowContext &context, QObject *parent = nullptr);
     ~DocumentController() override;
 
-    const DocumentKind &kind() const { return m_kind; }
-    const WindowContext &context() const { return m_context; }
-    RecordSet &header() { return *m_header; }
-    const RecordSet &header() const { return *m_header; }
-    RecordSet &lines() { return *m_lines; }
+    const DocumentKind &kind() const { return m_records->kind(); }
+    const WindowContext &context() const { return m_records->context(); }
+    RecordSet &header() { return m_records->header(); }
+    const RecordSet &header() const { return m_records->header(); }
+    RecordSet &lines() { return m_records->lines(); }
 
     // Opens the header table at its last document.
     bool open();
 
     bool hasDocument() const;
     bool isPosted() const;
-    bool headerEditing() const { return m_header->isEditing(); }
+    bool headerEditing() const { return header().isEditing(); }
     NavigatorState navigator() const;
-    bool newEnabled() const { return navigator().insert && !m_newLocked; }
-    bool headerEditorsEditable() const { return hasDocument() && !isPosted(); }
-    bool lineColumnsEditable() const { return hasDocument() && !isPosted() && !headerEditing(); }
-    bool approveEnabled() const { return !isPosted() || m_kind.approvalOfferedWhenPosted; }
+    bool newEnabled() const { return navigator().insert && !m_records->newLocked(); }
+    bool headerEditorsEditable() const { return m_records->headerEditorsEditable(); }
+    bool lineColumnsEditable() const { return m_records->lineColumnsEditable(); }
+    bool approveEnabled() const { return !isPosted() || kind().approvalOfferedWhenPosted; }
     QString currentCode() const;
 
     // Movement; asks "单据已修改,是否要保存?" while the header is being edited.
@@ -62,7 +66,7 @@ public:
     bool mayPrint();
 
     // Renumbering the current document (its lines follow by the cascade).
-    enum class RenumberResult { Done, Empty, Taken, Stale, Failed };
+    using RenumberResult = DocumentHeaderActs::RenumberResult;
     RenumberResult renumber(const QString &typed, QString *dbError = nullptr);
     // Moves to the document with this number (without regard to case); false
     // and no move when this window does not hold it.
@@ -78,7 +82,7 @@ public:
     // stands or falls with the posting, such as its payment). A busy database
     // is tried again; the user's edits survive every failed attempt. Failed
     // gives the words to show in *dbError; Stale has been said already.
-    enum class PostResult { Done, Stale, Failed };
+    using PostResult = DocumentApproval::PostResult;
     PostResult postState(QString *dbError = nullptr, const std::function<Status()> &before = {},
                          const std::function<Status()> &after = {});
 
@@ -129,62 +133,11 @@ Q_SIGNALS:
     void changed(); // state, position or values: the form recomputes what it shows
 
 private:
-    // While one is alive, changes are told once, when the last one ends, so
-    // an act of several steps redraws the window once.
-    class HeldChanges
-    {
-    public:
-        explicit HeldChanges(DocumentController &c);
-        ~HeldChanges();
-
-    private:
-        DocumentController &m_c;
-    };
-    void notifyChanged();
-    bool askSaveBeforeLeaving();
-    void showDbError(const QString &text);
-    bool refusePosted();
-    // A pending line stored first, then refused when posted.
-    bool guardUnposted();
-    // The approval's first checks: a document, not posted, its required
-    // header fields in order (each missing one warned about).
-    bool approvalFieldsPresent();
-    // One required header field's tests; false when it fails them.
-    bool requiredFieldPasses(const RequiredField &f);
-    // A refused write: stale (posted meanwhile), busy, or the database's own words.
-    void reportWriteFailure(const RecordSet &rs);
-    // A number typed (or what it makes of the line) beyond a column's range is
-    // refused with a message; true when refused.
-    bool refuseOutOfRange(const RecordSet &rs, const QList<std::pair<QString, Decimal>> &values, const QString &typed);
-    // Why a write act failed: the database's words (or the busy message),
-    // its kind, and whether the document was posted meanwhile.
-    struct ActFailure
-    {
-        QString text;
-        DbErrorKind kind = DbErrorKind::Other;
-        bool stale = false;
-        bool from(const RecordSet &rs); // takes the set's last failure; false
-    };
-    // Runs `work` as one transaction of this document, again while the
-    // database is busy; after every failed attempt the transaction is rolled
-    // back and the header's unsaved edits are put back.
-    bool runAct(const std::function<bool(ActFailure *)> &work, ActFailure *failure);
-    void reportActFailure(const ActFailure &failure);
-    // The header's unsaved edits, and putting them back over the stored row.
-    QVariantMap pendingHeaderEdits() const;
-    void restoreHeaderEdits(const QVariantMap &edits);
-    // `known`: the lines as read with the header (RecordSet::DetailRead).
-    void loadLines(const QList<QVariantList> *known = nullptr);
-    void fillGoods(const QVariantMap &goods, const QString &priceField);
-
-    const DocumentKind &m_kind;
-    WindowContext m_context;
-    std::unique_ptr<RecordSet> m_header;
-    std::unique_ptr<RecordSet> m_lines;
-    bool m_newLocked = false;
-    int m_holdChanges = 0;
-    bool m_changePending = false;
-    bool m_linesHeld = false; // another document is being made current: its lines follow once
+    std::unique_ptr<DocumentRecords> m_records;
+    std::unique_ptr<DocumentLineActs> m_lineActs;
+    std::unique_ptr<DocumentHeaderActs> m_headerActs;
+    std::unique_ptr<DocumentSourceActs> m_sourceActs;
+    std::unique_ptr<DocumentApproval> m_approval;
 };
 
 } // namespace tevaro
