@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Decimal.h"
+#include "GridGrouping.h"
+#include "GridSortFilter.h"
 #include "ShownValueCache.h"
 
 #include <QAbstractItemModel>
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -30,28 +31,20 @@ class DatabaseArranged;
 // a batch at a time (showMoreMembers()) as the view reaches them. Rows
 // arranged in memory answer the view from the values it asked of them last
 // (a bounded number of rows), until the source tells of a change.
+//
+// What is kept and in which order is a GridSortFilter's, the groups and
+// their figures a GridGrouping's; this model maps them to the view's rows.
 class GridProxyModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
-    struct SortKey
-    {
-        int column = 0;
-        Qt::SortOrder order = Qt::AscendingOrder;
-        bool operator==(const SortKey &o) const { return column == o.column && order == o.order; }
-    };
+    using SortKey = GridSortKey;
     // Role of a row: true for group rows.
     static constexpr int GroupRowRole = Qt::UserRole + 0x4701;
     // Role of a row: true for the footer row that closes a group.
     static constexpr int GroupFooterRole = Qt::UserRole + 0x4702;
-    // A group row's summary of a column: the format's text with its number
-    // pattern ("0.00": two decimals) replaced by the group's sum, so
-    // "(合计=0.00)" shows as "(合计=12.50)".
-    struct GroupSummary
-    {
-        int column = 0;
-        QString format;
-    };
+    // A group row's summary of a column (see GridGroupSummary).
+    using GroupSummary = GridGroupSummary;
     // Member rows a group of a database-grouped source shows at first and
     // adds per showMoreMembers().
     static constexpr int MemberBatch = 256;
@@ -68,15 +61,15 @@ public:
     void setSortKeys(const QList<SortKey> &keys);
     // One sort column (a negative column: the source's order).
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    const QList<SortKey> &sortKeys() const { return m_sort; }
+    const QList<SortKey> &sortKeys() const { return m_sortFilter.keys(); }
 
     // Keeps only rows whose shown text in `column` equals `text` (an empty
     // text keeps the rows whose cell shows nothing).
     void setFilter(int column, const QString &text);
     void clearFilter(int column);
     void clearFilters();
-    bool hasFilter(int column) const { return m_filters.contains(column); }
-    QString filterText(int column) const { return m_filters.value(column); }
+    bool hasFilter(int column) const { return m_sortFilter.filters().contains(column); }
+    QString filterText(int column) const { return m_sortFilter.filters().value(column); }
     // The distinct texts shown in `column` over the rows the other filters
     // keep, in order.
     QStringList distinctTexts(int column) const;
@@ -92,12 +85,12 @@ public:
     void setGroupColumns(const QList<int> &columns);
     void addGroupColumn(int column);
     void removeGroupColumn(int column);
-    const QList<int> &groupColumns() const { return m_groups; }
+    const QList<int> &groupColumns() const { return m_grouping.columns(); }
 
     bool isGroupRow(const QModelIndex &index) const;
     bool isGroupFooter(const QModelIndex &index) const;
     // True while the groups come from the database (members read as shown).
-    bool groupsInDatabase() const { return m_byDatabase; }
+    bool groupsInDatabase() const { return m_grouping.byDatabase(); }
     // Source row of a data row; -1 for a group row or an invalid index.
     int sourceRow(const QModelIndex &index) const;
     QModelIndex mapToSource(const QModelIndex &index) const;
@@ -143,87 +136,49 @@ Q_SIGNALS:
     void arrangementChanged();
 
 private:
-    // A group (or the root). Its rows are its group children or, when it has
-    // none (a leaf), data rows: positions first .. first + shown - 1 of the
-    // arranged order; a group's last row is its footer when footers are on.
-    struct Node
-    {
-        int parent = -1;      // node id, 0 is the root
-        int row = 0;          // row under its parent
-        int groupColumn = -1;
-        QString groupText;
-        QVariant groupValue;
-        qint64 first = 0;     // position of its first data row
-        qint64 dataRows = 0;  // data rows below it
-        qint64 shown = 0;     // leaves: data rows shown so far
-        QHash<int, Decimal> sums; // by column, over those rows
-        QVector<int> children;
-    };
+    using Node = GridGrouping::Node;
     enum class RowKind { None, Group, Data, Footer };
 
     // Rows passing through that are shown now.
     int shownRows() const;
     void growShownRows(int rows);
-    bool passThrough() const { return m_groups.isEmpty() && (m_arranged || (m_filters.isEmpty() && m_sort.isEmpty())); }
+    bool passThrough() const
+    {
+        return m_grouping.isEmpty() && (m_arranged || m_sortFilter.isEmpty());
+    }
     bool databaseGroups() const;
     // Hands sorts (after the grouping columns, when the source groups) and
     // filters to a source that arranges in the database; false when the
     // source does not.
     bool arrangeInDatabase();
-    QList<SortKey> groupKeys() const;
-    QList<int> sumColumns() const;
     void rebuild();
-    void buildFromDatabase();
     void buildInMemory();
-    int addNode(int parent, Node n);
-    void indexLeaves();
-    QVector<int> keptRows(int skipFilterColumn = -1) const;
-    QString shownText(int sourceRow, int column) const;
     // What the row at `index` is, its parent node and (groups) its own node.
     RowKind kindOf(const QModelIndex &index, int *parentId = nullptr, int *nodeId = nullptr) const;
     int nodeIdOf(const QModelIndex &index) const;
     // An index's internal id: its parent's node, with bits of its row.
     static quintptr internalIdFor(int parentId, int row);
     static qint64 parentIdOf(const QModelIndex &index);
-    int contentRows(const Node &n) const { return n.children.isEmpty() ? int(n.shown) : int(n.children.size()); }
-    bool hasFooter(int nodeId) const { return m_footers && nodeId > 0; }
-    QString groupRowText(const Node &n) const;
-    QVariant footerData(const Node &n, int column, int role) const;
     void connectSource();
 
     QPointer<QAbstractItemModel> m_source;
     DatabaseArranged *m_arranged = nullptr;
     QList<QMetaObject::Connection> m_connections;
-    QList<SortKey> m_sort;
-    QHash<int, QString> m_filters;
-    QList<int> m_groups;
-    QList<int> m_groupSums;
-    QList<GroupSummary> m_summaries;
-    bool m_footers = false;
-    bool m_byDatabase = false;
+    GridSortFilter m_sortFilter;
+    GridGrouping m_grouping;
     bool m_rebuilding = false;
     int m_rowBatch = 0;
     int m_rowsShown = 0;        // with a batch: the limit of rows passing through shown
     bool m_insertShown = false; // rows being added by the source are shown
-    // Mapped (not passing through): nodes, 0 the root. Ungrouped: the root is
-    // the one leaf.
-    QVector<Node> m_nodes;
     // In memory: source rows in the order shown, and each source row's
     // position there (-1: filtered out). Grouped by the database the
     // position is the source row.
     QVector<int> m_order;
     QVector<int> m_positionOf;
-    // Leaves by their first position, for finding a source row's leaf.
-    QVector<qint64> m_leafFirst;
-    QVector<int> m_leafId;
     // Arranged in memory: what the view asked of the source rows it shows,
     // so a repaint reads no block of a source read in blocks again; forgotten
     // on every change the source tells.
     mutable ShownValueCache m_shownValues;
 };
-
-// Compares two cell values the way a grid orders them: empty first, numbers
-// and dates by value, text by the user's locale.
-int compareGridValues(const QVariant &a, const QVariant &b);
 
 } // namespace tevaro
