@@ -1,8 +1,8 @@
 #pragma once
 
+#include "DocumentDialogDefs.h"
 #include "DocumentKind.h"
 #include "PickerKind.h"
-#include "SatelliteKinds.h"
 
 #include <QList>
 

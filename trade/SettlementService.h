@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DbError.h"
-#include "Decimal.h"
+#include "PaymentSettlement.h"
 
 #include <QString>
 #include <QVariant>
@@ -19,20 +19,7 @@ class Session;
 class SettlementService
 {
 public:
-    struct Request
-    {
-        QVariant partner;
-        QVariant salesman;
-        QString method;          // payment method text
-        Decimal amount;          // negative for returns
-        QString sourceCode;      // the document settled
-        Decimal sourceTotal;
-        bool withLine = true;    // returns pay without lines
-        QString remark;
-        // The settled document is already taken by the caller's transaction
-        // (the approval posting it): it is not taken a second time.
-        bool sourceLocked = false;
-    };
+    using Request = SettlementRequest;
 
     // Within an open write transaction: makes and posts the payment, *code
     // its number. A number another workstation took meanwhile is passed over

@@ -6,7 +6,9 @@
 #include "ItemPickerDialog.h"
 #include "SatelliteKinds.h"
 #include "Satellites.h"
+#include "SettlementService.h"
 #include "SourcePickerDialog.h"
+#include "SourcePickerKinds.h"
 #include "TradeKinds.h"
 #include "TradePrintKinds.h"
 #include "WindowRegistry.h"
@@ -50,7 +52,8 @@ const PickerKind &salesOrderPicker()
 ApproveDialogKind returnApproval(const QString &window, const QString &caption, const QString &command,
                                  const DocumentKind *payment, const QString &partnerField, const QString &remark)
 {
-    ApproveDialogKind k{window, caption, QString(), QString(), command, payment, partnerField, false};
+    ApproveDialogKind k{window, caption, QString(), QString(), command, payment, &SettlementService::settleWithin,
+                        partnerField, false};
     k.capsAtTotal = false;
     k.negates = true;
     k.remarkPrefix = remark;
@@ -81,11 +84,11 @@ const QList<ApproveDialogKind> &approveDialogs()
         {QStringLiteral("cgshshrz"), QStringLiteral("采购收货审核入账"),
          QStringLiteral("录入单据的付款金额（如果不是即时结算,请输入"),
          QStringLiteral("结算金额为零）确认后,系统自动生成付款单。"), QStringLiteral("N55"),
-         &TradeKinds::purchasePayment(), QStringLiteral("ghs"), true},
+         &TradeKinds::purchasePayment(), &SettlementService::settleWithin, QStringLiteral("ghs"), true},
         {QStringLiteral("xschshrz"), QStringLiteral("销售出货审核入账"),
          QStringLiteral("录入单据的收款金额（如果不是即时结算,请输入"),
          QStringLiteral("结算金额为零）确认后,系统自动生成收款单。"), QStringLiteral("N53"),
-         &TradeKinds::salesCollection(), QStringLiteral("KH"), true},
+         &TradeKinds::salesCollection(), &SettlementService::settleWithin, QStringLiteral("KH"), true},
     };
     return kinds;
 }

@@ -1,10 +1,10 @@
 #include "DocumentDialogs.h"
 
+#include "DocumentDialogDefs.h"
 #include "DocumentForm.h"
 #include "FindDialog.h"
 #include "PrintDialog.h"
 #include "RenumberDialog.h"
-#include "SatelliteKinds.h"
 #include "Satellites.h"
 
 namespace tevaro {

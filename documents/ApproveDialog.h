@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaymentSettlement.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -20,6 +22,7 @@ struct ApproveDialogKind
     QString secondLine;    // "结算金额为零）确认后,系统自动生成付款单。"
     QString paymentCommand; // main-menu item of the payment window ("N55")
     const DocumentKind *payment = nullptr;
+    SettleWithin settle = nullptr; // makes that payment: the payment kinds' settlement
     QString sourcePartnerField; // the document's partner column ("ghs" / "KH")
     bool paysWithLine = true; // receipts and shipments settle themselves by a line
     // Receipts and shipments settle at most their total; a return's refund is

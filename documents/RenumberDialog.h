@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SatelliteKinds.h"
+#include "DocumentDialogDefs.h"
 
 #include <QDialog>
 

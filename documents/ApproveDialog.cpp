@@ -9,7 +9,6 @@
 #include "DocumentForm.h"
 #include "Prompt.h"
 #include "Session.h"
-#include "SettlementService.h"
 #include "TypedText.h"
 
 #include <QComboBox>
@@ -109,7 +108,7 @@ void ApproveDialog::confirm()
     }
     if (!prompt.question(this, QStringLiteral("提示"), QStringLiteral("审核入账后将不能修改单据,是否继续?")))
         return;
-    SettlementService::Request r;
+    SettlementRequest r;
     r.partner = m_document.header().value(m_kind.sourcePartnerField);
     r.salesman = m_document.header().value(QStringLiteral("ywy"));
     r.method = m_method->currentText();
@@ -143,7 +142,7 @@ void ApproveDialog::confirm()
     QString made;
     QVariantList madeHeader;
     const auto pay = [&]() -> Status {
-        return SettlementService::settleWithin(m_document.context().session, *m_kind.payment, r, &made, &madeHeader);
+        return m_kind.settle(m_document.context().session, *m_kind.payment, r, &made, &madeHeader);
     };
     QString dbError;
     switch (m_document.postState(&dbError, {}, paymentForm ? std::function<Status()>(pay) : std::function<Status()>())) {
