@@ -1,4 +1,5 @@
 #include "StockPrintKinds.h"
+#include "DocumentPrint.h"
 #include "KindLookup.h"
 
 namespace tevaro::StockPrintKinds {
@@ -8,7 +9,7 @@ namespace {
 PrintDialogDef stock(const char *window, const char *caption, const char *type, const char *header, const char *lines,
                      const char *warehouse = "ck")
 {
-    return PrintDialogDef::document({window, caption, type, header, lines, nullptr, nullptr, "code", warehouse, true});
+    return DocumentPrint{window, caption, type, header, lines, nullptr, nullptr, "code", warehouse, true}.dialog();
 }
 
 } // namespace

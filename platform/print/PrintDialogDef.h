@@ -47,25 +47,11 @@ struct PrintDialogDef
     QString driving;     // "ADOQuery2"
     QList<PrintDataSetDef> datasets;
 
-    // A document's dialog: header `ADOQuery1` and lines `ADOQuery2` by the
-    // number, the company `ADOTable1`, the salesman `ADOTable2` (RYDA by
-    // `salesmanKey` from the header's ywy), the partner `ADOTable3`, the
-    // warehouse `ADOTable6` (when `warehouseField` is set), the goods of each
-    // line `ADOTable4` (when `goods`) and the template list `ADOTable5`.
-    struct Document
-    {
-        const char *window, *caption, *reportType, *headerTable, *lineTable;
-        const char *partnerTable = nullptr, *partnerField = nullptr;
-        const char *salesmanKey = "code";
-        const char *warehouseField = nullptr;
-        bool goods = true;
-    };
-    static PrintDialogDef document(const Document &d);
-    // An archive list's dialog: every row of the list's table as
-    // `<list>.Table1` (with the list's looked-up fields), with the company and
-    // the template list.
-    static PrintDialogDef archive(const char *window, const char *caption, const char *reportType, const char *list,
-                                  const char *table, const QList<PrintLookupDef> &lookups = {});
+    // The datasets every dialog binds beside its own: the company
+    // `ADOTable1` and the template list `ADOTable5` (the REPORT rows of the
+    // dialog's report type).
+    static PrintDataSetDef company();
+    static PrintDataSetDef templateList();
 
     const PrintDataSetDef *dataset(const QString &name) const
     {
