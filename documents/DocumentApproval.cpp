@@ -12,15 +12,6 @@
 
 namespace tevaro {
 
-namespace {
-
-Decimal dec(const QVariant &v)
-{
-    return Decimal::fromVariant(v).value_or(Decimal(0));
-}
-
-} // namespace
-
 DocumentApproval::DocumentApproval(DocumentRecords &records, DocumentLineActs &lineActs)
     : DocumentActs(records), m_lineActs(lineActs)
 {

@@ -11,15 +11,6 @@
 
 namespace tevaro {
 
-namespace {
-
-Decimal dec(const QVariant &v)
-{
-    return Decimal::fromVariant(v).value_or(Decimal(0));
-}
-
-} // namespace
-
 DocumentLineActs::DocumentLineActs(DocumentRecords &records)
     : DocumentActs(records)
 {

@@ -122,6 +122,9 @@ protected:
     {
     }
 
+    // A stored number, or 0 when it holds none.
+    static Decimal dec(const QVariant &v) { return Decimal::fromVariant(v).value_or(Decimal(0)); }
+
     DocumentRecords &m_r;
     const DocumentKind &m_kind;
     const WindowContext &m_context;
