@@ -18,16 +18,7 @@ bool DocumentSourceActs::copySourceLines(const QString &partnerField, const QVar
         return false;
     if (m_lines.isEditing())
         m_lines.cancel();
-    const QString code = m_r.currentCode();
-    DocumentRecords::ActFailure failure;
-    const bool done = m_r.runAct([&](DocumentRecords::ActFailure *f) {
-        // The partner goes with whatever the header holds unsaved (a warehouse
-        // just chosen, say); its guard finds a document posted meanwhile.
-        m_header.setValue(partnerField, partner);
-        if (!m_header.post(m_r.headerGuard()))
-            return f->from(m_header);
-        if (!m_lines.exec(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.lineTable), {code}))
-            return f->from(m_lines);
+    const bool done = replaceLines(partnerField, partner, [&](const QString &code, DocumentRecords::ActFailure *f) {
         for (const QVariantMap &line : lines) {
             QStringList cols{QStringLiteral("code")};
             QVariantList values{code};
@@ -51,11 +42,9 @@ bool DocumentSourceActs::copySourceLines(const QString &partnerField, const QVar
             && !m_lines.exec(m_r.totalStatement(), {code, code}))
             return f->from(m_lines);
         return true;
-    }, &failure);
-    if (!done) {
-        m_r.reportActFailure(failure);
+    });
+    if (!done)
         return false;
-    }
     m_header.refreshCurrent();
     m_r.loadLines();
     Q_EMIT m_r.changed();
@@ -71,14 +60,7 @@ bool DocumentSourceActs::changePaymentPartner(const QVariant &partner)
     // The same partner chosen again keeps the lines and what was typed into them.
     if (m_header.value(m_kind.partnerField).toString() == partner.toString())
         return true;
-    const QString code = m_r.currentCode();
-    DocumentRecords::ActFailure failure;
-    const bool done = m_r.runAct([&](DocumentRecords::ActFailure *f) {
-        m_header.setValue(m_kind.partnerField, partner);
-        if (!m_header.post(m_r.headerGuard()))
-            return f->from(m_header);
-        if (!m_lines.exec(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.lineTable), {code}))
-            return f->from(m_lines);
+    const bool done = replaceLines(m_kind.partnerField, partner, [&](const QString &code, DocumentRecords::ActFailure *f) {
         // The partner's posted documents with something still open, by its code
         // (a name prefix would take in other partners' documents).
         const ColumnDef *codeColumn = m_lines.table().column(QStringLiteral("code"));
@@ -91,14 +73,32 @@ bool DocumentSourceActs::changePaymentPartner(const QVariant &partner)
             && !m_lines.exec(fill, {code, m_header.bindValue(m_kind.partnerField, partner), m_kind.postedState}))
             return f->from(m_lines);
         return true;
-    }, &failure);
-    if (!done) {
-        m_r.reportActFailure(failure);
+    });
+    if (!done)
         return false;
-    }
     m_r.loadLines();
     Q_EMIT m_r.changed();
     return true;
+}
+
+bool DocumentSourceActs::replaceLines(const QString &partnerField, const QVariant &partner,
+                                      const std::function<bool(const QString &, DocumentRecords::ActFailure *)> &fill)
+{
+    const QString code = m_r.currentCode();
+    DocumentRecords::ActFailure failure;
+    const bool done = m_r.runAct([&](DocumentRecords::ActFailure *f) {
+        // The partner goes with whatever the header holds unsaved (a warehouse
+        // just chosen, say); its guard finds a document posted meanwhile.
+        m_header.setValue(partnerField, partner);
+        if (!m_header.post(m_r.headerGuard()))
+            return f->from(m_header);
+        if (!m_lines.exec(QStringLiteral("DELETE FROM %1 WHERE code = ?").arg(m_kind.lineTable), {code}))
+            return f->from(m_lines);
+        return fill(code, f);
+    }, &failure);
+    if (!done)
+        m_r.reportActFailure(failure);
+    return done;
 }
 
 } // namespace tevaro

@@ -18,6 +18,12 @@ public:
     bool changePaymentPartner(const QVariant &partner);
 
 private:
+    // As one transaction: the partner set in the header (with its unsaved
+    // edits), the document's lines deleted and `fill` given its number to
+    // write the new ones. Says why on failure, when nothing has changed.
+    bool replaceLines(const QString &partnerField, const QVariant &partner,
+                      const std::function<bool(const QString &code, DocumentRecords::ActFailure *)> &fill);
+
     DocumentLineActs &m_lineActs;
 };
 
