@@ -81,17 +81,6 @@ QList<Target> targets()
     return out;
 }
 
-double peakMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // The column a user sorts by: the first summed column (largest first), else
 // the first number, else the second column.
 int sortColumn(const QueryKind &k)
@@ -586,7 +575,7 @@ bool QueryWindowBench::run(const QString &window, QueryWindowResult *out, QStrin
             *error = prompt.lastError;
             return false;
         }
-        out->exportPeakMb = peakMb();
+        out->exportPeakMb = TracedRuns::peakResidentMb();
         // Plain: every row read and written as text lines.
         const BlockQueryModel::Source s = model->givenSource();
         QVariantList p;

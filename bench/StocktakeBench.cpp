@@ -3,6 +3,7 @@
 #include "Connections.h"
 #include "StocktakeService.h"
 #include "Timing.h"
+#include "TracedRuns.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,17 +15,6 @@
 namespace tevaro::bench {
 
 namespace {
-
-double statusMb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 // The peak resident memory counts from here on (Linux: writing 5 to
 // clear_refs resets the process's high-water mark).
@@ -132,7 +122,7 @@ bool StocktakeBench::plainUpdate(double *ms, QString *after, QString *error)
 bool StocktakeBench::run(StocktakeResult *out, QString *error)
 {
     QList<double> builds, updates, plains, gaps;
-    out->beforeMb = statusMb("VmRSS:");
+    out->beforeMb = TracedRuns::currentResidentMb();
     out->sameChanges = true;
     StocktakeService service(m_db);
     for (int run = 0; run < m_runs; ++run) {
@@ -142,7 +132,7 @@ bool StocktakeBench::run(StocktakeResult *out, QString *error)
         if (!service.buildList(error))
             return false;
         builds << double(t.nsecsElapsed()) / 1e6;
-        out->buildPeakMb = std::max(out->buildPeakMb, statusMb("VmHWM:"));
+        out->buildPeakMb = std::max(out->buildPeakMb, TracedRuns::peakResidentMb());
         {
             QSqlQuery q(m_db);
             if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM PDZCB")) || !q.next()) {
@@ -179,7 +169,7 @@ bool StocktakeBench::run(StocktakeResult *out, QString *error)
         }
         updates << double(t.nsecsElapsed()) / 1e6;
         gaps << std::max(gap, double(sinceReport.nsecsElapsed()) / 1e6);
-        out->updatePeakMb = std::max(out->updatePeakMb, statusMb("VmHWM:"));
+        out->updatePeakMb = std::max(out->updatePeakMb, TracedRuns::peakResidentMb());
         const QString updateChanges = changes(error);
         if (updateChanges.isEmpty())
             return false;

@@ -50,6 +50,8 @@ public:
 
     // Resident memory of this process in MB.
     static double currentResidentMb();
+    // The most this process has held resident so far, in MB.
+    static double peakResidentMb();
 
 private:
     QSqlDatabase m_db;
