@@ -98,17 +98,19 @@ std::optional<BlockSource> ComputedRows::compute(const QSqlDatabase &db, const B
     // the grouping columns after them change no row's place.
     const QList<KeysetOrder::Term> grouping =
         source.grouped.by.isEmpty() ? QList<KeysetOrder::Term>() : groupingInOrder(order, source.grouped.by);
-    QString probe, groupTail, orderBy = order.orderBy();
-    QVariantList probeParams;
+    // The rows computed: what they select and what follows it (FROM …,
+    // and GROUP BY … when grouped here), with its values.
+    QString rowsSelect, tail, orderBy = order.orderBy();
+    QVariantList params;
     if (!grouping.isEmpty()) {
         const KeysetOrder groupOrder(backend, grouping, keys, source.keyMayBeNull);
         QStringList by;
         for (const KeysetOrder::Term &t : grouping)
             by << t.column;
-        groupTail = QLatin1String(" FROM ") + source.grouped.from + QLatin1String(" GROUP BY ") + by.join(QLatin1String(", "));
+        rowsSelect = source.grouped.select;
+        tail = QLatin1String(" FROM ") + source.grouped.from + QLatin1String(" GROUP BY ") + by.join(QLatin1String(", "));
+        params = source.fromParams;
         orderBy = groupOrder.orderBy();
-        probe = QLatin1String("SELECT ") + source.grouped.select + groupTail + QLatin1String(" LIMIT 0");
-        probeParams = source.fromParams;
     } else {
         // What a block reads of the source: its fields, the key and the order.
         QStringList fields;
@@ -120,11 +122,12 @@ std::optional<BlockSource> ComputedRows::compute(const QSqlDatabase &db, const B
             for (const KeysetOrder::Term &t : source.order)
                 appendOnce(&fields, t.column);
         }
-        probe = QLatin1String("SELECT ") + (fields.isEmpty() ? QStringLiteral("*") : fields.join(QLatin1String(", ")))
-                + fromWhere(source, &probeParams) + QLatin1String(" LIMIT 0");
+        rowsSelect = fields.isEmpty() ? QStringLiteral("*") : fields.join(QLatin1String(", "));
+        tail = fromWhere(source, &params);
     }
     QStringList names;
-    const QStringList types = columnTypes(db, probe, probeParams, &names, error);
+    const QStringList types =
+        columnTypes(db, QLatin1String("SELECT ") + rowsSelect + tail + QLatin1String(" LIMIT 0"), params, &names, error);
     if (types.isEmpty())
         return std::nullopt;
 
@@ -142,23 +145,17 @@ std::optional<BlockSource> ComputedRows::compute(const QSqlDatabase &db, const B
     // order they come (a new table's rowid counts up from 1): a window
     // function there would keep a grouped view from being merged into the
     // statement and sort its rows twice more.
-    QVariantList params;
+    // Grouped here, the grouping's own select list fills the columns; else
+    // the columns as the probe named them.
     const QString select = names.join(QLatin1String(", "));
-    QString insert;
-    if (!grouping.isEmpty()) {
-        params = source.fromParams;
-        insert = pg ? QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ROW_NUMBER() OVER (ORDER BY %4), %5")
-                          .arg(table, numberColumn(), select, orderBy, source.grouped.select)
-                          + groupTail
-                    : QStringLiteral("INSERT INTO %1 (%2) SELECT %3").arg(table, select, source.grouped.select) + groupTail
-                          + QLatin1String(" ORDER BY ") + orderBy;
-    } else {
-        insert = pg ? QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ROW_NUMBER() OVER (ORDER BY %4), %3")
-                              .arg(table, numberColumn(), select, orderBy)
-                          + fromWhere(source, &params)
-                    : QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(table, select) + fromWhere(source, &params)
-                          + QLatin1String(" ORDER BY ") + orderBy;
-    }
+    if (grouping.isEmpty())
+        rowsSelect = select;
+    const QString insert =
+        pg ? QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ROW_NUMBER() OVER (ORDER BY %4), %5")
+                     .arg(table, numberColumn(), select, orderBy, rowsSelect)
+                 + tail
+           : QStringLiteral("INSERT INTO %1 (%2) SELECT %3").arg(table, select, rowsSelect) + tail
+                 + QLatin1String(" ORDER BY ") + orderBy;
     QSqlQuery fill(db);
     bool ok = BlockQuerySql::run(fill, insert, params);
     if (ok) {
