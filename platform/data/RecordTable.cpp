@@ -35,10 +35,7 @@ RecordTable::RecordTable(QSqlDatabase db, RecordSetConfig config)
     for (const QString &k : m_config.keyColumns)
         m_keyInOrder << int(orderColumns.indexOf(k));
     m_orderIsKey = orderColumns.size() == m_config.keyColumns.size();
-    QList<KeysetOrder::Term> turned;
-    for (const KeysetOrder::Term &t : m_order.terms())
-        turned << KeysetOrder::Term{t.column, !t.descending};
-    m_reverse = KeysetOrder(Dialect::of(m_db).backend(), turned, m_config.keyColumns);
+    m_reverse = m_order.reversed();
 }
 
 int RecordTable::columnIndex(const QString &field) const
