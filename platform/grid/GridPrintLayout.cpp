@@ -194,12 +194,7 @@ void GridPrintLayout::paintPage(QPainter &p, int page) const
         y += m_titleHeight;
     }
 
-    const double right = qMin(m_content.right(), m_left + [this] {
-        double t = 0;
-        for (double w : m_widths)
-            t += w;
-        return t;
-    }());
+    const double right = qMin(m_content.right(), m_left + sum(m_widths));
     p.setClipRect(QRectF(m_left, y, right - m_left, m_content.bottom() - y));
 
     // Column headers.
