@@ -190,18 +190,23 @@ bool GridProxyModel::arrangeInDatabase()
     return true;
 }
 
-void GridProxyModel::setSortKeys(const QList<SortKey> &keys)
+void GridProxyModel::rearrange(bool inDatabase, const std::function<void()> &change)
 {
-    if (m_arranged) {
-        m_sortFilter.setKeys(keys);
+    if (inDatabase) {
+        change();
         arrangeInDatabase();
         return;
     }
     beginResetModel();
-    m_sortFilter.setKeys(keys);
+    change();
     rebuild();
     endResetModel();
     Q_EMIT arrangementChanged();
+}
+
+void GridProxyModel::setSortKeys(const QList<SortKey> &keys)
+{
+    rearrange(m_arranged != nullptr, [&] { m_sortFilter.setKeys(keys); });
 }
 
 void GridProxyModel::sort(int column, Qt::SortOrder order)
@@ -214,46 +219,19 @@ void GridProxyModel::sort(int column, Qt::SortOrder order)
 
 void GridProxyModel::setFilter(int column, const QString &text)
 {
-    if (m_arranged) {
-        m_sortFilter.setFilter(column, text);
-        arrangeInDatabase();
-        return;
-    }
-    beginResetModel();
-    m_sortFilter.setFilter(column, text);
-    rebuild();
-    endResetModel();
-    Q_EMIT arrangementChanged();
+    rearrange(m_arranged != nullptr, [&] { m_sortFilter.setFilter(column, text); });
 }
 
 void GridProxyModel::clearFilter(int column)
 {
     if (!hasFilter(column))
         return;
-    if (m_arranged) {
-        m_sortFilter.removeFilter(column);
-        arrangeInDatabase();
-        return;
-    }
-    beginResetModel();
-    m_sortFilter.removeFilter(column);
-    rebuild();
-    endResetModel();
-    Q_EMIT arrangementChanged();
+    rearrange(m_arranged != nullptr, [&] { m_sortFilter.removeFilter(column); });
 }
 
 void GridProxyModel::clearFilters()
 {
-    if (m_arranged) {
-        m_sortFilter.clearFilters();
-        arrangeInDatabase();
-        return;
-    }
-    beginResetModel();
-    m_sortFilter.clearFilters();
-    rebuild();
-    endResetModel();
-    Q_EMIT arrangementChanged();
+    rearrange(m_arranged != nullptr, [&] { m_sortFilter.clearFilters(); });
 }
 
 void GridProxyModel::setGroupColumns(const QList<int> &columns)
@@ -262,17 +240,9 @@ void GridProxyModel::setGroupColumns(const QList<int> &columns)
     for (int c : columns)
         if (!groups.contains(c))
             groups.append(c);
-    if (databaseGroups()) {
-        // The source orders by the groups first; its reset builds them.
-        m_grouping.setColumns(groups);
-        arrangeInDatabase();
-        return;
-    }
-    beginResetModel();
-    m_grouping.setColumns(groups);
-    rebuild();
-    endResetModel();
-    Q_EMIT arrangementChanged();
+    // Grouped by the database, the source orders by the groups first and
+    // its reset builds them.
+    rearrange(databaseGroups(), [&] { m_grouping.setColumns(groups); });
 }
 
 void GridProxyModel::setGroupSums(const QList<int> &columns)

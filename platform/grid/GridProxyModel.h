@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 namespace tevaro {
 
 class DatabaseArranged;
@@ -151,6 +153,9 @@ private:
     // filters to a source that arranges in the database; false when the
     // source does not.
     bool arrangeInDatabase();
+    // Makes a change to the sorts, filters or groups and arranges the rows
+    // anew: by the source (`inDatabase`, whose reset follows) or here.
+    void rearrange(bool inDatabase, const std::function<void()> &change);
     void rebuild();
     void buildInMemory();
     // What the row at `index` is, its parent node and (groups) its own node.
