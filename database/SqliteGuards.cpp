@@ -140,31 +140,52 @@ QString heldByDouble(const QString &expr, int scale)
 
 } // namespace
 
+namespace {
+
+QStringList exactColumns(const TableDef &t)
+{
+    QStringList cols;
+    for (const ColumnDef &c : t.columns)
+        if (c.isDecimal() && !c.identity)
+            cols << c.name;
+    return cols;
+}
+
+} // namespace
+
+QString SqliteGuards::inexactFigure(const TableDef &table, const QString &row)
+{
+    QStringList refused;
+    for (const ColumnDef &c : table.columns)
+        if (c.isDecimal() && !c.identity)
+            refused << QStringLiteral("NOT ") + heldByDouble(row + QLatin1Char('.') + c.name, c.writeScale());
+    return refused.join(QLatin1String(" OR "));
+}
+
 QStringList SqliteGuards::exactFigures(const SchemaSource &source)
 {
     QStringList out;
     for (const TableDef &t : source.tables()) {
-        QStringList cols, refused;
-        for (const ColumnDef &c : t.columns) {
-            if (!c.isDecimal() || c.identity)
-                continue;
-            cols << c.name;
-            refused << QStringLiteral("NOT ") + heldByDouble(QLatin1String("NEW.") + c.name, c.writeScale());
-        }
+        const QStringList cols = exactColumns(t);
         if (cols.isEmpty())
             continue;
         // Worded as the range check of a column is, so every writer reads
         // the refusal as a number out of range.
-        const QString when = refused.join(QLatin1String(" OR "));
+        const QString when = inexactFigure(t, QStringLiteral("NEW"));
         const QString body =
             QStringLiteral("BEGIN\n  SELECT RAISE(ABORT, 'CHECK constraint failed: a number of %1 out of range');\nEND")
                 .arg(t.name);
-        out << QStringLiteral("CREATE TRIGGER exact_%1_ins BEFORE INSERT ON %1 FOR EACH ROW\nWHEN %2\n%3")
-                   .arg(t.name, when, body)
-            << QStringLiteral("CREATE TRIGGER exact_%1_upd BEFORE UPDATE OF %2 ON %1 FOR EACH ROW\nWHEN %3\n%4")
-                   .arg(t.name, cols.join(QLatin1String(", ")), when, body);
+        out << QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW\nWHEN %3\n%4")
+                   .arg(exactGuard(t.name, true), t.name, when, body)
+            << QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 FOR EACH ROW\nWHEN %4\n%5")
+                   .arg(exactGuard(t.name, false), cols.join(QLatin1String(", ")), t.name, when, body);
     }
     return out;
+}
+
+QString SqliteGuards::exactGuard(const QString &table, bool onInsert)
+{
+    return QStringLiteral("exact_%1_%2").arg(table, onInsert ? QLatin1String("ins") : QLatin1String("upd"));
 }
 
 QStringList SqliteGuards::statements(const SchemaSource &source)

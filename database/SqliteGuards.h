@@ -5,6 +5,7 @@
 namespace tevaro {
 
 class SchemaSource;
+struct TableDef;
 
 // Triggers that make the embedded engine keep the books as the server does,
 // whichever program writes them and however it set up its connection:
@@ -32,6 +33,12 @@ public:
     // apart. Every writer meets them, a till on its own connection too.
     // They are derived objects, so account sets made earlier get them.
     static QStringList exactFigures(const SchemaSource &source);
+    // The name of the guard of exact figures on an insert or an update of a table.
+    static QString exactGuard(const QString &table, bool onInsert);
+    // The condition under which those guards refuse a row of `table`, its
+    // columns read from `row` (NEW, or a table alias of a statement): a
+    // writer that sets them aside checks its rows with the same limits.
+    static QString inexactFigure(const TableDef &table, const QString &row);
     // Whether a trigger of an account set is one of these guards (by name).
     static bool isGuard(const QString &triggerName);
     // The name of the guard that rounds a table's rows after an insert or

@@ -131,13 +131,27 @@ QString countedOf(StocktakeService::Uncounted uncounted, const QString &counts)
 // The difference is added, so movements posted since the list was built
 // stay. Each list row corrects its stock row (summed, should a stock row be
 // listed twice). `differences` yields ckcode, spcode, diff.
+QString summed(const QString &differences)
+{
+    return QStringLiteral("(SELECT ckcode, spcode, SUM(diff) AS diff FROM (%1) x GROUP BY ckcode, spcode) d")
+        .arg(differences);
+}
+
 QString correction(const QString &differences)
 {
-    return QStringLiteral("UPDATE SPKCDA SET kcsl = ROUND(COALESCE(kcsl, 0) + d.diff, 4) "
-                          "FROM (SELECT ckcode, spcode, SUM(diff) AS diff FROM (%1) x "
-                          "GROUP BY ckcode, spcode) d "
+    return QStringLiteral("UPDATE SPKCDA SET kcsl = ROUND(COALESCE(kcsl, 0) + d.diff, 4) FROM %1 "
                           "WHERE SPKCDA.ckcode = d.ckcode AND SPKCDA.spcode = d.spcode AND d.diff <> 0")
-        .arg(differences);
+        .arg(summed(differences));
+}
+
+// Runs a statement that writes rows; *rows tells how many it wrote.
+bool write(const QSqlDatabase &db, const QString &sql, qint64 *rows, QString *error, DbErrorKind *kind)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return fail(q, db, error, kind);
+    *rows = q.numRowsAffected();
+    return true;
 }
 
 qint64 scalar(const QSqlDatabase &db, const QString &sql, QString *error, DbErrorKind *kind, bool *ok)
@@ -237,31 +251,48 @@ bool StocktakeService::embeddedBatches(Uncounted uncounted, qint64 total, const 
     // stock row is no longer there (removed, or a list built otherwise) is
     // looked up by its codes, summed should a stock row be listed twice.
     const QString counted = countedOf(uncounted, QStringLiteral("c"));
+    const QString sameRow = QStringLiteral("k.rowid = p.rowid AND k.ckcode = p.ckcode AND k.spcode = p.spcode");
     qint64 done = 0;
     for (qint64 from = first; from <= last; from += Batch) {
         const QString batch = QStringLiteral("BETWEEN %1 AND %2").arg(from).arg(from + Batch - 1);
-        QSqlQuery record(m_db);
-        if (!record.exec(QStringLiteral("INSERT INTO pdykb (rowid, spcode, zcsl, spsl, yksl, ckcode) "
-                                        "SELECT n, spcode, book, counted, ROUND(counted - book, 4), ckcode FROM "
-                                        "(SELECT z.rowid AS n, z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, "
-                                        "%1 AS counted FROM PDZCB z LEFT JOIN stocktake_counts c "
-                                        "ON c.ckcode = z.ckcode AND c.spcode = z.spcode "
-                                        "WHERE z.rowid %2) s")
-                             .arg(counted, batch)))
-            return fail(record, m_db, error, kind);
-        done += record.numRowsAffected();
-        const QString sameRow = QStringLiteral("k.rowid = p.rowid AND k.ckcode = p.ckcode AND k.spcode = p.spcode");
-        if (!run(m_db,
-                 QStringLiteral("UPDATE SPKCDA AS k NOT INDEXED SET kcsl = ROUND(COALESCE(k.kcsl, 0) + p.yksl, 4) "
-                                "FROM pdykb p WHERE p.rowid %1 AND p.yksl <> 0 AND %2")
-                     .arg(batch, sameRow),
-                 error, kind)
-            || !run(m_db,
-                    correction(QStringLiteral("SELECT p.ckcode, p.spcode, p.yksl AS diff FROM pdykb p "
-                                              "WHERE p.rowid %1 AND p.yksl <> 0 "
-                                              "AND NOT EXISTS (SELECT 1 FROM SPKCDA k WHERE %2)")
-                                   .arg(batch, sameRow)),
-                    error, kind)
+        // Each write is followed by the range check of the rows it wrote,
+        // before anything else reads them.
+        qint64 recorded = 0, byRow = 0, byCodes = 0;
+        const QString byCodesDifferences = QStringLiteral("SELECT p.ckcode, p.spcode, p.yksl AS diff FROM pdykb p "
+                                                          "WHERE p.rowid %1 AND p.yksl <> 0 "
+                                                          "AND NOT EXISTS (SELECT 1 FROM SPKCDA k WHERE %2)")
+                                               .arg(batch, sameRow);
+        if (!write(m_db,
+                   QStringLiteral("INSERT INTO pdykb (rowid, spcode, zcsl, spsl, yksl, ckcode) "
+                                  "SELECT n, spcode, book, counted, ROUND(counted - book, 4), ckcode FROM "
+                                  "(SELECT z.rowid AS n, z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, "
+                                  "%1 AS counted FROM PDZCB z LEFT JOIN stocktake_counts c "
+                                  "ON c.ckcode = z.ckcode AND c.spcode = z.spcode "
+                                  "WHERE z.rowid %2) s")
+                       .arg(counted, batch),
+                   &recorded, error, kind)
+            || !aside.checkFigures(QStringLiteral("pdykb"), true, QStringLiteral("pdykb p WHERE p.rowid %1").arg(batch),
+                                   QStringLiteral("p"), error, kind))
+            return false;
+        done += recorded;
+        if (!write(m_db,
+                   QStringLiteral("UPDATE SPKCDA AS k NOT INDEXED SET kcsl = ROUND(COALESCE(k.kcsl, 0) + p.yksl, 4) "
+                                  "FROM pdykb p WHERE p.rowid %1 AND p.yksl <> 0 AND %2")
+                       .arg(batch, sameRow),
+                   &byRow, error, kind)
+            || (byRow > 0
+                && !aside.checkFigures(QStringLiteral("SPKCDA"), false,
+                                       QStringLiteral("pdykb p JOIN SPKCDA k NOT INDEXED ON k.rowid = p.rowid "
+                                                      "WHERE p.rowid %1 AND p.yksl <> 0 AND %2")
+                                           .arg(batch, sameRow),
+                                       QStringLiteral("k"), error, kind))
+            || !write(m_db, correction(byCodesDifferences), &byCodes, error, kind)
+            || (byCodes > 0
+                && !aside.checkFigures(QStringLiteral("SPKCDA"), false,
+                                       QStringLiteral("SPKCDA k JOIN %1 ON k.ckcode = d.ckcode AND k.spcode = d.spcode "
+                                                      "WHERE d.diff <> 0")
+                                           .arg(summed(byCodesDifferences)),
+                                       QStringLiteral("k"), error, kind))
             || faultAt("stocktake.rows", error, kind))
             return false;
         if (progress)

@@ -1,10 +1,12 @@
 #include "StocktakeSetAside.h"
 
 #include "Dialect.h"
+#include "SchemaSource.h"
 #include "SqliteGuards.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace tevaro {
 
@@ -25,10 +27,12 @@ bool StocktakeSetAside::setAside(QString *error, DbErrorKind *kind)
     m_indexes.clear();
     {
         QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name IN (?, ?) "
-                                 "ORDER BY name"));
+        q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' "
+                                 "AND name IN (?, ?, ?, ?) ORDER BY name"));
         q.addBindValue(SqliteGuards::roundingGuard(QStringLiteral("pdykb"), true));
         q.addBindValue(SqliteGuards::roundingGuard(QStringLiteral("SPKCDA"), false));
+        q.addBindValue(SqliteGuards::exactGuard(QStringLiteral("pdykb"), true));
+        q.addBindValue(SqliteGuards::exactGuard(QStringLiteral("SPKCDA"), false));
         if (!q.exec())
             return fail(q, m_db, error, kind);
         while (q.next())
@@ -73,6 +77,25 @@ bool StocktakeSetAside::setAside(QString *error, DbErrorKind *kind)
             return fail(q, m_db, error, kind);
     }
     return true;
+}
+
+bool StocktakeSetAside::checkFigures(const QString &table, bool onInsert, const QString &rows, const QString &alias,
+                                     QString *error, DbErrorKind *kind) const
+{
+    const QString guard = SqliteGuards::exactGuard(table, onInsert);
+    const bool setAside = std::any_of(m_triggers.cbegin(), m_triggers.cend(),
+                                      [&guard](const Object &t) { return t.name == guard; });
+    const TableDef *def = SchemaSource::accountSet().table(table);
+    if (!setAside || !def)
+        return true;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM %1 AND (%2) LIMIT 1").arg(rows, SqliteGuards::inexactFigure(*def, alias))))
+        return fail(q, m_db, error, kind);
+    if (!q.next())
+        return true;
+    *kind = DbErrorKind::Range;
+    *error = kindMessage(*kind);
+    return false;
 }
 
 bool StocktakeSetAside::putBack(QString *error, DbErrorKind *kind)

@@ -16,6 +16,10 @@ namespace tevaro {
 // - the guards that round the result's and the stock's numbers after each
 //   write (the update writes only rounded numbers, so they could never act,
 //   yet each costs a trigger call per row);
+// - the guards that refuse a number the engine's doubles cannot keep: the
+//   update checks the rows of each batch instead, with one statement over
+//   exactly the rows it wrote and the same limits (checkFigures), and fails
+//   as the guard would have, the whole update rolled back;
 // - the stock rows' indexes that hold the quantity: every changed quantity
 //   moves its entry in each of them, which costs more than building them
 //   anew once the stock is corrected. Their planner statistics are kept and
@@ -33,6 +37,14 @@ public:
 
     bool setAside(QString *error, DbErrorKind *kind);
     bool putBack(QString *error, DbErrorKind *kind);
+
+    // Refuses as the set-aside guard of exact figures on an insert or an
+    // update of `table` would have refused a row written: false, with the
+    // words of a number out of range, when a row of `rows` (a FROM clause
+    // with its WHERE, naming the written rows of `table` by `alias`) holds
+    // one. Nothing to check when no such guard was set aside.
+    bool checkFigures(const QString &table, bool onInsert, const QString &rows, const QString &alias,
+                      QString *error, DbErrorKind *kind) const;
 
 private:
     struct Object

@@ -117,6 +117,8 @@ private slots:
     void secondWorkstationFindsTheListGone();
     void faultLeavesEverythingAsItWas_data();
     void faultLeavesEverythingAsItWas();
+    void numberBeyondTheRangeRefusesTheWholeUpdate_data();
+    void numberBeyondTheRangeRefusesTheWholeUpdate();
     void windowsBuildAndUpdate();
     void countSheetAndGainLossQuery();
     void updateLeavesTheSchemaAsItWas_data();
@@ -344,6 +346,55 @@ void TestStocktake::faultLeavesEverythingAsItWas()
     QVERIFY(a.exec("INSERT INTO pdykb (ckcode, spcode, zcsl, spsl, yksl) VALUES ('W9', 'Z', 1.23456, 0, 0)"));
     QCOMPARE(rows(a.db(), "SELECT kcsl FROM SPKCDA WHERE ckcode = 'W1' AND spcode = 'A'", {0}), QStringList{"1.2346"});
     QCOMPARE(rows(a.db(), "SELECT zcsl FROM pdykb WHERE ckcode = 'W9'", {0}), QStringList{"1.2346"});
+}
+
+void TestStocktake::numberBeyondTheRangeRefusesTheWholeUpdate_data()
+{
+    // Statements before and after building the list, "%1" standing for a
+    // quantity that fits a stock or result column while twice it does not.
+    QTest::addColumn<QStringList>("beforeList");
+    QTest::addColumn<QStringList>("afterList");
+    const QString a = QStringLiteral(" WHERE ckcode = 'W1' AND spcode = 'A'");
+    QTest::newRow("counted quantity") << QStringList() << count("P1", "W1", {"B=3", "A=%1", "A=%1"});
+    QTest::newRow("difference") << QStringList{"UPDATE SPKCDA SET kcsl = -%1" + a} << count("P1", "W1", {"A=%1"});
+    QTest::newRow("corrected stock") << QStringList()
+                                     << QStringList{"UPDATE SPKCDA SET kcsl = %1" + a} + count("P1", "W1", {"A=%1"});
+    // The list row no longer finds its stock row by where it lay, but by its codes.
+    QTest::newRow("corrected stock of a row made anew")
+        << QStringList() << QStringList{"DELETE FROM SPKCDA" + a, "INSERT INTO SPKCDA (ckcode, spcode, kcsl) VALUES ('W1', 'A', %1)"}
+                                + count("P1", "W1", {"A=%1"});
+}
+
+void TestStocktake::numberBeyondTheRangeRefusesTheWholeUpdate()
+{
+    TEVARO_REQUIRE_BACKEND();
+    QFETCH(QStringList, beforeList);
+    QFETCH(QStringList, afterList);
+    // The server's numeric(18,4) ends below 1e14; the embedded engine ends
+    // where its doubles stop telling every fourth decimal apart (5.5e11).
+    const QString half =
+        test::backend() == Backend::Sqlite ? QStringLiteral("300000000000") : QStringLiteral("60000000000000");
+    const auto filled = [&half](QStringList sql) {
+        for (QString &s : sql)
+            s.replace(QLatin1String("%1"), half);
+        return sql;
+    };
+    test::TestAccountSet a(shop() + filled(beforeList));
+    QVERIFY(a.ok());
+    StocktakeService service(a.db());
+    QString error;
+    QVERIFY2(service.buildList(&error), qPrintable(error));
+    for (const QString &sql : filled(afterList))
+        QVERIFY2(a.exec(sql), qPrintable(sql));
+    const QStringList before = books(a.db());
+
+    QCOMPARE(service.update(Uncounted::ToZero, {}, &error), Outcome::Failed);
+    QCOMPARE(error, QStringLiteral("数值超出了允许的范围."));
+    QCOMPARE(books(a.db()), before);
+    // The stock still refuses such a number from whoever writes next.
+    QSqlQuery next(a.db());
+    QVERIFY(!next.exec(QStringLiteral("UPDATE SPKCDA SET kcsl = 2 * %1 WHERE ckcode = 'W2'").arg(half)));
+    QCOMPARE(books(a.db()), before);
 }
 
 void TestStocktake::windowsBuildAndUpdate()
