@@ -285,15 +285,26 @@ bool StocktakeService::embeddedBatches(Uncounted uncounted, qint64 total, const 
                                        QStringLiteral("pdykb p JOIN SPKCDA k NOT INDEXED ON k.rowid = p.rowid "
                                                       "WHERE p.rowid %1 AND p.yksl <> 0 AND %2")
                                            .arg(batch, sameRow),
-                                       QStringLiteral("k"), error, kind))
-            || !write(m_db, correction(byCodesDifferences), &byCodes, error, kind)
-            || (byCodes > 0
-                && !aside.checkFigures(QStringLiteral("SPKCDA"), false,
-                                       QStringLiteral("SPKCDA k JOIN %1 ON k.ckcode = d.ckcode AND k.spcode = d.spcode "
-                                                      "WHERE d.diff <> 0")
-                                           .arg(summed(byCodesDifferences)),
-                                       QStringLiteral("k"), error, kind))
-            || faultAt("stocktake.rows", error, kind))
+                                       QStringLiteral("k"), error, kind)))
+            return false;
+        // A list row changes at most one stock row by where it lay: when as
+        // many stock rows changed as the batch has differences, no list row
+        // is left to look up by its codes.
+        const qint64 differences =
+            scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM pdykb WHERE rowid %1 AND yksl <> 0").arg(batch), error,
+                   kind, &ok);
+        if (!ok)
+            return false;
+        if (byRow < differences
+            && (!write(m_db, correction(byCodesDifferences), &byCodes, error, kind)
+                || (byCodes > 0
+                    && !aside.checkFigures(QStringLiteral("SPKCDA"), false,
+                                           QStringLiteral("SPKCDA k JOIN %1 ON k.ckcode = d.ckcode "
+                                                          "AND k.spcode = d.spcode WHERE d.diff <> 0")
+                                               .arg(summed(byCodesDifferences)),
+                                           QStringLiteral("k"), error, kind))))
+            return false;
+        if (faultAt("stocktake.rows", error, kind))
             return false;
         if (progress)
             progress(int(std::min(done, total)), int(total));
