@@ -21,6 +21,37 @@ bool fail(const QSqlQuery &q, const QSqlDatabase &db, QString *error, DbErrorKin
 
 } // namespace
 
+StocktakeSetAside::~StocktakeSetAside()
+{
+    QString error;
+    DbErrorKind kind = DbErrorKind::None;
+    restoreChecks(&error, &kind);
+}
+
+bool StocktakeSetAside::suspendChecks(QString *error, DbErrorKind *kind)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("PRAGMA ignore_check_constraints")) || !q.next())
+        return fail(q, m_db, error, kind);
+    const bool checked = !q.value(0).toBool();
+    q.finish();
+    if (!q.exec(QStringLiteral("PRAGMA ignore_check_constraints = 1")))
+        return fail(q, m_db, error, kind);
+    m_checked = checked;
+    return true;
+}
+
+bool StocktakeSetAside::restoreChecks(QString *error, DbErrorKind *kind)
+{
+    if (!m_checked)
+        return true;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("PRAGMA ignore_check_constraints = %1").arg(*m_checked ? 0 : 1)))
+        return fail(q, m_db, error, kind);
+    m_checked.reset();
+    return true;
+}
+
 bool StocktakeSetAside::setAside(QString *error, DbErrorKind *kind)
 {
     m_triggers.clear();
@@ -76,7 +107,7 @@ bool StocktakeSetAside::setAside(QString *error, DbErrorKind *kind)
         if (!q.exec(QStringLiteral("DROP TRIGGER %1").arg(trigger.name)))
             return fail(q, m_db, error, kind);
     }
-    return true;
+    return suspendChecks(error, kind);
 }
 
 bool StocktakeSetAside::checkFigures(const QString &table, bool onInsert, const QString &rows, const QString &alias,
@@ -100,6 +131,8 @@ bool StocktakeSetAside::checkFigures(const QString &table, bool onInsert, const 
 
 bool StocktakeSetAside::putBack(QString *error, DbErrorKind *kind)
 {
+    if (!restoreChecks(error, kind))
+        return false;
     bool statistics = false;
     for (const Object &index : std::as_const(m_indexes)) {
         QSqlQuery q(m_db);

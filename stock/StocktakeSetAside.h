@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tevaro {
 
@@ -20,6 +21,12 @@ namespace tevaro {
 //   update checks the rows of each batch instead, with one statement over
 //   exactly the rows it wrote and the same limits (checkFigures), and fails
 //   as the guard would have, the whole update rolled back;
+// - the column checks, on this connection only (not stored in the schema,
+//   so turned back to what they were when this ends, whatever way): the
+//   update writes codes copied from the list, whose own columns carry the
+//   same checks, and numbers it rounded and checked against the stricter
+//   limits above, so they could never act, yet each costs a test per
+//   column per row;
 // - the stock rows' indexes that hold the quantity: every changed quantity
 //   moves its entry in each of them, which costs more than building them
 //   anew once the stock is corrected. Their planner statistics are kept and
@@ -34,6 +41,9 @@ class StocktakeSetAside
 {
 public:
     explicit StocktakeSetAside(QSqlDatabase db) : m_db(std::move(db)) {}
+    ~StocktakeSetAside();
+    StocktakeSetAside(const StocktakeSetAside &) = delete;
+    StocktakeSetAside &operator=(const StocktakeSetAside &) = delete;
 
     bool setAside(QString *error, DbErrorKind *kind);
     bool putBack(QString *error, DbErrorKind *kind);
@@ -54,7 +64,12 @@ private:
         QList<QStringList> statistics; // sqlite_stat1 rows: tbl, idx, stat
     };
 
+    bool suspendChecks(QString *error, DbErrorKind *kind);
+    bool restoreChecks(QString *error, DbErrorKind *kind);
+
     QSqlDatabase m_db;
+    // Whether this connection checked columns before; set while they are off.
+    std::optional<bool> m_checked;
     QList<Object> m_triggers;
     QList<Object> m_indexes;
 };

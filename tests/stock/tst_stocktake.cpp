@@ -391,9 +391,11 @@ void TestStocktake::numberBeyondTheRangeRefusesTheWholeUpdate()
     QCOMPARE(service.update(Uncounted::ToZero, {}, &error), Outcome::Failed);
     QCOMPARE(error, QStringLiteral("数值超出了允许的范围."));
     QCOMPARE(books(a.db()), before);
-    // The stock still refuses such a number from whoever writes next.
+    // The stock still refuses such a number, and the result a code too
+    // long, from whoever writes next.
     QSqlQuery next(a.db());
     QVERIFY(!next.exec(QStringLiteral("UPDATE SPKCDA SET kcsl = 2 * %1 WHERE ckcode = 'W2'").arg(half)));
+    QVERIFY(!next.exec(QStringLiteral("INSERT INTO pdykb (ckcode, spcode) VALUES ('W12345', 'A')")));
     QCOMPARE(books(a.db()), before);
 }
 
@@ -581,6 +583,8 @@ void TestStocktake::updateLeavesTheSchemaAsItWas()
     QVERIFY(a.exec("UPDATE SPKCDA SET kcsl = 1.23456 WHERE ckcode = 'W1' AND spcode = 'A'"));
     QCOMPARE(rows(a.db(), "SELECT kcsl FROM SPKCDA WHERE ckcode = 'W1' AND spcode = 'A'", {0}), QStringList{"1.2346"});
     QCOMPARE(rows(a.db(), "SELECT spcode FROM SPKCDA WHERE spcode = 'a' AND ckcode = 'W2'"), QStringList{"A"});
+    QSqlQuery tooLong(a.db());
+    QVERIFY(!tooLong.exec("INSERT INTO pdykb (ckcode, spcode) VALUES ('W12345', 'A')"));
 }
 
 void TestStocktake::listRowsFindTheirStockRows()
