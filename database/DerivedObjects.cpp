@@ -23,6 +23,7 @@ const QString kRevisionTable = QStringLiteral("derived_revision");
 QStringList derivedStatements(Backend backend)
 {
     QStringList out = splitStatements(readResource(QStringLiteral(":/schema/indexes.sql")));
+    out += splitStatements(readResource(Dialect::of(backend).indexResource()));
     out += splitStatements(readResource(QStringLiteral(":/schema/views.sql")));
     out += splitStatements(readResource(Dialect::of(backend).triggerResource()));
     if (backend == Backend::Sqlite)

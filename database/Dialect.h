@@ -56,6 +56,9 @@ public:
     virtual QString lockAgainstWriters(QStringList tables) const = 0;
     // The resource with this engine's triggers.
     virtual QString triggerResource() const = 0;
+    // The resource with the indexes (and table storage) whose best form
+    // differs between the engines; the portable ones are in indexes.sql.
+    virtual QString indexResource() const = 0;
 
     // The name as the engine stores an unquoted identifier (lower case on the server).
     virtual QString storedName(const QString &name) const = 0;

@@ -23,6 +23,7 @@ public:
     QString lockSuffix() const override { return QStringLiteral(" FOR UPDATE"); }
     QString lockAgainstWriters(QStringList tables) const override;
     QString triggerResource() const override { return QStringLiteral(":/schema/triggers.postgresql.sql"); }
+    QString indexResource() const override { return QStringLiteral(":/schema/indexes.postgresql.sql"); }
     QString storedName(const QString &name) const override { return name.toLower(); }
     bool bindsExactDecimals() const override { return true; }
     bool writesInWith() const override { return true; }

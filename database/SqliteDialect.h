@@ -17,6 +17,7 @@ public:
     QString lockSuffix() const override { return QString(); }
     QString lockAgainstWriters(QStringList) const override { return QString(); }
     QString triggerResource() const override { return QStringLiteral(":/schema/triggers.sqlite.sql"); }
+    QString indexResource() const override { return QStringLiteral(":/schema/indexes.sqlite.sql"); }
     QString storedName(const QString &name) const override { return name; }
     bool bindsExactDecimals() const override { return false; }
     bool writesInWith() const override { return false; }

@@ -77,17 +77,8 @@ CREATE INDEX idx_spsj001_kdrq ON SPSJ001 (kdrq)
 -- Counted quantities of one goods record (stocktake update through PDGX_V).
 CREATE INDEX idx_spsj002_spcode ON SPSJ002 (spcode)
 --;;
--- Stock rows of one goods record in every warehouse (stock lookup by goods,
--- supplier and category stock). The unique key on (ckcode, spcode) serves the
--- lookups by warehouse and by warehouse and goods. It holds the warehouse and
--- the quantity too, so the stock windows' counts, sums and groups over
--- millions of stock rows read the index alone, never the rows behind it.
-CREATE INDEX idx_spkcda_goods ON SPKCDA (spcode, ckcode, kcsl)
---;;
--- The goods-only index it replaces, where an account set still has it (an
--- index is kept when the derived objects are made again).
-DROP INDEX IF EXISTS idx_spkcda_spcode
---;;
+-- The stock rows' index by goods differs between the engines: see
+-- indexes.sqlite.sql and indexes.postgresql.sql.
 -- Goods by barcode (line entry, pickers), category (category queries), main
 -- supplier (supplier queries) and name (name filters).
 CREATE INDEX idx_spda_barcode ON SPDA (barcode)

@@ -55,6 +55,25 @@ int tableTriggers(TestAccountSet &a)
         .toInt();
 }
 
+// The stock rows' indexes and, on the server, their table's storage
+// settings, as "name: definition" lines.
+QStringList stockStorage(TestAccountSet &a)
+{
+    QSqlQuery q(a.db());
+    const bool ok = q.exec(backend() == Backend::Sqlite
+                               ? QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' "
+                                                "AND tbl_name = 'SPKCDA' ORDER BY name")
+                               : QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE tablename = 'spkcda' "
+                                                "UNION ALL SELECT 'storage', array_to_string(reloptions, ',') "
+                                                "FROM pg_class WHERE oid = 'spkcda'::regclass ORDER BY 1"));
+    if (!ok)
+        return {q.lastError().text()};
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString() + QStringLiteral(": ") + q.value(1).toString();
+    return out;
+}
+
 // Schema statements are not prepared: the server prepares no DDL.
 bool run(TestAccountSet &a, const QString &sql)
 {
@@ -75,9 +94,16 @@ void ageSet(TestAccountSet &a, const QString &stamp)
     if (backend() == Backend::Postgres) {
         QVERIFY(run(a, QStringLiteral("CREATE OR REPLACE FUNCTION insertkcda_rows() RETURNS trigger "
                                       "LANGUAGE plpgsql AS $$ BEGIN RETURN NULL; END $$")));
+        // Stock rows packed, indexed with their quantity.
+        QVERIFY(run(a, QStringLiteral("DROP INDEX idx_spkcda_goods_ck")));
+        QVERIFY(run(a, QStringLiteral("CREATE INDEX idx_spkcda_goods ON SPKCDA (spcode, ckcode, kcsl)")));
+        QVERIFY(run(a, QStringLiteral("ALTER TABLE SPKCDA RESET (fillfactor)")));
     } else {
         QVERIFY(run(a, QStringLiteral("DROP TRIGGER insertkcda")));
         QVERIFY(run(a, QStringLiteral("CREATE TRIGGER insertkcda AFTER INSERT ON SPDA FOR EACH ROW BEGIN SELECT 1; END")));
+        // Stock rows indexed by goods alone.
+        QVERIFY(run(a, QStringLiteral("DROP INDEX idx_spkcda_goods")));
+        QVERIFY(run(a, QStringLiteral("CREATE INDEX idx_spkcda_spcode ON SPKCDA (spcode)")));
     }
     if (stamp.isEmpty())
         QVERIFY(run(a, QStringLiteral("DROP TABLE derived_revision")));
@@ -117,12 +143,15 @@ void TestDerivedObjects::olderSetIsBroughtUpToDateOnOpening()
 {
     QFETCH(QString, stamp);
     TestAccountSet a({kGroup, "INSERT INTO CKDA (code, name) VALUES ('W1', '一仓')",
-                      "INSERT INTO CKDA (code, name) VALUES ('W2', '二仓')"});
+                      "INSERT INTO CKDA (code, name) VALUES ('W2', '二仓')",
+                      "INSERT INTO SPDA (code, name, lb) VALUES ('G1', '甲', '百货')", "UPDATE SPKCDA SET kcsl = 5"});
     QVERIFY2(a.ok(), qPrintable(a.status().message()));
     QCOMPARE(viewColumns(a.db()), kCurrentColumns);
     const int tablesOwn = tableTriggers(a);
     QVERIFY(tablesOwn > 0);
+    const QStringList storage = stockStorage(a);
     ageSet(a, stamp);
+    QVERIFY(stockStorage(a) != storage);
     QCOMPARE(viewColumns(a.db()), (QStringList{"code", "spcode"}));
     QCOMPARE(stockRowsOfNewGoods(a, a.db(), QStringLiteral("OLD1")), 0);
 
@@ -136,6 +165,22 @@ void TestDerivedObjects::olderSetIsBroughtUpToDateOnOpening()
     QCOMPARE(a.scalar(QStringLiteral("SELECT COUNT(*) FROM derived_revision")).toInt(), 1);
     // The tables' own triggers belong to the tables: the rebuild keeps them.
     QCOMPARE(tableTriggers(a), tablesOwn);
+    // The stock rows' indexes (and pages) as a new set has them, the rows kept.
+    QCOMPARE(stockStorage(a), storage);
+    QCOMPARE(a.scalar(QStringLiteral("SELECT COUNT(*) FROM SPKCDA WHERE spcode = 'G1' AND kcsl = 5")).toInt(), 2);
+    if (backend() == Backend::Postgres) {
+        // A change of quantity on the server touches no index: each row's
+        // new version stays on its page.
+        QSqlQuery q(a.db());
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE SPKCDA SET kcsl = COALESCE(kcsl, 0) + 1")));
+        QVERIFY(q.exec(QStringLiteral("SELECT n_tup_upd, n_tup_hot_upd FROM pg_stat_xact_user_tables "
+                                      "WHERE relname = 'spkcda'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toInt(), q.value(0).toInt());
+        QCOMPARE(q.value(0).toInt(), 4);
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+    }
 }
 
 void TestDerivedObjects::currentSetIsLeftAlone()
