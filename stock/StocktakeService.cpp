@@ -319,10 +319,11 @@ bool StocktakeService::serverBatches(Uncounted uncounted, qint64 total, const Pr
     // order stock rows are locked in (warehouse, then goods, as their index
     // orders them), so the batches take them in that order too and each
     // batch's rows lie between its first and its last row's codes. Dropped
-    // with the transaction.
+    // with the transaction. The case-blind order is the lower-cased codes'
+    // order: lowered once per row for the sort, not twice per comparison.
     if (!run(m_db,
              QStringLiteral("CREATE TEMP TABLE stocktake_rows ON COMMIT DROP AS "
-                            "SELECT row_number() OVER (ORDER BY ckcode, spcode) AS n, "
+                            "SELECT row_number() OVER (ORDER BY lower(ckcode::text), lower(spcode::text)) AS n, "
                             "ckcode, spcode, book, counted, "
                             "counted - book AS diff FROM "
                             "(SELECT z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, %1 AS counted "
@@ -346,8 +347,9 @@ bool StocktakeService::serverBatches(Uncounted uncounted, qint64 total, const Pr
                 .arg(from)
                 .arg(to);
         // Stock rows are taken in the fixed order every posting and till sale
-        // takes them in, before any is changed, so none of those waits for
-        // the update while holding a row the update waits for.
+        // takes them in (their list rows' numbers follow it), before any is
+        // changed, so none of those waits for the update while holding a row
+        // the update waits for.
         if (!run(m_db,
                  QStringLiteral("INSERT INTO pdykb (spcode, zcsl, spsl, yksl, ckcode) "
                                 "SELECT spcode, book, counted, diff, ckcode FROM stocktake_rows WHERE %1")
@@ -356,7 +358,7 @@ bool StocktakeService::serverBatches(Uncounted uncounted, qint64 total, const Pr
             || !run(m_db,
                     QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SPKCDA k JOIN stocktake_rows w "
                                    "ON k.ckcode = w.ckcode AND k.spcode = w.spcode WHERE w.%1 AND w.diff <> 0 AND %2 "
-                                   "ORDER BY k.ckcode, k.spcode FOR UPDATE OF k) taken")
+                                   "ORDER BY w.n FOR UPDATE OF k) taken")
                         .arg(batch, stretch),
                     error, kind)
             || !run(m_db,
