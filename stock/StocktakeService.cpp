@@ -317,33 +317,59 @@ bool StocktakeService::serverBatches(Uncounted uncounted, qint64 total, const Pr
 {
     // Every list row with its quantities and difference, numbered in the
     // order stock rows are locked in (warehouse, then goods, as their index
-    // orders them), so the batches take them in that order too and each
-    // batch's rows lie between its first and its last row's codes. Dropped
-    // with the transaction. The case-blind order is the lower-cased codes'
-    // order: lowered once per row for the sort, not twice per comparison.
+    // orders them), so the batches take them in that order too. The
+    // case-blind order is the lower-cased codes' order: lowered once per row
+    // for the sort, not twice per comparison. `pos` counts a row's place
+    // among the rows of its warehouse (and of its warehouse's rows without a
+    // goods code, which sort last): a batch never spans two warehouses, so
+    // its stock rows are one warehouse's stretch of goods codes, read off the
+    // stock key by the warehouse's code and a range of goods codes. Dropped
+    // with the transaction.
     if (!run(m_db,
              QStringLiteral("CREATE TEMP TABLE stocktake_rows ON COMMIT DROP AS "
-                            "SELECT row_number() OVER (ORDER BY lower(ckcode::text), lower(spcode::text)) AS n, "
-                            "ckcode, spcode, book, counted, "
-                            "counted - book AS diff FROM "
-                            "(SELECT z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, %1 AS counted "
+                            "SELECT row_number() OVER (ORDER BY wh, goods) AS n, "
+                            "row_number() OVER (PARTITION BY wh, goods IS NULL ORDER BY goods) AS pos, "
+                            "ckcode, spcode, book, counted, counted - book AS diff FROM "
+                            "(SELECT lower(z.ckcode::text) AS wh, lower(z.spcode::text) AS goods, "
+                            "z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, %1 AS counted "
                             "FROM PDZCB z LEFT JOIN (SELECT ckcode, spcode, SUM(kcsl) AS kcsl FROM stocktake_counts "
                             "GROUP BY ckcode, spcode) c ON c.ckcode = z.ckcode AND c.spcode = z.spcode) s")
                  .arg(countedOf(uncounted, QStringLiteral("c"))),
              error, kind)
         || !run(m_db, QStringLiteral("CREATE UNIQUE INDEX ON stocktake_rows (n)"), error, kind)
-        || !run(m_db, QStringLiteral("ANALYZE stocktake_rows"), error, kind))
+        || !run(m_db, QStringLiteral("ANALYZE stocktake_rows"), error, kind)
+        // Each batch's first and last list row.
+        || !run(m_db,
+                QStringLiteral("CREATE TEMP TABLE stocktake_batches ON COMMIT DROP AS "
+                               "SELECT row_number() OVER (ORDER BY n) AS b, n AS first, "
+                               "COALESCE(lead(n) OVER (ORDER BY n) - 1, %1) AS last "
+                               "FROM stocktake_rows WHERE (pos - 1) % %2 = 0")
+                    .arg(total)
+                    .arg(Batch),
+                error, kind))
         return false;
-    for (qint64 from = 1; from <= total; from += Batch) {
-        const qint64 to = std::min(total, from + Batch - 1);
+    bool ok = true;
+    const qint64 batches =
+        scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM stocktake_batches"), error, kind, &ok);
+    if (!ok)
+        return false;
+    for (qint64 b = 1; b <= batches; ++b) {
+        qint64 from = 0;
+        qint64 to = 0;
+        {
+            QSqlQuery q(m_db);
+            if (!q.exec(QStringLiteral("SELECT first, last FROM stocktake_batches WHERE b = %1").arg(b)) || !q.next())
+                return fail(q, m_db, error, kind);
+            from = q.value(0).toLongLong();
+            to = q.value(1).toLongLong();
+        }
         const QString batch = QStringLiteral("n BETWEEN %1 AND %2").arg(from).arg(to);
-        // The batch's stock rows read as one stretch of their index rather
-        // than looked up one by one.
+        // The batch's stock rows: its warehouse's goods from its first to its
+        // last row's code, one stretch of the stock key.
         const QString stretch =
-            QStringLiteral("(k.ckcode, k.spcode) >= ((SELECT ckcode FROM stocktake_rows WHERE n = %1), "
-                           "(SELECT spcode FROM stocktake_rows WHERE n = %1)) AND (k.ckcode, k.spcode) <= "
-                           "((SELECT ckcode FROM stocktake_rows WHERE n = %2), (SELECT spcode FROM stocktake_rows "
-                           "WHERE n = %2))")
+            QStringLiteral("k.ckcode = (SELECT ckcode FROM stocktake_rows WHERE n = %1) "
+                           "AND k.spcode >= (SELECT spcode FROM stocktake_rows WHERE n = %1) "
+                           "AND k.spcode <= (SELECT spcode FROM stocktake_rows WHERE n = %2)")
                 .arg(from)
                 .arg(to);
         // Stock rows are taken in the fixed order every posting and till sale

@@ -124,6 +124,7 @@ private slots:
     void updateLeavesTheSchemaAsItWas_data();
     void updateLeavesTheSchemaAsItWas();
     void listRowsFindTheirStockRows();
+    void longListCorrectsEveryRowOnce();
     void windowHandlesEventsWhileTheUpdateRuns();
 };
 
@@ -609,6 +610,49 @@ void TestStocktake::listRowsFindTheirStockRows()
     QCOMPARE(rows(a.db(), "SELECT ckcode, spcode, kcsl FROM SPKCDA ORDER BY ckcode, spcode", {2}),
              (QStringList{"W1|A|8", "W1|B|10", "W1|C|10", "W2|A|10", "W2|B|4", "W2|C|12"}));
     QCOMPARE(a.scalar("SELECT COUNT(*) FROM pdykb").toInt(), 7);
+}
+
+void TestStocktake::longListCorrectsEveryRowOnce()
+{
+    TEVARO_REQUIRE_BACKEND();
+    // More stock rows per warehouse than one batch of the update takes, their
+    // goods codes in mixed case (the case-blind order is not the order of
+    // the stored text), and a list row without a goods code.
+    const int goods = StocktakeService::Batch + 20;
+    test::TestAccountSet a(shop()
+                           + QStringList{QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                        "WHERE i < %1) INSERT INTO SPDA (code, name, lb) "
+                                                        "SELECT CASE WHEN i % 2 = 0 THEN 'g' ELSE 'G' END || "
+                                                        "CAST(i AS TEXT), '货', '百货' FROM n")
+                                             .arg(goods),
+                                         QStringLiteral("UPDATE SPKCDA SET kcsl = 10")});
+    QVERIFY(a.ok());
+    StocktakeService service(a.db());
+    QString error;
+    QVERIFY2(service.buildList(&error), qPrintable(error));
+    // W1 counted whole at 11; W2 not counted, so corrected to 0.
+    for (const QString &sql :
+         QStringList{"INSERT INTO PDZCB (ckcode, spcode, sl) VALUES ('W1', NULL, 5)",
+                     "INSERT INTO SPSJ001 (code, ck, zt) VALUES ('P1', 'W1', '审核入账')",
+                     "INSERT INTO SPSJ002 (code, spcode, sl) SELECT 'P1', spcode, 11 FROM SPKCDA WHERE ckcode = 'W1'"})
+        QVERIFY2(a.exec(sql), qPrintable(sql));
+    const int listed = 2 * (goods + 3) + 1;
+    QList<int> done;
+    QCOMPARE(service.update(Uncounted::ToZero,
+                            [&](int d, int total) {
+                                if (total == listed)
+                                    done << d;
+                            },
+                            &error),
+             Outcome::Done);
+    QCOMPARE(rows(a.db(), "SELECT ckcode, kcsl, COUNT(*) FROM SPKCDA GROUP BY ckcode, kcsl ORDER BY ckcode", {1}),
+             (QStringList{QStringLiteral("W1|11|%1").arg(goods + 3), QStringLiteral("W2|0|%1").arg(goods + 3)}));
+    QCOMPARE(a.scalar("SELECT COUNT(*) FROM pdykb").toInt(), listed);
+    QCOMPARE(rows(a.db(), "SELECT zcsl, spsl, yksl FROM pdykb WHERE spcode IS NULL", {0, 1, 2}),
+             QStringList{"5|0|-5"});
+    // Told batch by batch, up to every row.
+    QVERIFY2(done.size() > 2, qPrintable(QString::number(done.size())));
+    QCOMPARE(done.last(), listed);
 }
 
 void TestStocktake::windowHandlesEventsWhileTheUpdateRuns()
