@@ -325,29 +325,30 @@ bool StocktakeService::serverBatches(Uncounted uncounted, qint64 total, const Pr
     // its stock rows are one warehouse's stretch of goods codes, read off the
     // stock key by the warehouse's code and a range of goods codes. Dropped
     // with the transaction.
-    if (!run(m_db,
-             QStringLiteral("CREATE TEMP TABLE stocktake_rows ON COMMIT DROP AS "
-                            "SELECT row_number() OVER (ORDER BY wh, goods) AS n, "
-                            "row_number() OVER (PARTITION BY wh, goods IS NULL ORDER BY goods) AS pos, "
-                            "ckcode, spcode, book, counted, counted - book AS diff FROM "
-                            "(SELECT lower(z.ckcode::text) AS wh, lower(z.spcode::text) AS goods, "
-                            "z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, %1 AS counted "
-                            "FROM PDZCB z LEFT JOIN (SELECT ckcode, spcode, SUM(kcsl) AS kcsl FROM stocktake_counts "
-                            "GROUP BY ckcode, spcode) c ON c.ckcode = z.ckcode AND c.spcode = z.spcode) s")
-                 .arg(countedOf(uncounted, QStringLiteral("c"))),
-             error, kind)
-        || !run(m_db, QStringLiteral("CREATE UNIQUE INDEX ON stocktake_rows (n)"), error, kind)
-        || !run(m_db, QStringLiteral("ANALYZE stocktake_rows"), error, kind)
+    const QStringList prepare{
+        QStringLiteral("CREATE TEMP TABLE stocktake_rows ON COMMIT DROP AS "
+                       "SELECT row_number() OVER (ORDER BY wh, goods) AS n, "
+                       "row_number() OVER (PARTITION BY wh, goods IS NULL ORDER BY goods) AS pos, "
+                       "ckcode, spcode, book, counted, counted - book AS diff FROM "
+                       "(SELECT lower(z.ckcode::text) AS wh, lower(z.spcode::text) AS goods, "
+                       "z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, %1 AS counted "
+                       "FROM PDZCB z LEFT JOIN (SELECT ckcode, spcode, SUM(kcsl) AS kcsl FROM stocktake_counts "
+                       "GROUP BY ckcode, spcode) c ON c.ckcode = z.ckcode AND c.spcode = z.spcode) s")
+            .arg(countedOf(uncounted, QStringLiteral("c"))),
+        QStringLiteral("CREATE UNIQUE INDEX ON stocktake_rows (n)"), QStringLiteral("ANALYZE stocktake_rows"),
         // Each batch's first and last list row.
-        || !run(m_db,
-                QStringLiteral("CREATE TEMP TABLE stocktake_batches ON COMMIT DROP AS "
-                               "SELECT row_number() OVER (ORDER BY n) AS b, n AS first, "
-                               "COALESCE(lead(n) OVER (ORDER BY n) - 1, %1) AS last "
-                               "FROM stocktake_rows WHERE (pos - 1) % %2 = 0")
-                    .arg(total)
-                    .arg(Batch),
-                error, kind))
-        return false;
+        QStringLiteral("CREATE TEMP TABLE stocktake_batches ON COMMIT DROP AS "
+                       "SELECT row_number() OVER (ORDER BY n) AS b, n AS first, "
+                       "COALESCE(lead(n) OVER (ORDER BY n) - 1, %1) AS last "
+                       "FROM stocktake_rows WHERE (pos - 1) % %2 = 0")
+            .arg(total)
+            .arg(Batch)};
+    for (const QString &sql : prepare) {
+        if (!run(m_db, sql, error, kind))
+            return false;
+        if (progress)
+            progress(0, 0);
+    }
     bool ok = true;
     const qint64 batches =
         scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM stocktake_batches"), error, kind, &ok);

@@ -36,7 +36,7 @@ public:
 
     // Told as the update goes: rows handled so far and rows in the list,
     // after each batch of list rows; 0 of 0 while the approved counts are
-    // still being read (the list's rows wait for them).
+    // still being read and the list's rows made ready (they wait for them).
     using Progress = std::function<void(int done, int total)>;
 
     // List rows recorded and corrected by one statement, between two
