@@ -320,15 +320,14 @@ bool StocktakeService::serverBatches(Uncounted uncounted, qint64 total, const Pr
     // orders them), so the batches take them in that order too. The
     // case-blind order is the lower-cased codes' order: lowered once per row
     // for the sort, not twice per comparison. `pos` counts a row's place
-    // among the rows of its warehouse (and of its warehouse's rows without a
-    // goods code, which sort last): a batch never spans two warehouses, so
-    // its stock rows are one warehouse's stretch of goods codes, read off the
-    // stock key by the warehouse's code and a range of goods codes. Dropped
-    // with the transaction.
+    // among the rows of its warehouse (in the same sort): a batch never spans
+    // two warehouses, so its stock rows are one warehouse's stretch of goods
+    // codes, read off the stock key by the warehouse's code and a range of
+    // goods codes. Dropped with the transaction.
     const QStringList prepare{
         QStringLiteral("CREATE TEMP TABLE stocktake_rows ON COMMIT DROP AS "
                        "SELECT row_number() OVER (ORDER BY wh, goods) AS n, "
-                       "row_number() OVER (PARTITION BY wh, goods IS NULL ORDER BY goods) AS pos, "
+                       "row_number() OVER (PARTITION BY wh ORDER BY goods) AS pos, "
                        "ckcode, spcode, book, counted, counted - book AS diff FROM "
                        "(SELECT lower(z.ckcode::text) AS wh, lower(z.spcode::text) AS goods, "
                        "z.ckcode, z.spcode, COALESCE(z.sl, 0) AS book, %1 AS counted "
@@ -336,11 +335,14 @@ bool StocktakeService::serverBatches(Uncounted uncounted, qint64 total, const Pr
                        "GROUP BY ckcode, spcode) c ON c.ckcode = z.ckcode AND c.spcode = z.spcode) s")
             .arg(countedOf(uncounted, QStringLiteral("c"))),
         QStringLiteral("CREATE UNIQUE INDEX ON stocktake_rows (n)"), QStringLiteral("ANALYZE stocktake_rows"),
-        // Each batch's first and last list row.
+        // Each batch's first and last list row. A warehouse's rows without a
+        // goods code (sorted last) start a batch of their own, so that no
+        // batch's range of goods codes ends in none.
         QStringLiteral("CREATE TEMP TABLE stocktake_batches ON COMMIT DROP AS "
                        "SELECT row_number() OVER (ORDER BY n) AS b, n AS first, "
-                       "COALESCE(lead(n) OVER (ORDER BY n) - 1, %1) AS last "
-                       "FROM stocktake_rows WHERE (pos - 1) % %2 = 0")
+                       "COALESCE(lead(n) OVER (ORDER BY n) - 1, %1) AS last FROM stocktake_rows r "
+                       "WHERE (pos - 1) % %2 = 0 OR (spcode IS NULL AND pos > 1 AND EXISTS "
+                       "(SELECT 1 FROM stocktake_rows p WHERE p.n = r.n - 1 AND p.spcode IS NOT NULL))")
             .arg(total)
             .arg(Batch)};
     for (const QString &sql : prepare) {
