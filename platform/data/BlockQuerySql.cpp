@@ -133,9 +133,10 @@ QString BlockQuerySql::rows(QVariantList *params, const QString &extra, const QV
     return sql;
 }
 
-QString BlockQuerySql::rowsFromEnd(QVariantList *params, int limit, qint64 fromEnd) const
+QString BlockQuerySql::rowsFromEnd(QVariantList *params, int limit, qint64 fromEnd, const QString &extra,
+                                   const QVariantList &extraParams) const
 {
-    QString sql = QLatin1String("SELECT ") + select() + fromWhere(params) + QLatin1String(" ORDER BY ")
+    QString sql = QLatin1String("SELECT ") + select() + fromWhere(params, extra, extraParams) + QLatin1String(" ORDER BY ")
                   + m_order.reversed().orderBy() + QStringLiteral(" LIMIT %1").arg(limit);
     if (fromEnd > 0)
         sql += QStringLiteral(" OFFSET %1").arg(fromEnd);

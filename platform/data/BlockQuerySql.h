@@ -55,8 +55,9 @@ public:
     QString rows(QVariantList *params, const QString &extra = {}, const QVariantList &extraParams = {},
                  int limit = 0, qint64 offset = 0) const;
     // The same rows read from the end of the order: the `limit` rows that
-    // precede the last `fromEnd` rows, last first.
-    QString rowsFromEnd(QVariantList *params, int limit, qint64 fromEnd) const;
+    // precede the last `fromEnd` rows (of those `extra` keeps), last first.
+    QString rowsFromEnd(QVariantList *params, int limit, qint64 fromEnd, const QString &extra = {},
+                        const QVariantList &extraParams = {}) const;
     // COUNT(*) and the SUM of each of `sums`, in that order.
     QString count(const QStringList &sums, QVariantList *params) const;
     QString sum(const QString &field, QVariantList *params) const;

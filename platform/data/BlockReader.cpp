@@ -183,9 +183,11 @@ bool BlockReader::load(int index)
         return true;
     }
     rows.clear();
-    // After a held block the next one starts after its last row (keyset);
-    // elsewhere it is counted off from the start.
+    // After a held block the next one starts after its last row (keyset),
+    // before a held block it ends before its first row (keyset, read from
+    // the end of the order); elsewhere it is counted off from the nearer end.
     const BlockCache::Rows *previous = m_cache.peek(index - 1);
+    const BlockCache::Rows *next = index > 0 ? m_cache.peek(index + 1) : nullptr;
     QString after;
     QVariantList afterParams;
     int skip = 0;
@@ -198,9 +200,17 @@ bool BlockReader::load(int index)
         sql = m_sql.rows(&params, m_sql.source().keyColumns.first() + QLatin1String(" > ?"),
                          {qint64(index) * m_blockSize}, m_blockSize);
         keyset = true;
-    } else if (previous && continueAfter(*previous, &after, &afterParams, &skip)) {
+    } else if (previous && continueFrom(*previous, true, &after, &afterParams, &skip)) {
         sql = m_sql.rows(&params, after, afterParams, m_blockSize, skip);
         keyset = skip == 0; // the same text from block to block
+    } else if (next && continueFrom(*next, false, &after, &afterParams, &skip)) {
+        // Scrolling up from a jump to the end: the rows before the held
+        // block, last first, however far from the start they lie.
+        if (!read(m_sql.rowsFromEnd(&params, m_blockSize, skip, after, afterParams), params, &rows, skip == 0))
+            return false;
+        std::reverse(rows.begin(), rows.end());
+        m_cache.put(index, std::move(rows));
+        return true;
     } else if (const qint64 fromEnd = rowsAfterBlock(index); fromEnd >= 0) {
         // In the latter half of a counted result the block is counted off
         // from the end, in the order turned round: a jump to the last rows
@@ -245,7 +255,7 @@ const BlockCache::Rows *BlockReader::groupBlock(int group, int index)
     const BlockCache::Rows *previous = index > 0 ? m_cache.peekInGroup(group, index - 1) : nullptr;
     QString after;
     int skip = 0;
-    if (previous && continueAfter(*previous, &after, &conditionParams, &skip)) {
+    if (previous && continueFrom(*previous, true, &after, &conditionParams, &skip)) {
         conditions << after;
         offset = skip;
     }
@@ -258,33 +268,41 @@ const BlockCache::Rows *BlockReader::groupBlock(int group, int index)
     return m_cache.putInGroup(group, index, std::move(rows));
 }
 
-bool BlockReader::continueAfter(const BlockCache::Rows &previous, QString *condition, QVariantList *params,
-                                int *skip) const
+bool BlockReader::continueFrom(const BlockCache::Rows &held, bool after, QString *condition, QVariantList *params,
+                               int *skip) const
 {
-    if (previous.size() != m_blockSize || m_orderIndex.isEmpty())
+    // Read on after a block only when it is full (a short one ends the rows).
+    if (held.isEmpty() || (after && held.size() != m_blockSize) || m_orderIndex.isEmpty())
         return false;
-    const QVariantList &last = previous.last();
+    const QVariantList &edge = after ? held.last() : held.first();
     QVariantList values;
     for (int i : m_orderIndex)
-        values << last.value(i);
+        values << edge.value(i);
+    // Before the block: "after" in the order turned round.
+    const KeysetOrder order = after ? m_sql.order() : m_sql.order().reversed();
     *skip = 0;
     if (!m_sql.source().rowsRepeat) {
-        *condition = m_sql.order().after(values, params);
+        *condition = order.after(values, params);
         return true;
     }
-    // The rows at the block's end equal to its last row, as the database
+    // The rows at the block's edge equal to its edge row, as the database
     // compares them (texts without regard to case).
     auto same = [&](const QVariantList &row) {
         for (int i : m_orderIndex)
-            if (!KeysetOrder::sameValue(row.value(i), last.value(i)))
+            if (!KeysetOrder::sameValue(row.value(i), edge.value(i)))
                 return false;
         return true;
     };
-    for (qsizetype r = previous.size() - 1; r >= 0 && same(previous[r]); --r)
-        ++*skip;
-    if (*skip == previous.size())
-        return false; // the repeats may begin in a block before: counted off from the start
-    *condition = m_sql.order().atOrAfter(values, params);
+    if (after) {
+        for (qsizetype r = held.size() - 1; r >= 0 && same(held[r]); --r)
+            ++*skip;
+    } else {
+        for (qsizetype r = 0; r < held.size() && same(held[r]); ++r)
+            ++*skip;
+    }
+    if (*skip == held.size())
+        return false; // the repeats may go on past the block: counted off instead
+    *condition = order.atOrAfter(values, params);
     return true;
 }
 

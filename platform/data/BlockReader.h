@@ -16,9 +16,9 @@ namespace tevaro {
 
 class BlockQuerySql;
 
-// Reads a block model's rows a block at a time into its cache: a block that
-// follows a held one by keyset (the rows after its last row), any other by
-// OFFSET; within a large group by the group's values (an index serves them),
+// Reads a block model's rows a block at a time into its cache: a block next
+// to a held one by keyset (the rows after its last row, or before its first),
+// any other by OFFSET from the nearer end of a counted result; within a large group by the group's values (an index serves them),
 // and for a reader going through every row by one forward-only query.
 class BlockReader
 {
@@ -78,11 +78,14 @@ private:
     // text is the same for the next block (keyset), so it is kept prepared.
     bool read(const QString &sql, const QVariantList &params, BlockCache::Rows *out, bool kept = false);
     bool readFromScan(int index, BlockCache::Rows *rows);
-    // The condition (and rows to pass over) that reads on after `previous`, a
-    // full block: rows after its last row, or where rows repeat, from its last
-    // row on past the repeats of it the block holds. False where it cannot
-    // (an order column not read, a block of one row repeated).
-    bool continueAfter(const BlockCache::Rows &previous, QString *condition, QVariantList *params, int *skip) const;
+    // The condition (and rows to pass over) that reads on from `held`, a
+    // block read: `after` it, the rows after its last row, where rows repeat
+    // from its last row on past the repeats of it the block holds; else the
+    // rows before its first row (in the order turned round) likewise. False
+    // where it cannot (an order column not read, after a block not full, a
+    // block of one row repeated).
+    bool continueFrom(const BlockCache::Rows &held, bool after, QString *condition, QVariantList *params,
+                      int *skip) const;
     void noteFields(const QSqlRecord &record);
     void fail(const QString &text) { *m_error = text; }
 

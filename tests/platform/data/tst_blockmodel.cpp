@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "GridProxyModel.h"
 #include "LookupEdit.h"
+#include "StatementLog.h"
 #include "TestEnv.h"
 #include "Workstation.h"
 
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void ordersAcrossBlocks();
     void keylessRowsAcrossBlocks_data();
     void keylessRowsAcrossBlocks();
+    void blocksAfterAJumpReadNearIt_data();
+    void blocksAfterAJumpReadNearIt();
     void countsAndSumsMatchPlainQueries();
     void locateAndPositions();
     void headerArrangementsByTheDatabase();
@@ -275,6 +278,104 @@ void TestBlockModel::keylessRowsAcrossBlocks()
     QVERIFY(nullRow >= 0);
     QVERIFY(m.keyAt(nullRow).value(1).isNull());
     QCOMPARE(m.rowOfKey(m.keyAt(nullRow)), nullRow);
+}
+
+// The most rows any statement a block model ran passed over (its OFFSET).
+static qint64 largestOffset(const QStringList &statements)
+{
+    static const QRegularExpression offset(QStringLiteral("\\bOFFSET (\\d+)"));
+    qint64 most = 0;
+    for (const QString &sql : statements)
+        for (auto it = offset.globalMatch(sql); it.hasNext();)
+            most = std::max(most, it.next().captured(1).toLongLong());
+    return most;
+}
+
+void TestBlockModel::blocksAfterAJumpReadNearIt_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<bool>("repeating"); // rows without a key of their own, identical ones repeated
+    QTest::addColumn<QString>("plainOrder");
+    QTest::addColumn<int>("block");
+    QTest::newRow("key") << "code" << false << false << "code" << 7;
+    QTest::newRow("ties") << "name" << false << false << "name, code" << 7;
+    QTest::newRow("nulls descending") << "cxj" << true << false
+                                      << "CASE WHEN cxj IS NULL THEN 1 ELSE 0 END, cxj DESC, code" << 7;
+    // (name, cxj) repeats some ten times: runs end within blocks of 16
+    // (a block of one row repeated is counted off from the nearer end).
+    QTest::newRow("repeating rows") << "name" << false << true
+                                    << "name, CASE WHEN cxj IS NULL THEN 0 ELSE 1 END, cxj" << 16;
+}
+
+// A jump to the last rows of a counted result, or into its middle, reads
+// the block there from the nearer end of the order; the blocks a user then
+// scrolls to, up or down, are read by keyset from the block beside them:
+// the same rows, ties and repeats included, as counting them off from the
+// start gives, and no statement passes over more than a block of rows.
+void TestBlockModel::blocksAfterAJumpReadNearIt()
+{
+    TEVARO_REQUIRE_BACKEND();
+    QFETCH(QString, column);
+    QFETCH(bool, descending);
+    QFETCH(bool, repeating);
+    QFETCH(QString, plainOrder);
+    QFETCH(int, block);
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    using C = BlockQueryModel::Column;
+    QList<C> columns = goodsColumns();
+    BlockQueryModel::Source s = goodsSource();
+    if (repeating) {
+        columns = {C{QStringLiteral("name"), QStringLiteral("货品名称")},
+                   C{QStringLiteral("cxj"), QStringLiteral("促销价"), C::Kind::Number, 2}};
+        s.fields = {QStringLiteral("name"), QStringLiteral("cxj")};
+        s.keyColumns = s.fields;
+        s.keyMayBeNull = true;
+        s.rowsRepeat = true;
+        s.order = {{QStringLiteral("name")}};
+    }
+    BlockQueryModel m(columns);
+    m.setBlockSize(block);
+    m.setMaxBlocks(3);
+    QVERIFY2(m.setSource(account.db(), s), qPrintable(m.lastError()));
+    QVERIFY(m.setOrder({{column, descending}}));
+    const QStringList fields = repeating ? s.fields : QStringList{QStringLiteral("code")};
+    QSqlQuery q(account.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM SPDA WHERE sybz = 1 ORDER BY %2").arg(fields.join(QLatin1String(", ")), plainOrder)));
+    QStringList expected;
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < fields.size(); ++i)
+            row << q.value(i).toString();
+        expected << row.join(QLatin1Char('|'));
+    }
+    const int n = int(expected.size());
+    QCOMPARE(m.rowCount(), n);
+    auto rowText = [&](int r) {
+        QStringList row;
+        for (const QString &f : fields)
+            row << m.value(r, f).toString();
+        return row.join(QLatin1Char('|'));
+    };
+
+    StatementLog log(account.db());
+    QVERIFY(log.isLogging());
+    // The end, then up six blocks as the user scrolls back.
+    for (int r = n - 1; r >= n - 6 * block; --r)
+        QCOMPARE(rowText(r), expected[r]);
+    QVERIFY2(largestOffset(log.statements()) <= block, qPrintable(log.statements().join(QLatin1Char('\n'))));
+    QVERIFY(m.cachedRows() <= 3 * block);
+
+    // Into the middle, then a block either way from there.
+    const int middle = n / 2;
+    QCOMPARE(rowText(middle), expected[middle]);
+    log.clear();
+    for (int r = middle; r >= middle - 2 * block; --r)
+        QCOMPARE(rowText(r), expected[r]);
+    for (int r = middle; r < middle + 2 * block; ++r)
+        QCOMPARE(rowText(r), expected[r]);
+    QVERIFY2(largestOffset(log.statements()) <= block, qPrintable(log.statements().join(QLatin1Char('\n'))));
 }
 
 void TestBlockModel::countsAndSumsMatchPlainQueries()
