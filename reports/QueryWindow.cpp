@@ -415,9 +415,10 @@ DataGrid *QueryWindow::makeGrid(const QString &name, BlockQueryModel *model)
     auto *grid = new DataGrid(this);
     grid->setObjectName(name);
     grid->setExpandOnArrange(false);
+    // Every row counted is shown at once: ungrouped rows sit in a table
+    // view, which lays out only the rows in sight, so the scroll bar and
+    // Ctrl+End reach the true last row (read from the end of the order).
     grid->setSourceModel(model);
-    // Millions of rows are laid out a batch at a time as the grid scrolls.
-    grid->proxy()->setRowBatch(RowBatch);
     return grid;
 }
 

@@ -64,9 +64,6 @@ public:
     void runAlternate(int index);
     QPushButton *alternateButton(int index) const { return m_alternates.value(index); }
 
-    // Rows of an ungrouped result the grid lays out at a time.
-    static constexpr int RowBatch = 50000;
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 

@@ -160,31 +160,47 @@ void DataGrid::showViewForGroups()
     QAbstractItemView *from = m_shown;
     if (to == from)
         return;
+    // Columns as the user left them: widths, hidden columns, their order,
+    // taken before the view going lets its rows go. It lets them go before
+    // the other view shows: showing it resizes the view going, and a tree
+    // lays out every row it holds (millions, once the rows pass ungrouped).
+    struct Section
+    {
+        int logical = 0;
+        bool hidden = false;
+        int size = 0;
+    };
+    QList<Section> sections; // in the order shown
+    const GridHeader *a = headerOf(from);
+    for (int v = 0; v < a->count(); ++v) {
+        const int c = a->logicalIndex(v);
+        sections.append({c, a->isSectionHidden(c), a->sectionSize(c)});
+    }
+    const bool focused = from->hasFocus();
+    const QScopedValueRollback fitting(m_fitting, true);
+    attach(from, false);
     m_shown = to;
     to->show();
     // The focus passes before the rows do: a view given the focus without a
     // current row makes its first row current (and the window would follow
     // it), where the rows arranged anew have none.
-    if (from->hasFocus())
+    if (focused)
         to->setFocus();
     attach(to, true);
-    // Columns as the user left them: widths, hidden columns, their order.
-    const QScopedValueRollback fitting(m_fitting, true);
-    const GridHeader *a = headerOf(from);
     GridHeader *b = headerOf(to);
-    for (int c = 0; c < a->count() && c < b->count(); ++c) {
-        const bool hidden = a->isSectionHidden(c);
-        b->setSectionHidden(c, hidden);
+    for (const Section &s : std::as_const(sections)) {
+        if (s.logical >= b->count())
+            continue;
+        b->setSectionHidden(s.logical, s.hidden);
         // (A hidden section keeps the width it comes back with.)
-        b->resizeSection(c, hidden ? m_hiddenWidths.value(c, b->sectionSize(c)) : a->sectionSize(c));
+        b->resizeSection(s.logical, s.hidden ? m_hiddenWidths.value(s.logical, b->sectionSize(s.logical)) : s.size);
     }
-    for (int v = 0; v < a->count() && v < b->count(); ++v) {
-        const int at = b->visualIndex(a->logicalIndex(v));
+    for (int v = 0; v < sections.size() && v < b->count(); ++v) {
+        const int at = sections[v].logical < b->count() ? b->visualIndex(sections[v].logical) : v;
         if (at != v)
             b->moveSection(at, v);
     }
     from->hide();
-    attach(from, false);
     m_footer->follow(to, b);
 }
 

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void keylessRowsAcrossBlocks();
     void blocksAfterAJumpReadNearIt_data();
     void blocksAfterAJumpReadNearIt();
+    void endKeyReachesTheLastRowOfTheCount();
     void countsAndSumsMatchPlainQueries();
     void locateAndPositions();
     void headerArrangementsByTheDatabase();
@@ -376,6 +377,59 @@ void TestBlockModel::blocksAfterAJumpReadNearIt()
     for (int r = middle; r < middle + 2 * block; ++r)
         QCOMPARE(rowText(r), expected[r]);
     QVERIFY2(largestOffset(log.statements()) <= block, qPrintable(log.statements().join(QLatin1Char('\n'))));
+}
+
+// In a grid, Ctrl+End goes to the last row of the whole result once it is
+// counted (not to the last of the rows laid out so far), read from the end.
+void TestBlockModel::endKeyReachesTheLastRowOfTheCount()
+{
+    TEVARO_REQUIRE_BACKEND();
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    const QStringList codes = plainCodes(account.db(), QStringLiteral("sybz = 1"), QStringLiteral("name DESC, code"));
+    // The rows a view lays out are asked for their flags.
+    struct CountedFlags : CountedInBackground
+    {
+        mutable int flagsAsked = 0;
+        Qt::ItemFlags flags(const QModelIndex &index) const override
+        {
+            ++flagsAsked;
+            return CountedInBackground::flags(index);
+        }
+    } m;
+    DataGrid grid;
+    grid.resize(500, 300);
+    grid.setSourceModel(&m);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(m.setSource(account.db(), goodsSource()));
+    QTRY_COMPARE(grid.proxy()->rowCount(), int(codes.size()));
+    // End and Ctrl+End, each from the first row, each in a result sorted anew.
+    for (const Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        grid.proxy()->sort(1, Qt::DescendingOrder);
+        QCOMPARE(grid.proxy()->rowCount(), int(codes.size()));
+        grid.setCurrentSourceRow(0);
+        grid.view()->setFocus();
+        StatementLog log(account.db());
+        QTest::keyClick(grid.view(), Qt::Key_End, keys);
+        QCOMPARE(grid.currentSourceRow(), int(codes.size()) - 1);
+        QCOMPARE(grid.view()->currentIndex().siblingAtColumn(0).data().toString(), codes.last());
+        QVERIFY2(largestOffset(log.statements()) <= m.blockSize(), qPrintable(log.statements().join(QLatin1Char('\n'))));
+    }
+    // Grouped and ungrouped again: the same. The tree the groups were shown
+    // in lets the rows go before the table shows them: laying every row
+    // out (millions in a report) took tens of megabytes.
+    grid.proxy()->setGroupColumns({1});
+    QTest::qWait(20);
+    m.flagsAsked = 0;
+    grid.proxy()->setGroupColumns({});
+    QTest::qWait(20);
+    QVERIFY2(m.flagsAsked < int(codes.size()) / 4, qPrintable(QString::number(m.flagsAsked)));
+    QCOMPARE(grid.proxy()->rowCount(), int(codes.size()));
+    grid.setCurrentSourceRow(0);
+    grid.view()->setFocus();
+    QTest::keyClick(grid.view(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(grid.view()->currentIndex().siblingAtColumn(0).data().toString(), codes.last());
 }
 
 void TestBlockModel::countsAndSumsMatchPlainQueries()
