@@ -376,6 +376,7 @@ void TestBlockModel::blocksAfterAJumpReadNearIt()
         QCOMPARE(rowText(r), expected[r]);
     for (int r = middle; r < middle + 2 * block; ++r)
         QCOMPARE(rowText(r), expected[r]);
+    QVERIFY(!log.statements().isEmpty()); // the blocks either way were read, and seen
     QVERIFY2(largestOffset(log.statements()) <= block, qPrintable(log.statements().join(QLatin1Char('\n'))));
 }
 
