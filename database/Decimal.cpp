@@ -1,5 +1,6 @@
 #include "Decimal.h"
 
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
@@ -116,6 +117,35 @@ Decimal Decimal::fromDouble(double v)
 {
     if (!std::isfinite(v))
         return Decimal();
+    // Every REAL a grid shows, sums or writes out comes here. Where the
+    // shortest text that reads back as v has at most 15 significant digits,
+    // v taken at 15 digits is that same figure (v lies within half a unit
+    // in its 17th digit of it, far inside half a unit in the 15th), so it is
+    // read from that text without the slower fixed-precision conversion.
+    // Outside the range written without an exponent the rule below stands.
+    const double magnitude = std::abs(v);
+    if (magnitude >= 1e-4 && magnitude < 1e15) {
+        char text[40];
+        const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), v, std::chars_format::fixed);
+        if (written.ec == std::errc()) {
+            __int128 m = 0;
+            int digits = 0;
+            int scale = 0;
+            bool point = false;
+            for (const char *c = text; c != written.ptr; ++c) {
+                if (*c == '.') {
+                    point = true;
+                } else if (*c >= '0' && *c <= '9') {
+                    if (m != 0 || *c != '0')
+                        ++digits; // leading zeros are no significant digits
+                    m = m * 10 + (*c - '0');
+                    scale += point ? 1 : 0;
+                }
+            }
+            if (digits <= 15)
+                return fromMantissa(v < 0 ? -m : m, scale).normalized();
+        }
+    }
     QString s = QString::number(v, 'g', 15);
     if (s.contains(QLatin1Char('e')))
         s = QString::number(v, 'f', std::abs(v) >= 1 ? 0 : MaxScale);
@@ -126,7 +156,7 @@ std::optional<Decimal> Decimal::fromVariant(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
-    if (v.canConvert<Decimal>() && v.metaType() == QMetaType::fromType<Decimal>())
+    if (v.metaType() == QMetaType::fromType<Decimal>())
         return v.value<Decimal>();
     switch (v.metaType().id()) {
     case QMetaType::Double:

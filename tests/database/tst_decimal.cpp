@@ -1,6 +1,7 @@
 #include "Decimal.h"
 
 #include <QTest>
+#include <cmath>
 
 using tevaro::Decimal;
 
@@ -16,6 +17,7 @@ private Q_SLOTS:
     void division();
     void fromDriverValues_data();
     void fromDriverValues();
+    void doublesTakenAtFifteenDigits();
     void fitsColumn_data();
     void fitsColumn();
     void hugeValuesCompareAndRound();
@@ -162,6 +164,44 @@ void TestDecimal::fromDriverValues()
         QVERIFY(!d.has_value());
     else
         QCOMPARE(d->toString(), expected);
+}
+
+// A double from the embedded engine is the figure it shows at 15 significant
+// digits, whichever way that figure is found: money, quantities, their
+// products and sums with binary noise, negatives, the edges of the range
+// written without an exponent, and values whose shortest text is longer.
+void TestDecimal::doublesTakenAtFifteenDigits()
+{
+    auto byRule = [](double v) {
+        QString s = QString::number(v, 'g', 15);
+        if (s.contains(QLatin1Char('e')))
+            s = QString::number(v, 'f', std::abs(v) >= 1 ? 0 : Decimal::MaxScale);
+        return Decimal::parse(s)->normalized();
+    };
+    QList<double> values = {0.0, -0.0, 0.1 + 0.2, 19.99, 1.005, 2.675, 1e-4, 9.99999999999999e-5, 1.0000000000000002e-4,
+                            0.30000000000000004, 123456789012345.0, 999999999999999.0, 999999999999999.9, 1e15,
+                            1e15 + 2, 4503599627370497.0, 1e-7, 1.234567890123456789e-10, 1e20, 123456789.12345678,
+                            std::nextafter(1000.0, 0.0), std::nextafter(1000.0, 2000.0), 0.1 * 3, 1.0 / 3.0, 2.0 / 3.0};
+    quint64 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 11;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double quantity = double(qint64(next() % 2000000000) - 1000000000) / 10000.0; // 4 places
+        const double price = double(next() % 10000000) / 100.0;                              // 2 places
+        values << quantity << price << quantity * price << quantity + price * 0.1
+               << double(next()) / double(1ULL << (next() % 60));
+    }
+    for (const double v : std::as_const(values)) {
+        for (const double each : {v, -v}) {
+            const Decimal d = Decimal::fromDouble(each);
+            const Decimal expected = byRule(each);
+            if (d.mantissa() != expected.mantissa() || d.scale() != expected.scale())
+                QFAIL(qPrintable(QStringLiteral("%1: %2, by the rule %3")
+                                     .arg(QString::number(each, 'g', 17), d.toString(), expected.toString())));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestDecimal)
