@@ -71,14 +71,28 @@ namespace GridExport {
 
 namespace {
 
-QString quoted(const QString &v)
+// Appends a value as a text line holds it: quoted, its quotes doubled, when
+// it holds a comma, a quote or a line break.
+void appendValue(QString &line, const QString &v)
 {
-    if (!v.contains(QLatin1Char(',')) && !v.contains(QLatin1Char('"')) && !v.contains(QLatin1Char('\n'))
-        && !v.contains(QLatin1Char('\r')))
-        return v;
-    QString q = v;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
+    for (const QChar c : v) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            QString q = v;
+            q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            line += QLatin1Char('"') + q + QLatin1Char('"');
+            return;
+        }
+    }
+    line += v;
+}
+
+void appendLine(QString &text, const QStringList &values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        appendValue(text, values[i]);
+    }
 }
 
 bool finishSave(QSaveFile &file, QString *error)
@@ -105,16 +119,29 @@ bool writeText(const QString &path, const GridTable &t, QString *error)
     if (!openSave(file, error))
         return false;
     file.write("\xEF\xBB\xBF");
-    QStringList values;
+    QStringList captions;
     for (int c = 0; c < t.columnCount(); ++c)
-        values << t.caption(c);
-    file.write(textLine(values).toUtf8() + "\r\n");
+        captions << t.caption(c);
+    // Lines are gathered and written as UTF-8 some thousands of characters
+    // at a time, each line ending with CRLF: millions of rows make as many
+    // lines, so no line costs a list, a join or a write of its own.
+    QString pending;
+    appendLine(pending, captions);
+    pending += QLatin1String("\r\n");
+    constexpr qsizetype flushAt = 64 * 1024;
     for (int r = 0; r < t.rowCount(); ++r) {
-        values.clear();
-        for (int c = 0; c < t.columnCount(); ++c)
-            values << t.text(r, c);
-        file.write(textLine(values).toUtf8() + "\r\n");
+        for (int c = 0; c < t.columnCount(); ++c) {
+            if (c > 0)
+                pending += QLatin1Char(',');
+            appendValue(pending, t.text(r, c));
+        }
+        pending += QLatin1String("\r\n");
+        if (pending.size() >= flushAt) {
+            file.write(pending.toUtf8());
+            pending.resize(0);
+        }
     }
+    file.write(pending.toUtf8());
     return finishSave(file, error);
 }
 
@@ -236,11 +263,9 @@ bool writeExcel(const QString &path, const GridTable &t, const QString &title, Q
 
 QString textLine(const QStringList &values)
 {
-    QStringList q;
-    q.reserve(values.size());
-    for (const QString &v : values)
-        q << quoted(v);
-    return q.join(QLatin1Char(','));
+    QString line;
+    appendLine(line, values);
+    return line;
 }
 
 bool write(Format format, const QString &path, const GridTable &table, const QString &title, QString *error)

@@ -141,6 +141,7 @@ QStringList shop()
 // One account set for the whole run, dropped before the application ends.
 std::unique_ptr<Workstation> g_shop;
 std::unique_ptr<Workstation> g_tree; // a category tree of three levels and a loop
+std::unique_ptr<Workstation> g_priced; // stock with prices, see pricedStock()
 
 Workstation &shared()
 {
@@ -197,6 +198,7 @@ private Q_SLOTS:
     {
         g_shop.reset();
         g_tree.reset();
+        g_priced.reset();
     }
     void listsTheRowsOfTheFilters_data();
     void listsTheRowsOfTheFilters();
@@ -210,6 +212,8 @@ private Q_SLOTS:
     void aQueryIsComputedOnce();
     void stockCountsAndSumsEqualAPlainQuery_data();
     void stockCountsAndSumsEqualAPlainQuery();
+    void stockExportsWriteTheShownTexts_data();
+    void stockExportsWriteTheShownTexts();
     void openOrdersListAtOnceWithTheirLines_data();
     void openOrdersListAtOnceWithTheirLines();
     void categoryQueriesCoverTheSubtree_data();
@@ -905,6 +909,91 @@ void TestQueryWindows::stockCountsAndSumsEqualAPlainQuery()
     }
     QVERIFY(!want.isEmpty());
     QCOMPARE(got, want);
+}
+
+namespace {
+
+// Stock of a few goods with prices and quantities of every scale they take,
+// a name holding a comma and a quote, a goods without barcode or supplier.
+QStringList pricedStock()
+{
+    return {QStringLiteral("INSERT INTO LBDA (lbid, lbname) VALUES (1, '干货')"),
+            QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('01', '一号仓')"),
+            QStringLiteral("INSERT INTO CKDA (code, name) VALUES ('02', '二号仓')"),
+            QStringLiteral("INSERT INTO GHSDA (code, name) VALUES ('001', '甲供')"),
+            QStringLiteral("INSERT INTO SPDA (code, name, lb, jldw, bzgg, barcode, mainghs, jhj, wsjj, lsj, kcsx, kcxx) "
+                           "VALUES ('A1', '红枣,\"特级\"', '干货', '斤', 12, '6901', '001', 12.34, 10.55, 19.9, 100, 0.5)"),
+            QStringLiteral("INSERT INTO SPDA (code, name, lb, jldw, bzgg, barcode, mainghs, jhj, wsjj, lsj, kcsx, kcxx) "
+                           "VALUES ('A2', '核桃', '干货', '袋', 0.25, NULL, NULL, 0.07, 0.06, 0.1, 0, 0)"),
+            QStringLiteral("INSERT INTO SPDA (code, name, lb, jldw, bzgg, barcode, mainghs, jhj, wsjj, lsj, kcsx, kcxx) "
+                           "VALUES ('B1', '葡萄干', '干货', NULL, 1, '6903', '001', 123.45, 0.01, 3, 1e6, 2)"),
+            QStringLiteral("UPDATE SPKCDA SET kcsl = 2.5 WHERE ckcode = '01' AND spcode = 'A1'"),
+            QStringLiteral("UPDATE SPKCDA SET kcsl = -0.3333 WHERE ckcode = '02' AND spcode = 'A1'"),
+            QStringLiteral("UPDATE SPKCDA SET kcsl = 1.0005 WHERE ckcode = '01' AND spcode = 'A2'"),
+            QStringLiteral("UPDATE SPKCDA SET kcsl = 0.1 WHERE ckcode = '02' AND spcode = 'A2'"),
+            QStringLiteral("UPDATE SPKCDA SET kcsl = 987654.4321 WHERE ckcode = '01' AND spcode = 'B1'")};
+}
+
+} // namespace
+
+void TestQueryWindows::stockExportsWriteTheShownTexts_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("text"); // the file after its byte-order mark, lines ending in CRLF
+    QTest::newRow("stock") << "kcda"
+        << QStringLiteral(
+            "仓库名称,编码,名称,类别,计量单位,包装规格,条形码,库存数,库存上限,库存下限\r\n"
+            "一号仓,A1,\"红枣,\"\"特级\"\"\",干货,斤,12,6901,2.50,100,1\r\n"
+            "一号仓,A2,核桃,干货,袋,0,,1.00,0,0\r\n"
+            "一号仓,B1,葡萄干,干货,,1,6903,987654.43,1000000,2\r\n"
+            "二号仓,A1,\"红枣,\"\"特级\"\"\",干货,斤,12,6901,-0.33,100,1\r\n"
+            "二号仓,A2,核桃,干货,袋,0,,0.10,0,0\r\n"
+            "二号仓,B1,葡萄干,干货,,1,6903,0.00,1000000,2\r\n");
+    QTest::newRow("stock value") << "kcjeb"
+        << QStringLiteral(
+            "货品编码,仓库,名称,类别,计量单位,包装规格,条形码,库存数,含税进价,含税进价金额,无税进价,无税进价金额,零售价,零售价金额\r\n"
+            "A1,一号仓,\"红枣,\"\"特级\"\"\",干货,斤,12,6901,2.50,12.34,30.85,10.55,26.38,19.90,49.75\r\n"
+            "A2,一号仓,核桃,干货,袋,0,,1.00,0.07,0.07,0.06,0.06,0.10,0.10\r\n"
+            "B1,一号仓,葡萄干,干货,,1,6903,987654.43,123.45,121925939.64,0.01,9876.54,3.00,2962963.30\r\n"
+            "A1,二号仓,\"红枣,\"\"特级\"\"\",干货,斤,12,6901,-0.33,12.34,-4.11,10.55,-3.52,19.90,-6.63\r\n"
+            "A2,二号仓,核桃,干货,袋,0,,0.10,0.07,0.01,0.06,0.01,0.10,0.01\r\n"
+            "B1,二号仓,葡萄干,干货,,1,6903,0.00,123.45,0.00,0.01,0.00,3.00,0.00\r\n");
+    QTest::newRow("supplier stock") << "ghskccx"
+        << QStringLiteral(
+            "供货商,供货商,商品编码,商品名称,条形码,库存数量,含税价,含税金额,无税进价,无税金额\r\n"
+            "001,甲供,A1,\"红枣,\"\"特级\"\"\",6901,2.50,12.34,30.85,10.55,26.38\r\n"
+            "001,甲供,A1,\"红枣,\"\"特级\"\"\",6901,-0.33,12.34,-4.11,10.55,-3.52\r\n"
+            "001,甲供,B1,葡萄干,6903,987654.43,123.45,121925939.64,0.01,9876.54\r\n"
+            "001,甲供,B1,葡萄干,6903,0.00,123.45,0.00,0.01,0.00\r\n");
+}
+
+// 输出 as text of the stock windows writes, read block by block, every row as
+// the grid shows it: numbers at their columns' places, NULL as nothing,
+// a text with a comma or a quote quoted.
+void TestQueryWindows::stockExportsWriteTheShownTexts()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, text);
+    if (!g_priced)
+        g_priced = std::make_unique<Workstation>(pricedStock());
+    Workstation *priced = g_priced.get();
+    const QueryKind *kind = kindOf(window);
+    QVERIFY(kind);
+    QueryWindow w(*kind, priced->context());
+    w.model()->setBlockSize(2);
+    QTest::mouseClick(w.queryButton(), Qt::LeftButton);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stock.txt"));
+    priced->dialogs.scripts << [&](QDialog &dlg) {
+        static_cast<QFileDialog &>(dlg).selectFile(path);
+        return int(QDialog::Accepted);
+    };
+    w.exportRows(GridExport::Format::Text);
+    QCOMPARE(priced->prompt.last(), QStringLiteral("文件已成功导出."));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
 }
 
 void TestQueryWindows::openOrdersListAtOnceWithTheirLines_data()

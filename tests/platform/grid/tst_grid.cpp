@@ -122,6 +122,7 @@ class TestGrid : public QObject
 
 private Q_SLOTS:
     void exportFormats();
+    void longTextExportIsWrittenWhole();
     void exportToUnwritablePathKeepsOldFile();
     void exportThroughTheMenuAction();
     void sortFilterAndGroup();
@@ -177,6 +178,30 @@ void TestGrid::exportFormats()
     QVERIFY(strings.contains(QStringLiteral("2026-03-01")));
     QVERIFY(!sheet.contains(QStringLiteral("r=\"C4\"")));       // NULL writes no cell
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary left
+}
+
+// A text export of many rows is written in pieces: every line comes whole
+// and in order, each value quoted as it would be on its own.
+void TestGrid::longTextExportIsWrittenWhole()
+{
+    QList<QVariantList> rows;
+    QByteArray expected = QByteArray("\xEF\xBB\xBF") + QStringLiteral("代号,名称,欠款\r\n").toUtf8();
+    for (int i = 0; i < 30000; ++i) {
+        const QString name = i % 7 == 0 ? QStringLiteral("货品,\"%1\"").arg(i) : QStringLiteral("货品%1").arg(i);
+        const Decimal owed = Decimal(i) * dec("-0.25");
+        rows.append({QString::number(100000 + i), name, i % 5 == 0 ? QVariant() : QVariant::fromValue(owed)});
+        const QString quoted = i % 7 == 0 ? QStringLiteral("\"货品,\"\"%1\"\"\"").arg(i) : name;
+        expected += QStringLiteral("%1,%2,%3\r\n").arg(100000 + i).arg(quoted, i % 5 == 0 ? QString() : owed.toString(2)).toUtf8();
+    }
+    ValuesModel model({QStringLiteral("代号"), QStringLiteral("名称"), QStringLiteral("欠款")}, rows);
+    QVector<int> all(rows.size());
+    std::iota(all.begin(), all.end(), 0);
+    QTemporaryDir dir;
+    const QString txt = dir.filePath(QStringLiteral("long.txt"));
+    QString error;
+    QVERIFY(GridExport::write(GridExport::Format::Text, txt, GridTable(&model, {0, 1, 2}, all), QString(), &error));
+    QVERIFY(expected.size() > 4 * 64 * 1024);
+    QCOMPARE(readAll(txt), expected);
 }
 
 void TestGrid::exportToUnwritablePathKeepsOldFile()
