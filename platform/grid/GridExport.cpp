@@ -28,14 +28,14 @@ QString GridTable::caption(int column) const
 QString GridTable::text(int row, int column) const
 {
     const QModelIndex i = m_model->index(m_rows[row], m_columns[column]);
-    const QVariant shown = i.data(Qt::DisplayRole);
+    QString shown = i.data(Qt::DisplayRole).toString();
     // A check column shows its mark, not a text.
-    if (shown.toString().isEmpty()) {
+    if (shown.isEmpty()) {
         const QVariant check = i.data(Qt::CheckStateRole);
         if (check.isValid())
             return check.toInt() == Qt::Checked ? QStringLiteral("√") : QString();
     }
-    return shown.toString();
+    return shown;
 }
 
 QVariant GridTable::value(int row, int column) const
@@ -124,11 +124,12 @@ bool writeText(const QString &path, const GridTable &t, QString *error)
         captions << t.caption(c);
     // Lines are gathered and written as UTF-8 some thousands of characters
     // at a time, each line ending with CRLF: millions of rows make as many
-    // lines, so no line costs a list, a join or a write of its own.
+    // lines, so no line costs a list, a join or a write of its own. (The
+    // pieces stay small enough to come from the heap, not from the system.)
     QString pending;
     appendLine(pending, captions);
     pending += QLatin1String("\r\n");
-    constexpr qsizetype flushAt = 64 * 1024;
+    constexpr qsizetype flushAt = 16 * 1024;
     for (int r = 0; r < t.rowCount(); ++r) {
         for (int c = 0; c < t.columnCount(); ++c) {
             if (c > 0)

@@ -200,7 +200,7 @@ void TestGrid::longTextExportIsWrittenWhole()
     const QString txt = dir.filePath(QStringLiteral("long.txt"));
     QString error;
     QVERIFY(GridExport::write(GridExport::Format::Text, txt, GridTable(&model, {0, 1, 2}, all), QString(), &error));
-    QVERIFY(expected.size() > 4 * 64 * 1024);
+    QVERIFY(expected.size() > 512 * 1024); // many pieces
     QCOMPARE(readAll(txt), expected);
 }
 
