@@ -429,12 +429,16 @@ JOIN SPDA p ON p.mainghs = g.code
 JOIN SPKCDA k ON k.spcode = p.code
 --;;
 -- GHSKCCX_V's rows for its count and sums, without the supplier's name:
--- goods naming a main supplier have it (foreign key).
+-- goods naming a main supplier have it (foreign key). The amount of a row
+-- without stock (most rows: every goods has one in every store) is the zero
+-- (or, without a price, the NULL) that rounding it gives, written without
+-- the rounding, which on the embedded engine costs a text conversion a row.
 CREATE VIEW GHSKCCX_V_SUMS
     (ghscode, spcode, spname, barcode, kcsl, jhj, hsje, wsjj, wsje, ckcode)
 AS
 SELECT p.mainghs, p.code, p.name, p.barcode, k.kcsl, p.jhj,
-       ROUND(k.kcsl * p.jhj, 4), p.wsjj, ROUND(k.kcsl * p.wsjj, 4), k.ckcode
+       CASE WHEN k.kcsl = 0 THEN 0 * p.jhj + 0.0 ELSE ROUND(k.kcsl * p.jhj, 4) END, p.wsjj,
+       CASE WHEN k.kcsl = 0 THEN 0 * p.wsjj + 0.0 ELSE ROUND(k.kcsl * p.wsjj, 4) END, k.ckcode
 FROM SPDA p
 JOIN SPKCDA k ON k.spcode = p.code
 WHERE p.mainghs IS NOT NULL

@@ -590,7 +590,8 @@ void TestViews::sumsViewsKeepTheRows_data()
 // same rows with the same values in every column it has, under each kind of
 // condition; also with the rows the left-out joins could drop: a stock row of
 // goods that were deleted, of goods not in use, without a warehouse, naming
-// its goods in another case, and goods without a main supplier. Every
+// its goods in another case, and goods without a main supplier; and goods
+// without stock whose prices are below zero or missing (E5). Every
 // condition finds rows in every view (D4, with a main supplier, is below
 // zero and has B2 for its barcode), so the two are compared on rows.
 void TestViews::sumsViewsKeepTheRows()
@@ -603,10 +604,12 @@ void TestViews::sumsViewsKeepTheRows()
                                "INSERT INTO SPKCDA (ckcode, spcode, kcsl, kkdl) VALUES ('02', 'b2', -0.5, 0)",
                                "INSERT INTO SPDA (code, name, lb, barcode, mainghs, jhj, wsjj, lsj) "
                                "VALUES ('D4', '汽水', 'A饮料', 'B2', 'G01', 1.20, 1.00, 2.00)",
-                               "UPDATE SPKCDA SET kcsl = -1.25 WHERE ckcode = '02' AND spcode = 'D4'"};
+                               "UPDATE SPKCDA SET kcsl = -1.25 WHERE ckcode = '02' AND spcode = 'D4'",
+                               "INSERT INTO SPDA (code, name, lb, barcode, mainghs, jhj, wsjj, lsj) "
+                               "VALUES ('E5', '空瓶', 'A饮料', NULL, 'G01', -0.5, NULL, 0)"};
     const auto undo = qScopeGuard([&] {
-        m_set->exec("DELETE FROM SPKCDA WHERE spcode IN ('ZZ', 'D4') OR ckcode IS NULL OR (ckcode = '02' AND spcode = 'b2')");
-        m_set->exec("DELETE FROM SPDA WHERE code = 'D4'");
+        m_set->exec("DELETE FROM SPKCDA WHERE spcode IN ('ZZ', 'D4', 'E5') OR ckcode IS NULL OR (ckcode = '02' AND spcode = 'b2')");
+        m_set->exec("DELETE FROM SPDA WHERE code IN ('D4', 'E5')");
     });
     for (const QString &e : edges)
         QVERIFY2(m_set->exec(e), qPrintable(e));
