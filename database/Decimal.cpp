@@ -1,8 +1,10 @@
 #include "Decimal.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 
 namespace tevaro {
@@ -14,17 +16,44 @@ const bool kConverterRegistered = QMetaType::registerConverter<Decimal, QString>
     return d.toString();
 });
 
+// 10^0 .. 10^38, the powers a 128-bit mantissa can hold.
+const std::array<__int128, 39> kPowersOfTen = [] {
+    std::array<__int128, 39> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}();
+
 __int128 pow10(int n)
 {
+    if (n >= 0 && n < int(kPowersOfTen.size()))
+        return kPowersOfTen[size_t(n)];
     __int128 r = 1;
     for (int i = 0; i < n; ++i)
         r *= 10;
     return r;
 }
 
-// Divides and rounds half away from zero.
+bool fitsInt64(__int128 v)
+{
+    return v >= std::numeric_limits<long long>::min() && v <= std::numeric_limits<long long>::max();
+}
+
+// Divides and rounds half away from zero. (Figures a grid shows fit in 64
+// bits, where the division is a few instructions, not a library call.)
 __int128 divRound(__int128 value, __int128 divisor)
 {
+    if (fitsInt64(value) && fitsInt64(divisor) && value != std::numeric_limits<long long>::min()
+        && divisor != std::numeric_limits<long long>::min()) {
+        const long long v = static_cast<long long>(value), d = static_cast<long long>(divisor);
+        long long q = v / d;
+        const unsigned long long r = static_cast<unsigned long long>(v % d < 0 ? -(v % d) : v % d);
+        const unsigned long long ad = static_cast<unsigned long long>(d < 0 ? -d : d);
+        if (2 * r >= ad)
+            q += ((v < 0) != (d < 0)) ? -1 : 1;
+        return q;
+    }
     __int128 q = value / divisor;
     __int128 r = value % divisor;
     if (r < 0)
@@ -88,7 +117,11 @@ std::optional<Decimal> Decimal::parse(const QString &input)
         negative = text[0] == QLatin1Char('-');
         ++i;
     }
+    // The digits are gathered in 64 bits while another one cannot overflow
+    // them (every figure a server sends for a grid), then in 128 bits.
+    unsigned long long small = 0;
     __int128 m = 0;
+    bool wide = false;
     int scale = 0;
     bool digits = false, point = false;
     for (; i < text.size(); ++i) {
@@ -105,11 +138,22 @@ std::optional<Decimal> Decimal::parse(const QString &input)
                 continue; // beyond what any column keeps; truncated, then rounded by callers
             ++scale;
         }
-        if (__builtin_mul_overflow(m, 10, &m) || __builtin_add_overflow(m, c.unicode() - '0', &m))
+        const int d = c.unicode() - '0';
+        if (!wide && small < 100000000000000000ULL) {
+            small = small * 10 + unsigned(d);
+            continue;
+        }
+        if (!wide) {
+            m = small;
+            wide = true;
+        }
+        if (__builtin_mul_overflow(m, 10, &m) || __builtin_add_overflow(m, d, &m))
             return std::nullopt;
     }
     if (!digits)
         return std::nullopt;
+    if (!wide)
+        m = small;
     return fromMantissa(negative ? -m : m, scale);
 }
 
@@ -128,7 +172,7 @@ Decimal Decimal::fromDouble(double v)
         char text[40];
         const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), v, std::chars_format::fixed);
         if (written.ec == std::errc()) {
-            __int128 m = 0;
+            unsigned long long m = 0; // at most 17 digits: the shortest text of a double below 10^15
             int digits = 0;
             int scale = 0;
             bool point = false;
@@ -143,7 +187,7 @@ Decimal Decimal::fromDouble(double v)
                 }
             }
             if (digits <= 15)
-                return fromMantissa(v < 0 ? -m : m, scale).normalized();
+                return fromMantissa(v < 0 ? -__int128(m) : __int128(m), scale).normalized();
         }
     }
     QString s = QString::number(v, 'g', 15);
@@ -170,13 +214,15 @@ std::optional<Decimal> Decimal::fromVariant(const QVariant &v)
         return Decimal(v.toLongLong());
     default: {
         const QString s = v.toString();
+        if (std::optional<Decimal> exact = parse(s))
+            return exact;
         // Scientific notation reaches us only from doubles stored as text.
         if (s.contains(QLatin1Char('e')) || s.contains(QLatin1Char('E'))) {
             bool ok = false;
             const double d = s.toDouble(&ok);
             return ok ? std::optional<Decimal>(fromDouble(d)) : std::nullopt;
         }
-        return parse(s);
+        return std::nullopt;
     }
     }
 }
@@ -238,6 +284,15 @@ bool Decimal::heldByDouble(int scale) const
 Decimal Decimal::normalized() const
 {
     Decimal d = *this;
+    if (fitsInt64(d.m_mantissa)) {
+        long long m = static_cast<long long>(d.m_mantissa);
+        while (d.m_scale > 0 && m % 10 == 0) {
+            m /= 10;
+            --d.m_scale;
+        }
+        d.m_mantissa = m;
+        return d;
+    }
     while (d.m_scale > 0 && d.m_mantissa % 10 == 0) {
         d.m_mantissa /= 10;
         --d.m_scale;
@@ -254,12 +309,21 @@ QString Decimal::toString() const
     char16_t *at = end;
     __int128 m = m_mantissa < 0 ? -m_mantissa : m_mantissa;
     int written = 0;
-    do {
-        *--at = char16_t(u'0' + int(m % 10));
-        m /= 10;
+    const auto digit = [&](int d) {
+        *--at = char16_t(u'0' + d);
         if (++written == m_scale)
             *--at = u'.';
-    } while (m != 0 || written < m_scale);
+    };
+    // The last digits of a figure over 64 bits, then the rest in 64 bits.
+    while (m > __int128(std::numeric_limits<unsigned long long>::max())) {
+        digit(int(m % 10));
+        m /= 10;
+    }
+    unsigned long long small = static_cast<unsigned long long>(m);
+    do {
+        digit(int(small % 10));
+        small /= 10;
+    } while (small != 0 || written < m_scale);
     if (m_scale > 0 && written == m_scale)
         *--at = u'0'; // below one: "0.05"
     if (m_mantissa < 0)
