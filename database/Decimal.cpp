@@ -159,8 +159,8 @@ std::optional<Decimal> Decimal::parse(const QString &input)
 
 Decimal Decimal::fromDouble(double v)
 {
-    if (!std::isfinite(v))
-        return Decimal();
+    if (!std::isfinite(v) || v == 0)
+        return Decimal(); // zero (of either sign) is the plain 0
     // Every REAL a grid shows, sums or writes out comes here. Where the
     // shortest text that reads back as v has at most 15 significant digits,
     // v taken at 15 digits is that same figure (v lies within half a unit
