@@ -6,7 +6,9 @@
 #include "KeysetOrder.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -45,6 +47,58 @@ void appendOnce(QStringList *list, const QString &name)
 {
     if (!list->contains(name, Qt::CaseInsensitive))
         *list << name.toLower();
+}
+
+// A value bound as SQL NULL, as the driver tells it: besides an empty
+// variant, a null text, byte array, date or time.
+bool isNullValue(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDate:
+        return static_cast<const QDate *>(v.constData())->isNull();
+    case QMetaType::QTime:
+        return static_cast<const QTime *>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return static_cast<const QDateTime *>(v.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+// `sql` with each '?' outside quotes replaced by its value, written as
+// the driver writes the values of a prepared statement's EXECUTE (quoted
+// and escaped by the driver, NULL for a null).
+QString withValues(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
+{
+    QString out;
+    out.reserve(sql.size() + 32 * params.size());
+    QChar quote;
+    qsizetype next = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?') && next < params.size()) {
+            const QVariant &value = params[next++];
+            QSqlField field(QString(), value.metaType());
+            if (isNullValue(value))
+                field.clear();
+            else
+                field.setValue(value);
+            out += db.driver()->formatValue(field);
+            continue;
+        }
+        out += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -125,55 +179,12 @@ std::optional<BlockSource> ComputedRows::compute(const QSqlDatabase &db, const B
         rowsSelect = fields.isEmpty() ? QStringLiteral("*") : fields.join(QLatin1String(", "));
         tail = fromWhere(source, &params);
     }
-    QStringList names;
-    const QStringList types =
-        columnTypes(db, QLatin1String("SELECT ") + rowsSelect + tail + QLatin1String(" LIMIT 0"), params, &names, error);
-    if (types.isEmpty())
-        return std::nullopt;
-
     const QString table = nextTableName();
-    QStringList columns = {numberColumn() + (pg ? QLatin1String(" bigint NOT NULL") : QLatin1String(" INTEGER PRIMARY KEY"))};
-    for (int i = 0; i < names.size(); ++i)
-        columns << names[i] + QLatin1Char(' ') + types[i];
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table, columns.join(QLatin1String(", "))))) {
-        *error = errorText(q.lastError());
+    QStringList names;
+    const bool ok = pg ? computeOnServer(db, table, rowsSelect, tail, orderBy, params, &names, error)
+                       : computeEmbedded(db, table, grouping.isEmpty(), rowsSelect, tail, orderBy, params, &names, error);
+    if (!ok)
         return std::nullopt;
-    }
-    // Numbered in the order the source shows its rows (its key the
-    // tie-break). The embedded engine numbers the rows it inserts in the
-    // order they come (a new table's rowid counts up from 1): a window
-    // function there would keep a grouped view from being merged into the
-    // statement and sort its rows twice more.
-    // Grouped here, the grouping's own select list fills the columns; else
-    // the columns as the probe named them.
-    const QString select = names.join(QLatin1String(", "));
-    if (grouping.isEmpty())
-        rowsSelect = select;
-    const QString insert =
-        pg ? QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ROW_NUMBER() OVER (ORDER BY %4), %5")
-                     .arg(table, numberColumn(), select, orderBy, rowsSelect)
-                 + tail
-           : QStringLiteral("INSERT INTO %1 (%2) SELECT %3").arg(table, select, rowsSelect) + tail
-                 + QLatin1String(" ORDER BY ") + orderBy;
-    QSqlQuery fill(db);
-    bool ok = BlockQuerySql::run(fill, insert, params);
-    if (ok) {
-        m_rows = fill.numRowsAffected();
-        fill.finish();
-    } else {
-        *error = errorText(fill.lastError());
-    }
-    // The server's table gets the index the embedded engine's number is.
-    if (ok && pg && !q.exec(QStringLiteral("CREATE UNIQUE INDEX %1_n ON %1 (%2)").arg(table, numberColumn()))) {
-        *error = errorText(q.lastError());
-        ok = false;
-    }
-    m_table = table;
-    if (!ok) {
-        drop();
-        return std::nullopt;
-    }
 
     BlockSource computed;
     computed.from = table;
@@ -183,58 +194,87 @@ std::optional<BlockSource> ComputedRows::compute(const QSqlDatabase &db, const B
     return computed;
 }
 
-QStringList ComputedRows::columnTypes(const QSqlDatabase &db, const QString &probe, const QVariantList &params,
-                                      QStringList *names, QString *error) const
+bool ComputedRows::computeEmbedded(const QSqlDatabase &db, const QString &table, bool selectAsNamed,
+                                   const QString &rowsSelect, const QString &tail, const QString &orderBy,
+                                   const QVariantList &params, QStringList *names, QString *error)
 {
     // The columns as the statement describes them, without reading a row.
-    QSqlQuery q(db);
-    if (!BlockQuerySql::run(q, probe, params)) {
-        *error = errorText(q.lastError());
-        return {};
+    QSqlQuery probe(db);
+    if (!BlockQuerySql::run(probe, QLatin1String("SELECT ") + rowsSelect + tail + QLatin1String(" LIMIT 0"), params)) {
+        *error = errorText(probe.lastError());
+        return false;
     }
-    const QSqlRecord record = q.record();
-    QStringList types;
-    if (!isPostgres(db)) {
-        // No type: every value is kept as the source gave it (a REAL stays a
-        // REAL, a date's text a text), and texts compare as the character
-        // columns they come from, without regard to case.
-        for (int i = 0; i < record.count(); ++i) {
-            *names << record.fieldName(i).toLower();
-            types << QStringLiteral("COLLATE NOCASE");
-        }
-        return types;
-    }
-    // The server's types by their ids (citext and numeric keep how the
-    // values compare and their exact digits).
-    QStringList marks;
-    QVariantList ids;
+    const QSqlRecord record = probe.record();
+    probe.finish();
+    // No type: every value is kept as the source gave it (a REAL stays a
+    // REAL, a date's text a text), and texts compare as the character
+    // columns they come from, without regard to case.
+    QStringList columns = {numberColumn() + QLatin1String(" INTEGER PRIMARY KEY")};
     for (int i = 0; i < record.count(); ++i) {
         *names << record.fieldName(i).toLower();
-        if (!ids.contains(record.field(i).typeID())) {
-            ids << record.field(i).typeID();
-            marks << QStringLiteral("?");
-        }
+        columns << names->last() + QLatin1String(" COLLATE NOCASE");
     }
-    QSqlQuery t(db);
-    if (!BlockQuerySql::run(t, QStringLiteral("SELECT oid::int, format_type(oid, NULL) FROM pg_type WHERE oid IN (%1)")
-                                   .arg(marks.join(QLatin1String(", "))),
-                            ids)) {
-        *error = errorText(t.lastError());
-        return {};
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(table, columns.join(QLatin1String(", "))))) {
+        *error = errorText(q.lastError());
+        names->clear();
+        return false;
     }
-    QHash<int, QString> typeNames;
-    while (t.next())
-        typeNames.insert(t.value(0).toInt(), t.value(1).toString());
-    for (int i = 0; i < record.count(); ++i) {
-        const QString type = typeNames.value(record.field(i).typeID());
-        if (type.isEmpty()) {
-            *error = QStringLiteral("unknown column type of %1").arg(record.fieldName(i));
-            names->clear();
-            return {};
-        }
-        types << type;
+    m_table = table;
+    // Numbered in the order the source shows its rows (its key the
+    // tie-break): the engine numbers the rows it inserts in the order they
+    // come (a new table's rowid counts up from 1). A window function would
+    // keep a grouped view from being merged into the statement and sort its
+    // rows twice more. Grouped here, the grouping's own select list fills
+    // the columns; else the columns as the probe named them.
+    const QString select = names->join(QLatin1String(", "));
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) SELECT %3").arg(table, select, selectAsNamed ? select : rowsSelect)
+                           + tail + QLatin1String(" ORDER BY ") + orderBy;
+    QSqlQuery fill(db);
+    if (!BlockQuerySql::run(fill, insert, params)) {
+        *error = errorText(fill.lastError());
+        names->clear();
+        drop();
+        return false;
     }
-    return types;
+    m_rows = fill.numRowsAffected();
+    return true;
+}
+
+bool ComputedRows::computeOnServer(const QSqlDatabase &db, const QString &table, const QString &rowsSelect,
+                                   const QString &tail, const QString &orderBy, const QVariantList &params,
+                                   QStringList *names, QString *error)
+{
+    // The table is made by the statement that computes its rows: the server
+    // runs a statement that creates its table with the workers of a
+    // parallel plan, where an INSERT … SELECT reads every line alone (and
+    // the rows keep the types the source gives them). Such a statement
+    // cannot be prepared, so its values go into its text as the driver
+    // writes them for a prepared statement's EXECUTE.
+    const QString create = QStringLiteral("CREATE TEMP TABLE %1 AS SELECT ROW_NUMBER() OVER (ORDER BY %2) AS %3, %4")
+                               .arg(table, orderBy, numberColumn(), rowsSelect)
+                           + tail;
+    QSqlQuery fill(db);
+    if (!fill.exec(withValues(db, create, params))) {
+        *error = errorText(fill.lastError());
+        return false;
+    }
+    m_table = table;
+    m_rows = fill.numRowsAffected();
+    fill.finish();
+    // The index the embedded engine's number is.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CREATE UNIQUE INDEX %1_n ON %1 (%2)").arg(table, numberColumn()))
+        || !q.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table))) {
+        *error = errorText(q.lastError());
+        drop();
+        return false;
+    }
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i)
+        if (record.fieldName(i).compare(numberColumn(), Qt::CaseInsensitive) != 0)
+            *names << record.fieldName(i).toLower();
+    return true;
 }
 
 void ComputedRows::drop()

@@ -41,10 +41,13 @@ public:
     qint64 rows() const { return m_rows; }
 
 private:
-    // The declared column types of the new table, one per column of `probe`
-    // (a statement reading no row); empty on failure.
-    QStringList columnTypes(const QSqlDatabase &db, const QString &probe, const QVariantList &params,
-                            QStringList *names, QString *error) const;
+    // Makes `table` with the rows numbered, on each engine its own way:
+    // false on failure, told in *error (nothing left behind).
+    bool computeEmbedded(const QSqlDatabase &db, const QString &table, bool selectAsNamed, const QString &rowsSelect,
+                         const QString &tail, const QString &orderBy, const QVariantList &params, QStringList *names,
+                         QString *error);
+    bool computeOnServer(const QSqlDatabase &db, const QString &table, const QString &rowsSelect, const QString &tail,
+                         const QString &orderBy, const QVariantList &params, QStringList *names, QString *error);
     void dropTable(const QString &name);
 
     QSqlDatabase m_db;

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void blocksAfterAJumpReadNearIt_data();
     void blocksAfterAJumpReadNearIt();
     void endKeyReachesTheLastRowOfTheCount();
+    void computedRowsTakeTheirValuesAsGiven();
     void countsAndSumsMatchPlainQueries();
     void locateAndPositions();
     void headerArrangementsByTheDatabase();
@@ -431,6 +432,59 @@ void TestBlockModel::endKeyReachesTheLastRowOfTheCount()
     grid.view()->setFocus();
     QTest::keyClick(grid.view(), Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(grid.view()->currentIndex().siblingAtColumn(0).data().toString(), codes.last());
+}
+
+// A result computed once gets the values of its condition and of its
+// grouping as they were given: texts with quotes, question marks and
+// backslashes, NULL and numbers select the rows a plain query bound with
+// the same values selects.
+void TestBlockModel::computedRowsTakeTheirValuesAsGiven()
+{
+    TEVARO_REQUIRE_BACKEND();
+    TestAccountSet account(goodsRows()
+                           << QStringLiteral("UPDATE SPDA SET name = 'O''Neil ?' WHERE code IN ('100026', '100027')")
+                           << QStringLiteral("UPDATE SPDA SET name = 'C:\\x?''' WHERE code = '100013'")
+                           << QStringLiteral("UPDATE SPDA SET name = '?' WHERE code = '100014'"));
+    QVERIFY(account.ok());
+    // The condition's text holds a quoted '?' and a backslash of its own.
+    const QString condition = QStringLiteral("(name IN (?, ?, ?) OR name LIKE ? ESCAPE '\\' OR cxj = ? OR code = ?) "
+                                             "AND COALESCE(?, name) = name AND name <> 'x?' AND jhj < ?");
+    const QVariantList values = {QStringLiteral("O'Neil ?"), QStringLiteral("C:\\x?'"), QStringLiteral("?"),
+                                 QStringLiteral("A\\%B"), 18, QStringLiteral("100020"),
+                                 QVariant(QMetaType::fromType<QString>()), 13.5};
+    QSqlQuery q(account.db());
+    QVERIFY(q.prepare(QStringLiteral("SELECT code FROM SPDA WHERE %1 ORDER BY code").arg(condition)));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QStringList expected;
+    while (q.next())
+        expected << q.value(0).toString();
+    for (const char *code : {"100026", "100013", "100014", "100777"})
+        QVERIFY2(expected.contains(QLatin1String(code)), code);
+
+    for (const bool grouped : {false, true}) {
+        BlockQueryModel::Source s;
+        s.fields = {QStringLiteral("code")};
+        s.keyColumns = s.fields;
+        s.order = {{QStringLiteral("code")}};
+        s.computeOnce = true;
+        if (grouped) {
+            s.grouped = {QStringLiteral("code"), QStringLiteral("SPDA v WHERE ") + condition, {QStringLiteral("code")}};
+            s.from = QStringLiteral("(SELECT code FROM %1 GROUP BY code) q").arg(s.grouped.from);
+            s.fromParams = values;
+        } else {
+            s.from = QStringLiteral("SPDA");
+            s.where = condition;
+            s.whereParams = values;
+        }
+        BlockQueryModel m(goodsColumns().mid(0, 1));
+        QVERIFY2(m.setSource(account.db(), s), qPrintable(m.lastError()));
+        QStringList shown;
+        for (int r = 0; r < m.rowCount(); ++r)
+            shown << m.value(r, QStringLiteral("code")).toString();
+        QCOMPARE(shown, expected);
+    }
 }
 
 void TestBlockModel::countsAndSumsMatchPlainQueries()
