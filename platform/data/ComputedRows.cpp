@@ -230,15 +230,33 @@ bool ComputedRows::computeEmbedded(const QSqlDatabase &db, const QString &table,
     const QString select = names->join(QLatin1String(", "));
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) SELECT %3").arg(table, select, selectAsNamed ? select : rowsSelect)
                            + tail + QLatin1String(" ORDER BY ") + orderBy;
+    // The statement reads every line once and looks up the records it
+    // joins (goods, parties) for each: beyond the connection's default page
+    // cache of 2 MB those pages are read from the file again and again, and
+    // the time grows faster than the lines. It runs with a larger cache,
+    // which also lets its sorts stay in memory, and the connection gets its
+    // own size back at once (the engine lets the pages beyond it go).
+    QSqlQuery pragma(db);
+    QVariant cache;
+    if (pragma.exec(QStringLiteral("PRAGMA main.cache_size")) && pragma.next()) {
+        cache = pragma.value(0);
+        pragma.finish();
+        pragma.exec(QStringLiteral("PRAGMA main.cache_size = -%1").arg(ComputingCacheKb));
+    }
     QSqlQuery fill(db);
-    if (!BlockQuerySql::run(fill, insert, params)) {
+    const bool ok = BlockQuerySql::run(fill, insert, params);
+    if (ok)
+        m_rows = fill.numRowsAffected();
+    else
         *error = errorText(fill.lastError());
+    fill.finish();
+    if (cache.isValid())
+        pragma.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(cache.toInt()));
+    if (!ok) {
         names->clear();
         drop();
-        return false;
     }
-    m_rows = fill.numRowsAffected();
-    return true;
+    return ok;
 }
 
 bool ComputedRows::computeOnServer(const QSqlDatabase &db, const QString &table, const QString &rowsSelect,

@@ -22,6 +22,11 @@ class ComputedRows
 public:
     // The column numbering the rows 1, 2, … in the source's order.
     static QString numberColumn() { return QStringLiteral("tv_row"); }
+    // The embedded engine's page cache while it computes the rows (KB): the
+    // goods records of a large account set fit, and a window computing a
+    // result stays within its memory (each sort of the statement may hold
+    // as much again).
+    static constexpr int ComputingCacheKb = 16 * 1024;
 
     ComputedRows() = default;
     ~ComputedRows();

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void blocksAfterAJumpReadNearIt();
     void endKeyReachesTheLastRowOfTheCount();
     void computedRowsTakeTheirValuesAsGiven();
+    void computingKeepsTheConnectionsCache();
     void countsAndSumsMatchPlainQueries();
     void locateAndPositions();
     void headerArrangementsByTheDatabase();
@@ -485,6 +486,27 @@ void TestBlockModel::computedRowsTakeTheirValuesAsGiven()
             shown << m.value(r, QStringLiteral("code")).toString();
         QCOMPARE(shown, expected);
     }
+}
+
+// A result computed on the embedded engine runs with a larger page cache;
+// the connection has its own size back afterwards, so the memory is held
+// only while the rows are computed.
+void TestBlockModel::computingKeepsTheConnectionsCache()
+{
+    TEVARO_REQUIRE_BACKEND();
+    if (backend() == Backend::Postgres)
+        QSKIP("the server's memory is its own");
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    QSqlQuery q(account.db());
+    QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size = -3000")));
+    BlockQueryModel::Source s = goodsSource();
+    s.computeOnce = true;
+    BlockQueryModel m(goodsColumns());
+    QVERIFY2(m.setSource(account.db(), s), qPrintable(m.lastError()));
+    QCOMPARE(m.rowCount(), plainCodes(account.db(), QStringLiteral("sybz = 1"), QStringLiteral("code")).size());
+    QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size")) && q.next());
+    QCOMPARE(q.value(0).toInt(), -3000);
 }
 
 void TestBlockModel::countsAndSumsMatchPlainQueries()
