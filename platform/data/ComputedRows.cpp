@@ -263,15 +263,20 @@ bool ComputedRows::computeOnServer(const QSqlDatabase &db, const QString &table,
                                    const QString &tail, const QString &orderBy, const QVariantList &params,
                                    QStringList *names, QString *error)
 {
-    // The table is made by the statement that computes its rows: the server
-    // runs a statement that creates its table with the workers of a
-    // parallel plan, where an INSERT … SELECT reads every line alone (and
-    // the rows keep the types the source gives them). Such a statement
-    // cannot be prepared, so its values go into its text as the driver
-    // writes them for a prepared statement's EXECUTE.
-    const QString create = QStringLiteral("CREATE TEMP TABLE %1 AS SELECT ROW_NUMBER() OVER (ORDER BY %2) AS %3, %4")
-                               .arg(table, orderBy, numberColumn(), rowsSelect)
-                           + tail;
+    // The table is made by the statement that computes its rows (no probe
+    // of the columns, no table declared first, and the rows keep the types
+    // the source gives them). Such a statement cannot be prepared, so its
+    // values go into its text as the driver writes them for a prepared
+    // statement's EXECUTE. It runs in one process, as an INSERT … SELECT
+    // would: for a result of some thousand rows the workers of a parallel
+    // plan cost more than they save (the promotion sales over 500,000 till
+    // lines took 160 ms with one, 100 ms without). SET LOCAL lasts as long
+    // as the statement sent with it.
+    const QString create =
+        QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0; "
+                       "CREATE TEMP TABLE %1 AS SELECT ROW_NUMBER() OVER (ORDER BY %2) AS %3, %4")
+            .arg(table, orderBy, numberColumn(), rowsSelect)
+        + tail;
     QSqlQuery fill(db);
     if (!fill.exec(withValues(db, create, params))) {
         *error = errorText(fill.lastError());
