@@ -1,5 +1,6 @@
 #include "StocktakeListWindow.h"
 
+#include "ActBeside.h"
 #include "ChildWindow.h"
 #include "Prompt.h"
 #include "Session.h"
@@ -33,6 +34,7 @@ StocktakeListWindow::StocktakeListWindow(const WindowContext &context, QWidget *
     cancel->setShortcut(Qt::Key_Escape);
     connect(m_build, &QPushButton::clicked, this, &StocktakeListWindow::build);
     connect(cancel, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
+    m_beside = new ActBeside(this);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -46,9 +48,11 @@ StocktakeListWindow::StocktakeListWindow(const WindowContext &context, QWidget *
 
 void StocktakeListWindow::build()
 {
-    StocktakeService service(m_context.session.db());
+    bool built = false;
     QString error;
-    if (!service.buildList(&error)) {
+    m_beside->run(
+        m_context.session.db(), [&](QSqlDatabase &db) { built = StocktakeService(db).buildList(&error); }, &error);
+    if (!built) {
         // Nothing was changed: the previous list and counts are still there.
         m_context.prompt.error(this, QStringLiteral("出现异常."), QStringLiteral("错误"));
         return;

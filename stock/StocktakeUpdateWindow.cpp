@@ -1,16 +1,12 @@
 #include "StocktakeUpdateWindow.h"
 
+#include "ActBeside.h"
 #include "ChildWindow.h"
 #include "Prompt.h"
 #include "Session.h"
-#include "DbError.h"
-#include "Dialect.h"
 #include "StocktakeService.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QEventLoop>
-#include <QThread>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -52,6 +48,7 @@ StocktakeUpdateWindow::StocktakeUpdateWindow(const WindowContext &context, QWidg
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->setTextVisible(false);
     m_progress->setValue(0);
+    m_beside = new ActBeside(this);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -88,59 +85,32 @@ void StocktakeUpdateWindow::checkList()
     }
 }
 
-void StocktakeUpdateWindow::closeEvent(QCloseEvent *event)
-{
-    if (m_running) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
 StocktakeService::Outcome StocktakeUpdateWindow::updateBeside(StocktakeService::Uncounted uncounted, QString *error)
 {
     // The update's statements run for a while each on a large list (the
     // counts of a document, a batch of rows, the indexes built anew); on
     // the window's own thread it stood still for as long.
-    const QString source = m_context.session.db().connectionName();
-    const QString name = QStringLiteral("%1-stocktake").arg(source);
     StocktakeService::Outcome outcome = StocktakeService::Outcome::Failed;
-    // The window outlives the thread (it refuses to close until the update ends).
+    // The window outlives the act (it refuses to close until the act ends).
     QProgressBar *bar = m_progress;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
-            QString why;
-            if (!db.open())
-                *error = errorText(db.lastError());
-            else if (!Dialect::of(db).configure(db, &why))
-                *error = why;
-            else
-                outcome = StocktakeService(db).update(
-                    uncounted,
-                    [bar](int done, int total) {
-                        QMetaObject::invokeMethod(
-                            bar,
-                            [bar, done, total] {
-                                bar->setMaximum(total);
-                                bar->setValue(done);
-                            },
-                            Qt::QueuedConnection);
-                    },
-                    error);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }));
-    QEventLoop wait;
-    connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
-    m_running = true;
-    worker->start();
-    // User input waits, so nothing starts a second act meanwhile.
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
-    m_running = false;
-    // The last progress told before the worker ended.
+    m_beside->run(
+        m_context.session.db(),
+        [&](QSqlDatabase &db) {
+            outcome = StocktakeService(db).update(
+                uncounted,
+                [bar](int done, int total) {
+                    QMetaObject::invokeMethod(
+                        bar,
+                        [bar, done, total] {
+                            bar->setMaximum(total);
+                            bar->setValue(done);
+                        },
+                        Qt::QueuedConnection);
+                },
+                error);
+        },
+        error);
+    // The last progress told before the act ended.
     QCoreApplication::sendPostedEvents(m_progress);
     return outcome;
 }

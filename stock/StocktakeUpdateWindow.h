@@ -11,6 +11,8 @@ class QRadioButton;
 
 namespace tevaro {
 
+class ActBeside;
+
 // 盘点更新: records the stocktake's gains and losses and corrects the stock.
 class StocktakeUpdateWindow : public QWidget
 {
@@ -25,16 +27,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    // Refused while the update runs.
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Closes the window with a warning when there is no list to update.
     void checkList();
     void runUpdate();
-    // Runs the update on a connection of its own in a thread of its own,
-    // telling the progress bar as it goes, and returns when it is done; the
-    // window keeps painting meanwhile.
+    // Runs the update beside the window, telling the progress bar as it
+    // goes, and returns when it is done.
     StocktakeService::Outcome updateBeside(StocktakeService::Uncounted uncounted, QString *error);
 
     WindowContext m_context;
@@ -42,7 +41,7 @@ private:
     QRadioButton *m_keep = nullptr;
     QPushButton *m_update = nullptr;
     QProgressBar *m_progress = nullptr;
-    bool m_running = false;
+    ActBeside *m_beside = nullptr;
 };
 
 } // namespace tevaro

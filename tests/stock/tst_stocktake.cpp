@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "Workstation.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -126,6 +127,8 @@ private slots:
     void listRowsFindTheirStockRows();
     void longListCorrectsEveryRowOnce();
     void windowHandlesEventsWhileTheUpdateRuns();
+    void listWindowBuildsBesideItself_data();
+    void listWindowBuildsBesideItself();
 };
 
 void TestStocktake::update_data()
@@ -681,6 +684,83 @@ void TestStocktake::windowHandlesEventsWhileTheUpdateRuns()
     update->updateButton()->click();
     QVERIFY(handledMeanwhile);
     QCOMPARE(ws.prompt.last(), QStringLiteral("盘点更新成功"));
+}
+
+void TestStocktake::listWindowBuildsBesideItself_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("built") << false;
+    QTest::newRow("failed") << true;
+}
+
+void TestStocktake::listWindowBuildsBesideItself()
+{
+    TEVARO_REQUIRE_BACKEND();
+    QFETCH(bool, fails);
+    // A previous list with a count, and stock that has moved since.
+    test::Workstation ws(shop());
+    QVERIFY(ws.account.ok());
+    QString error;
+    QVERIFY2(StocktakeService(ws.account.db()).buildList(&error), qPrintable(error));
+    QVERIFY(ws.account.exec("UPDATE SPKCDA SET kcsl = 4 WHERE ckcode = 'W2'"));
+    for (const QString &sql : count("P1", "W1", {"A=8"}))
+        QVERIFY(ws.account.exec(sql));
+    const QStringList before = books(ws.account.db());
+    QPointer<StocktakeListWindow> list = new StocktakeListWindow(ws.context());
+    QVERIFY(test::showActive(*list));
+
+    // With the previous stocktake deleted but the new list not yet copied,
+    // the build posts an event to the window and holds still until the
+    // window's thread has handled it (or five seconds have passed). There
+    // the window refuses to close, shows the wait cursor, and its own
+    // connection still sees the previous counts: the build runs on another.
+    struct Seen
+    {
+        bool closed = true;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        int counts = -1;
+    } seen;
+    std::atomic<bool> handled{false};
+    bool handledMeanwhile = false;
+    FaultPoint::setHandler([&](const char *at) {
+        if (QLatin1String(at) != QLatin1String("stocktake.build"))
+            return true;
+        QMetaObject::invokeMethod(
+            list,
+            [&] {
+                seen.closed = list->close();
+                if (const QCursor *c = QGuiApplication::overrideCursor())
+                    seen.cursor = c->shape();
+                seen.counts = ws.account.scalar("SELECT COUNT(*) FROM SPSJ001").toInt();
+                handled = true;
+            },
+            Qt::QueuedConnection);
+        handledMeanwhile = test::pollUntil([&] { return handled.load(); }, 5000);
+        return !fails;
+    });
+    list->buildButton()->click();
+    QVERIFY(handledMeanwhile);
+    QVERIFY(!seen.closed);
+    QCOMPARE(seen.cursor, Qt::WaitCursor);
+    QCOMPARE(seen.counts, 1);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    QCOMPARE(ws.prompt.texts(), QStringList{fails ? "出现异常." : "盘点清单建立成功."});
+    QCOMPARE(ws.prompt.shown[0].caption, fails ? QStringLiteral("错误") : QStringLiteral("提示"));
+    QCOMPARE(ws.prompt.shown[0].icon, fails ? Prompt::Icon::Error : Prompt::Icon::Information);
+    if (fails) {
+        // Nothing changed and the window stays for another try.
+        QCOMPARE(books(ws.account.db()), before);
+        QTest::qWait(0);
+        QVERIFY(!list.isNull());
+        QVERIFY(list->close());
+        return;
+    }
+    QTRY_VERIFY(list.isNull());
+    QCOMPARE(rows(ws.account.db(), "SELECT ckcode, spcode, sl FROM PDZCB ORDER BY ckcode, spcode", {2}),
+             (QStringList{"W1|A|10", "W1|B|10", "W1|C|10", "W2|A|4", "W2|B|4", "W2|C|4"}));
+    QCOMPARE(ws.account.scalar("SELECT COUNT(*) FROM SPSJ001").toInt(), 0);
+    QCOMPARE(ws.account.scalar("SELECT COUNT(*) FROM pdykb").toInt(), 0);
 }
 
 QTEST_MAIN(TestStocktake)
