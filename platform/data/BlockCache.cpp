@@ -14,6 +14,7 @@ void BlockCache::clear()
 {
     m_blocks.clear();
     m_groupBlocks.clear();
+    ++m_changes;
 }
 
 int BlockCache::rows() const
@@ -44,6 +45,7 @@ template<typename Key> const BlockCache::Rows *BlockCache::held(const QHash<Key,
 template<typename Key> const BlockCache::Rows *BlockCache::store(QHash<Key, Block> &blocks, Key key, Rows rows)
 {
     blocks.insert(key, Block{std::move(rows), ++m_tick}); // the newest: never the one evicted
+    ++m_changes;
     evict();
     // Found again: dropping others may move the entries of a hash.
     return held(blocks, key);
@@ -84,6 +86,7 @@ void BlockCache::evict()
     // Blocks of the result and of groups share the bound; the least
     // recently used goes first.
     while (m_blocks.size() + m_groupBlocks.size() > m_maxBlocks) {
+        ++m_changes;
         const auto byUse = [](const Block &a, const Block &b) { return a.used < b.used; };
         const auto oldest = std::min_element(m_blocks.begin(), m_blocks.end(), byUse);
         const auto oldestInGroup = std::min_element(m_groupBlocks.begin(), m_groupBlocks.end(), byUse);

@@ -27,7 +27,14 @@ public:
     const Rows *put(int index, Rows rows);
     const Rows *putInGroup(int group, int index, Rows rows);
     void clear();
-    void clearGroups() { m_groupBlocks.clear(); }
+    void clearGroups()
+    {
+        m_groupBlocks.clear();
+        ++m_changes;
+    }
+    // Changes whenever a block comes or goes: a row found in a block holds
+    // while it stays the same.
+    quint64 changes() const { return m_changes; }
     // Rows held now.
     int rows() const;
 
@@ -46,6 +53,7 @@ private:
     QHash<int, Block> m_blocks;
     QHash<qint64, Block> m_groupBlocks;
     quint64 m_tick = 0;
+    quint64 m_changes = 0;
     int m_maxBlocks = 8;
 };
 

@@ -62,6 +62,20 @@ const BlockCache::Rows *BlockReader::block(int index)
 
 const QVariantList *BlockReader::row(int row)
 {
+    // A grid, a printout or an export asks for the cells of a row one after
+    // another: the row found last serves while no block came or went (its
+    // block is then still the one used last).
+    if (m_lastValues && row == m_lastRow && m_lastRowOf == m_cache.changes())
+        return m_lastValues;
+    const QVariantList *values = findRow(row);
+    m_lastRow = row;
+    m_lastValues = values;
+    m_lastRowOf = m_cache.changes();
+    return values;
+}
+
+const QVariantList *BlockReader::findRow(int row)
+{
     if (row < 0 || row >= m_rowCount())
         return nullptr;
     const int index = row / m_blockSize;

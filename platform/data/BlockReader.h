@@ -69,6 +69,7 @@ private:
         qint64 rows = 0;
         QVariantList values;
     };
+    const QVariantList *findRow(int row);
     bool load(int index);
     // The rows of the result after block `index` when it lies in the latter
     // half of a result whose count is known (-1 otherwise).
@@ -100,6 +101,10 @@ private:
     QVector<int> m_orderIndex; // field index of each order column
     QList<Group> m_groups;
     QStringList m_groupFields;
+    // The row row() found last, while the blocks held are as they were then.
+    int m_lastRow = -1;
+    const QVariantList *m_lastValues = nullptr;
+    quint64 m_lastRowOf = 0;
     std::unique_ptr<QSqlQuery> m_scan;
     int m_scanNext = -1; // the block the scan reads next
 };

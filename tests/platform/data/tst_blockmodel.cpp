@@ -104,6 +104,7 @@ private Q_SLOTS:
     void nestedGroupsAsTheDatabaseGroups();
     void lookupOverBlocks();
     void sequentialReadEqualsPlainQuery();
+    void aRowAskedAgainAfterItsBlocksChanged();
 };
 
 void TestBlockModel::ordersAcrossBlocks_data()
@@ -1194,6 +1195,40 @@ void TestBlockModel::sequentialReadEqualsPlainQuery()
     const BlockQueryModel::SequentialRead jumping(m);
     for (const int r : {0, 1, 40, 500, 501, 17, int(expected.size()) - 1, 3})
         QCOMPARE(m.value(r, QStringLiteral("code")).toString(), expected[r]);
+}
+
+// The cells of a row are asked for one after another, and the row is found
+// once for them; asked again after the blocks changed (read anew after a
+// write, another block size, its block let go), the row shows what the
+// database holds.
+void TestBlockModel::aRowAskedAgainAfterItsBlocksChanged()
+{
+    TEVARO_REQUIRE_BACKEND();
+    TestAccountSet account(goodsRows());
+    QVERIFY(account.ok());
+    BlockQueryModel m(goodsColumns());
+    m.setBlockSize(4);
+    m.setMaxBlocks(2);
+    QVERIFY(m.setSource(account.db(), goodsSource()));
+    const QString code = m.index(0, 0).data().toString();
+    QCOMPARE(code, QStringLiteral("100001"));
+    QCOMPARE(m.index(0, 1).data().toString(), QStringLiteral("N1"));
+    QSqlQuery write(account.db());
+    const auto rename = [&](const QString &name) {
+        return write.exec(QStringLiteral("UPDATE SPDA SET name = '%1' WHERE code = '%2'").arg(name, code));
+    };
+    QVERIFY(rename(QStringLiteral("甲")));
+    QCOMPARE(m.index(0, 1).data().toString(), QStringLiteral("N1")); // held until read again
+    QVERIFY(m.reload());
+    QCOMPARE(m.index(0, 1).data().toString(), QStringLiteral("甲"));
+    QVERIFY(rename(QStringLiteral("乙")));
+    m.setBlockSize(3);
+    QCOMPARE(m.index(0, 1).data().toString(), QStringLiteral("乙"));
+    QVERIFY(rename(QStringLiteral("丙")));
+    for (const int r : {3, 6, 9})
+        QVERIFY(!m.index(r, 0).data().toString().isEmpty()); // two blocks kept: the first let go
+    QCOMPARE(m.index(0, 1).data().toString(), QStringLiteral("丙"));
+    QCOMPARE(m.index(0, 2).data().toString(), QStringLiteral("1.26"));
 }
 
 QTEST_MAIN(TestBlockModel)
