@@ -161,7 +161,9 @@ void GridProxyModel::showMoreRows()
 
 void GridProxyModel::showRowsUpTo(int sourceRow)
 {
-    if (hasMoreRows() && sourceRow >= m_rowsShown)
+    // Without batches every row the source has read is shown already; rows
+    // it has yet to read come as the view reaches them.
+    if (m_rowBatch > 0 && hasMoreRows() && sourceRow >= m_rowsShown)
         growShownRows((sourceRow / m_rowBatch + 1) * m_rowBatch);
 }
 

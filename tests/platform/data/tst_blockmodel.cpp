@@ -724,6 +724,17 @@ void TestBlockModel::countInBackground()
     bar->setValue(bar->maximum());
     QCOMPARE(shown.rowCount(), 32);
     QTRY_COMPARE(shown.rowCount(), all);
+
+    // Without batches (a query window's grid), a window that makes its
+    // first row current while the count is still under way gets that row.
+    CountedInBackground unbatched;
+    DataGrid whole;
+    whole.setSourceModel(&unbatched);
+    QVERIFY(unbatched.setSource(account.db(), goodsSource()));
+    QVERIFY(!unbatched.isCountKnown());
+    whole.setCurrentSourceRow(0);
+    QCOMPARE(whole.currentSourceRow(), 0);
+    QTRY_COMPARE(whole.proxy()->rowCount(), all);
 }
 
 // Counts in the background run on a reader session kept for the next count
