@@ -2,9 +2,10 @@
 
 #include "Timing.h"
 
+#include "Dialect.h"
+#include "NativeHandle.h"
+
 #include <QList>
-#include <QSqlDriver>
-#include <QVariant>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -32,13 +33,6 @@ double secondsOfDay(const QByteArray &stamp)
     bool ok1 = false, ok2 = false, ok3 = false;
     const double s = hms[0].toInt(&ok1) * 3600.0 + hms[1].toInt(&ok2) * 60.0 + hms[2].toDouble(&ok3);
     return ok1 && ok2 && ok3 ? s : -1;
-}
-
-template<typename T> T *handleOf(const QVariant &handle, const char *typeName)
-{
-    if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0)
-        return nullptr;
-    return *static_cast<T *const *>(handle.constData());
 }
 
 } // namespace
@@ -70,13 +64,17 @@ StatementTrace::Figures StatementTrace::median(const QList<Figures> &runs)
 
 StatementTrace::StatementTrace(QSqlDatabase db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (sqlite3 *lite = handleOf<sqlite3>(handle, "sqlite3*")) {
+    void *handle = db.isOpen() ? nativeHandle(db) : nullptr;
+    if (!handle)
+        return;
+    if (Dialect::of(db).backend() == Backend::Sqlite) {
         m_clock.start();
-        if (sqlite3_trace_v2(lite, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE | SQLITE_TRACE_ROW, onSqlite, this)
+        if (sqlite3_trace_v2(static_cast<sqlite3 *>(handle), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE | SQLITE_TRACE_ROW,
+                             onSqlite, this)
             == SQLITE_OK)
-            m_sqlite = lite;
-    } else if (PGconn *pg = handleOf<PGconn>(handle, "pg_conn*")) {
+            m_sqlite = handle;
+    } else {
+        auto *pg = static_cast<PGconn *>(handle);
         m_wire = open_memstream(&m_wireText, &m_wireSize);
         if (m_wire) {
             PQtrace(pg, m_wire);

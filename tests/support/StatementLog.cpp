@@ -1,7 +1,7 @@
 #include "StatementLog.h"
 
-#include <QSqlDriver>
-#include <QVariant>
+#include "Dialect.h"
+#include "NativeHandle.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -19,22 +19,18 @@ int onStatement(unsigned type, void *context, void *, void *sql)
     return 0;
 }
 
-template<typename T> T *handleOf(const QVariant &handle, const char *typeName)
-{
-    if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0)
-        return nullptr;
-    return *static_cast<T *const *>(handle.constData());
-}
-
 } // namespace
 
 StatementLog::StatementLog(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (sqlite3 *lite = handleOf<sqlite3>(handle, "sqlite3*")) {
-        if (sqlite3_trace_v2(lite, SQLITE_TRACE_STMT, onStatement, this) == SQLITE_OK)
-            m_sqlite = lite;
-    } else if (PGconn *pg = handleOf<PGconn>(handle, "pg_conn*")) {
+    void *handle = db.isOpen() ? nativeHandle(db) : nullptr;
+    if (!handle)
+        return;
+    if (Dialect::of(db).backend() == Backend::Sqlite) {
+        if (sqlite3_trace_v2(static_cast<sqlite3 *>(handle), SQLITE_TRACE_STMT, onStatement, this) == SQLITE_OK)
+            m_sqlite = handle;
+    } else {
+        auto *pg = static_cast<PGconn *>(handle);
         m_wire = open_memstream(&m_wireText, &m_wireSize);
         if (m_wire) {
             PQtrace(pg, m_wire);
