@@ -4,13 +4,12 @@
 
 #include "Dialect.h"
 #include "NativeHandle.h"
+#include "WireTrace.h"
 
 #include <QList>
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace tevaro::bench {
@@ -74,19 +73,15 @@ StatementTrace::StatementTrace(QSqlDatabase db)
             == SQLITE_OK)
             m_sqlite = handle;
     } else {
-        auto *pg = static_cast<PGconn *>(handle);
-        m_wire = open_memstream(&m_wireText, &m_wireSize);
-        if (m_wire) {
-            PQtrace(pg, m_wire);
-            m_pg = pg;
-        }
+        m_wire = std::make_unique<WireTrace>(handle);
+        if (!m_wire->isTracing())
+            m_wire.reset();
     }
 }
 
 StatementTrace::~StatementTrace()
 {
     finish();
-    std::free(m_wireText);
 }
 
 // SQLite's own profile time counts whole milliseconds: the statement's start
@@ -115,12 +110,8 @@ StatementTrace::Figures StatementTrace::finish()
     m_finished = true;
     if (m_sqlite)
         sqlite3_trace_v2(static_cast<sqlite3 *>(m_sqlite), 0, nullptr, nullptr);
-    if (m_pg) {
-        PQuntrace(static_cast<PGconn *>(m_pg));
-        std::fclose(m_wire);
-        m_wire = nullptr;
-        parseWire(QByteArray(m_wireText, qsizetype(m_wireSize)));
-    }
+    if (m_wire)
+        parseWire(m_wire->finish());
     return m_figures;
 }
 

@@ -5,7 +5,11 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <cstdio>
+#include <memory>
+
+namespace tevaro {
+class WireTrace;
+}
 
 namespace tevaro::bench {
 
@@ -41,7 +45,7 @@ public:
     StatementTrace &operator=(const StatementTrace &) = delete;
 
     // False when the connection's engine cannot be traced (then figures() is empty).
-    bool isTracing() const { return m_sqlite || m_pg; }
+    bool isTracing() const { return m_sqlite || m_wire; }
     // Ends the trace and returns what it saw.
     Figures finish();
 
@@ -52,10 +56,7 @@ private:
     void parseWire(const QByteArray &text);
 
     void *m_sqlite = nullptr; // sqlite3*
-    void *m_pg = nullptr;     // PGconn* (Qt names its type "pg_conn*")
-    FILE *m_wire = nullptr;
-    char *m_wireText = nullptr;
-    size_t m_wireSize = 0;
+    std::unique_ptr<WireTrace> m_wire; // a server connection's
     QElapsedTimer m_clock;
     QHash<void *, qint64> m_started; // SQLite statements running, by handle: when they began (ns)
     Figures m_figures;

@@ -2,11 +2,9 @@
 
 #include "Dialect.h"
 #include "NativeHandle.h"
+#include "WireTrace.h"
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
-
-#include <cstdlib>
 
 namespace tevaro::test {
 
@@ -30,12 +28,9 @@ StatementLog::StatementLog(const QSqlDatabase &db)
         if (sqlite3_trace_v2(static_cast<sqlite3 *>(handle), SQLITE_TRACE_STMT, onStatement, this) == SQLITE_OK)
             m_sqlite = handle;
     } else {
-        auto *pg = static_cast<PGconn *>(handle);
-        m_wire = open_memstream(&m_wireText, &m_wireSize);
-        if (m_wire) {
-            PQtrace(pg, m_wire);
-            m_pg = pg;
-        }
+        m_wire = std::make_unique<WireTrace>(handle);
+        if (!m_wire->isTracing())
+            m_wire.reset();
     }
 }
 
@@ -43,11 +38,6 @@ StatementLog::~StatementLog()
 {
     if (m_sqlite)
         sqlite3_trace_v2(static_cast<sqlite3 *>(m_sqlite), 0, nullptr, nullptr);
-    if (m_pg) {
-        PQuntrace(static_cast<PGconn *>(m_pg));
-        std::fclose(m_wire);
-    }
-    std::free(m_wireText);
 }
 
 void StatementLog::note(const char *sql)
@@ -59,13 +49,9 @@ void StatementLog::note(const char *sql)
 
 QStringList StatementLog::statements()
 {
-    if (m_pg) {
+    if (m_wire) {
         // Lines of the trace: "timestamp<TAB>F<TAB>length<TAB>Query<TAB> "text"".
-        std::fflush(m_wire);
-        const QByteArray wire(m_wireText + m_wireRead, qsizetype(m_wireSize - m_wireRead));
-        const qsizetype end = wire.lastIndexOf('\n') + 1;
-        m_wireRead += size_t(end);
-        for (const QByteArray &line : wire.left(end).split('\n')) {
+        for (const QByteArray &line : m_wire->newLines().split('\n')) {
             const QList<QByteArray> f = line.split('\t');
             if (f.size() >= 5 && f.at(1) == "F" && f.at(3) == "Query")
                 m_statements << QString::fromUtf8(f.mid(4).join('\t').trimmed());

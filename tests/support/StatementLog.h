@@ -3,7 +3,11 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
-#include <cstdio>
+#include <memory>
+
+namespace tevaro {
+class WireTrace;
+}
 
 namespace tevaro::test {
 
@@ -19,7 +23,7 @@ public:
     StatementLog(const StatementLog &) = delete;
     StatementLog &operator=(const StatementLog &) = delete;
 
-    bool isLogging() const { return m_sqlite || m_pg; }
+    bool isLogging() const { return m_sqlite || m_wire; }
     // The texts run since the log began or was last cleared, in order.
     QStringList statements();
     void clear();
@@ -29,11 +33,7 @@ public:
 
 private:
     void *m_sqlite = nullptr; // sqlite3*
-    void *m_pg = nullptr;     // PGconn*
-    FILE *m_wire = nullptr;
-    char *m_wireText = nullptr;
-    size_t m_wireSize = 0;
-    size_t m_wireRead = 0; // wire text already turned into statements
+    std::unique_ptr<WireTrace> m_wire; // a server connection's
     QStringList m_statements;
 };
 
